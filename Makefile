@@ -1,0 +1,45 @@
+# Deepline: the two commands first.
+#   make play   installs what is missing, builds, starts the game (headless race without a display)
+#   make test   installs what is missing, builds, runs every test (window tests under Xvfb)
+
+PRESET ?= default
+BUILD  := build/$(PRESET)
+JOBS   ?= $(shell nproc)
+ARGS   ?=
+
+.PHONY: play test deps build bench format asan clean
+
+play: deps build
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/bin/deepline $(ARGS); \
+	else \
+	  echo "No display: playing a headless race."; \
+	  $(BUILD)/bin/deepline --headless --autoplay $(ARGS); \
+	fi
+
+test: deps build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE window
+	@if ctest --test-dir $(BUILD) -N -L window 2>/dev/null | grep -q "Total Tests: [1-9]"; then \
+	  xvfb-run -a -s "-screen 0 540x960x24" ctest --test-dir $(BUILD) --output-on-failure -L window; \
+	fi
+
+deps:
+	@scripts/install-deps
+
+build:
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+
+bench: deps
+	@cmake --preset release >/dev/null
+	@cmake --build build/release -j $(JOBS)
+	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b $(ARGS) || exit 1; done
+
+asan: deps
+	@$(MAKE) test PRESET=asan
+
+format:
+	@find engine platform framework game app tests bench fuzz tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build

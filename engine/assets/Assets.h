@@ -1,0 +1,119 @@
+#pragma once
+// Assets: JSON scenes, templates and shared assets (materials, settings assets)
+// under one assets folder.
+//
+//   assets/Scenes/Game.json                      scene "Game"
+//   assets/Resources/Prefabs/Levels/Level3.json  template "Prefabs/Levels/Level3"
+//   assets/Materials/Ground.json                 asset {"asset": "Materials/Ground"}
+//
+// A broken file fails with an AssetError naming the file, the object and the
+// field; nothing is half-built into the scene then.
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Scene.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace engine {
+
+class AssetError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A shared asset loaded from a file or made by a built-in provider.
+class Asset : public Object {
+public:
+    const std::string& assetPath() const { return m_assetPath; }
+    void SetAssetPath(std::string p) { m_assetPath = std::move(p); }
+
+private:
+    std::string m_assetPath;
+};
+
+// A loaded template: its prototype tree is built once and copied on every instantiation.
+class Template {
+public:
+    const std::string& path() const { return m_path; }
+    const SceneObject& prototype() const { return *m_tree.root(); }
+    const ObjectTree& tree() const { return m_tree; }
+
+private:
+    friend class AssetStore;
+    friend class AssetLoader;
+    std::string m_path;
+    ObjectTree m_tree;
+};
+
+class AssetStore {
+public:
+    explicit AssetStore(std::string root);
+    ~AssetStore();
+
+    const std::string& root() const { return m_root; }
+    void SetRoot(std::string root);
+
+    // "Prefabs/Levels/Level3" -> Resources/Prefabs/Levels/Level3.json. Throws AssetError.
+    std::shared_ptr<Template> LoadTemplateOrThrow(const std::string& path);
+    // As above, but a missing or broken template gives null with the error logged.
+    std::shared_ptr<Template> LoadTemplate(const std::string& path);
+    // The number of template files directly in Resources/<folder>.
+    int CountTemplates(const std::string& folder) const;
+    bool TemplateExists(const std::string& path) const;
+
+    // A shared asset by path (cached). Throws AssetError.
+    std::shared_ptr<Object> LoadAssetOrThrow(const std::string& path, const TypeInfo* expected);
+    template <class T>
+    std::shared_ptr<T> Load(const std::string& path) {
+        return std::static_pointer_cast<T>(LoadAssetOrThrow(path, &TypeRegistry::Instance().Require<T>()));
+    }
+    // Built-in assets ("Builtin/Cube", ...) made in code.
+    void RegisterBuiltin(const std::string& path, std::function<std::shared_ptr<Object>()> make);
+
+    // Builds scene `name` (Scenes/<name>.json) into `scene`: throws AssetError, leaving the
+    // scene untouched, when the file is broken.
+    void LoadSceneInto(const std::string& name, Scene& scene);
+    // Builds a tree from JSON text (used by tests and tools); `file` names it in errors.
+    ObjectTree BuildTreeFromText(const std::string& text, const std::string& file);
+
+    std::string TemplateFile(const std::string& path) const;
+    std::string SceneFile(const std::string& name) const;
+    std::string AssetFile(const std::string& path) const;
+
+    void ClearCache();
+
+private:
+    friend class AssetLoader;
+    std::string m_root;
+    std::unordered_map<std::string, std::shared_ptr<Template>> m_templates;
+    std::unordered_map<std::string, std::shared_ptr<Object>> m_assets;
+    std::unordered_map<std::string, std::function<std::shared_ptr<Object>()>> m_builtins;
+    std::vector<std::string> m_loading;  // templates being built (cycle check)
+};
+
+// Facade over the current engine's asset store.
+struct Assets {
+    // Null (with the error logged) when the template is missing or broken.
+    static std::shared_ptr<Template> LoadTemplate(const std::string& path);
+    static int CountTemplates(const std::string& folder);
+    template <class T>
+    static std::shared_ptr<T> Load(const std::string& path);
+};
+
+// Copies a template into the current scene at a position and rotation, under `parent` when given.
+SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
+SceneObject* Instantiate(const Template& t, Transform* parent = nullptr);
+SceneObject* Instantiate(const SceneObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+
+AssetStore& CurrentAssets();
+template <class T>
+std::shared_ptr<T> Assets::Load(const std::string& path) {
+    return CurrentAssets().Load<T>(path);
+}
+
+}  // namespace engine

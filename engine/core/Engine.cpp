@@ -1,0 +1,167 @@
+#include "engine/core/Engine.h"
+
+#include <chrono>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Log.h"
+#include "engine/core/Registration.h"
+#include "engine/settings/SettingsStore.h"
+
+namespace engine {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+void InputState::Sample() {
+    m_pressed = m_rawHeld && !m_held;
+    m_released = !m_rawHeld && m_held;
+    m_held = m_rawHeld;
+    m_position = m_rawPosition;
+    for (int i = 0; i < static_cast<int>(Key::Count); ++i) {
+        m_keysDown[i] = m_rawKeys[i];
+        m_rawKeys[i] = false;
+    }
+}
+
+Engine::Engine(EngineOptions options)
+    : m_options(std::move(options)), m_screenWidth(m_options.screenWidth), m_screenHeight(m_options.screenHeight) {
+    RegisterEngineTypes();
+    m_previous = g_current;
+    g_current = this;
+    uint64_t seed = m_options.seed ? m_options.seed
+                                   : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    m_random.seed(seed);
+    m_settings = std::make_unique<SettingsStore>(
+        m_options.settingsPath == ":memory:" ? std::string()
+        : m_options.settingsPath.empty()     ? SettingsStore::DefaultPath()
+                                             : m_options.settingsPath);
+    m_assets = std::make_unique<AssetStore>(m_options.assetsDir);
+    m_scene = std::make_unique<Scene>(*this);
+    SetScreenSize(m_screenWidth, m_screenHeight);
+}
+
+Engine::~Engine() {
+    m_scene.reset();
+    m_assets.reset();
+    m_settings.reset();
+    if (g_current == this) g_current = m_previous;
+}
+
+Engine* Engine::Current() { return g_current; }
+
+void Engine::SetScreenSize(int w, int h) {
+    m_screenWidth = w > 0 ? w : 1;
+    m_screenHeight = h > 0 ? h : 1;
+    if (!m_orientationFixed)
+        m_orientation = m_screenHeight >= m_screenWidth ? DeviceOrientation::Portrait : DeviceOrientation::LandscapeLeft;
+}
+
+void Engine::Vibrate() {
+    ++m_vibrations;
+    m_lastVibration = m_time;
+}
+
+void Engine::RequestSceneLoad(std::string name) { m_pendingScene = std::move(name); }
+
+bool Engine::LoadSceneNow(const std::string& name) {
+    m_scene->Clear();
+    try {
+        m_assets->LoadSceneInto(name, *m_scene);
+        return true;
+    } catch (const AssetError& e) {
+        m_lastError = e.what();
+        Log::Error("{}", e.what());
+        return false;
+    }
+}
+
+void Engine::Frame(float dt) {
+    if (onBeginFrame) onBeginFrame();
+    if (!(dt >= 0)) dt = 0;  // also catches NaN
+    if (dt > kMaxFrameTime) dt = kMaxFrameTime;
+    m_unscaledDeltaTime = dt;
+    m_deltaTime = dt * m_timeScale;
+    m_time += m_deltaTime;
+    ++m_frame;
+
+    // 1. input
+    m_input.Sample();
+    Scene& s = *m_scene;
+    // 2. starts
+    s.RunStarts();
+    // 3. physics steps
+    if (!s.editMode()) {
+        m_accumulator += m_deltaTime;
+        constexpr double step = kFixedDeltaTime;
+        int steps = 0;
+        while (m_accumulator + 1e-7 >= step && steps < 16) {
+            m_accumulator -= step;
+            ++steps;
+            m_inPhysicsStep = true;
+            s.RunPhysicsStep(kFixedDeltaTime);
+            m_inPhysicsStep = false;
+        }
+        if (steps == 16) m_accumulator = 0;  // never spiral behind
+        if (m_accumulator < 0) m_accumulator = 0;
+    }
+    // 4. updates
+    s.RunUpdates();
+    // 5. routines
+    s.RunRoutines();
+    // 6. late update, rendering, gui
+    s.RunLateUpdates();
+    if (m_render) m_render->RenderScene(s);
+    s.RunDrawGui();
+    if (m_render) m_render->Present(s);
+    // 7. end of frame
+    s.EndOfFrame();
+    if (m_pendingScene) {
+        std::string name = std::move(*m_pendingScene);
+        m_pendingScene.reset();
+        LoadSceneNow(name);
+    }
+}
+
+double RoutineClockTime() { return g_current ? g_current->time() : 0.0; }
+uint64_t RoutineClockFrame() { return g_current ? g_current->frameCount() : 0; }
+
+// ---- Random ----
+
+int Random::Range(int min, int max) {
+    if (max <= min) return min;
+    std::uniform_int_distribution<int> d(min, max - 1);
+    return d(Engine::Current()->random());
+}
+
+float Random::Range(float min, float max) {
+    auto& g = Engine::Current()->random();
+    // Both ends included: scale a 24-bit integer draw over [0, 2^24].
+    std::uniform_int_distribution<uint32_t> d(0, 1u << 24);
+    float u = static_cast<float>(d(g)) / static_cast<float>(1u << 24);
+    return min + (max - min) * u;
+}
+
+Vec3 Random::onUnitSphere() {
+    auto& g = Engine::Current()->random();
+    std::normal_distribution<float> n(0.0f, 1.0f);
+    for (;;) {
+        Vec3 v(n(g), n(g), n(g));
+        float len = glm::length(v);
+        if (len > 1e-6f) return v / len;
+    }
+}
+
+void Random::InitState(uint64_t seed) { Engine::Current()->random().seed(seed); }
+
+// ---- engine types ----
+
+void RegisterEngineTypes() {
+    TypeRegistry& r = TypeRegistry::Instance();
+    r.Register<Object>("Object");
+    r.Register<SceneObject, Object>("SceneObject");
+    r.Register<Component, Object>("Component");
+    r.Register<Asset, Object>("Asset");
+}
+
+}  // namespace engine

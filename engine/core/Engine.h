@@ -1,0 +1,217 @@
+#pragma once
+// The running engine: time, input, screen, random numbers, settings, assets and
+// the active scene, and the frame loop that drives them.
+//
+// The static facades (Time, Input, Screen, Random, Device, Settings, Scenes) read
+// the current engine, the one constructed last and not yet destroyed, so tests
+// make their own engine.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "engine/core/Layers.h"
+#include "engine/core/Math.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+class SettingsStore;
+class AssetStore;
+
+// Orientation of the device, as the platform reports it.
+enum class DeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
+
+enum class Key { Escape, R, F12, Space, Enter, Count };
+
+// The pointer and keys as sampled at the start of a frame.
+class InputState {
+public:
+    bool held() const { return m_held; }
+    bool pressed() const { return m_pressed; }
+    bool released() const { return m_released; }
+    Vec2 position() const { return m_position; }
+    bool keyDown(Key k) const { return m_keysDown[static_cast<int>(k)]; }
+
+    // Raw state as a backend or a test script reports it; applied at the next sample.
+    void SetRawPointer(Vec2 position, bool held) {
+        m_rawPosition = position;
+        m_rawHeld = held;
+    }
+    void PressKey(Key k) { m_rawKeys[static_cast<int>(k)] = true; }
+    Vec2 rawPosition() const { return m_rawPosition; }
+    bool rawHeld() const { return m_rawHeld; }
+
+    void Sample();
+
+private:
+    Vec2 m_rawPosition{0.0f}, m_position{0.0f};
+    bool m_rawHeld = false, m_held = false, m_pressed = false, m_released = false;
+    bool m_rawKeys[static_cast<int>(Key::Count)] = {};
+    bool m_keysDown[static_cast<int>(Key::Count)] = {};
+};
+
+// What draws a frame; the GL device and the null device implement it.
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    // Draws the scene (after OnLateUpdate).
+    virtual void RenderScene(Scene& scene) = 0;
+    // Draws what OnDrawGui queued and shows the frame.
+    virtual void Present(Scene& scene) = 0;
+};
+
+struct EngineOptions {
+    std::string assetsDir;     // folder holding Scenes/, Resources/, ...
+    std::string settingsPath;  // empty: $XDG_DATA_HOME/deepline/settings.json
+    uint64_t seed = 0;         // 0: seeded from the clock
+    int screenWidth = 540;
+    int screenHeight = 960;
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine* Current();
+
+    // One frame of `dt` seconds of real time (clamped to 1/3 s, then scaled).
+    void Frame(float dt);
+    uint64_t frameCount() const { return m_frame; }
+
+    Scene& scene() { return *m_scene; }
+    AssetStore& assets() { return *m_assets; }
+    SettingsStore& settings() { return *m_settings; }
+    InputState& input() { return m_input; }
+    Layers& layers() { return m_layers; }
+    std::mt19937_64& random() { return m_random; }
+    const EngineOptions& options() const { return m_options; }
+
+    // Time.
+    float deltaTime() const { return m_inPhysicsStep ? kFixedDeltaTime : m_deltaTime; }
+    float unscaledDeltaTime() const { return m_unscaledDeltaTime; }
+    double time() const { return m_time; }
+    float timeScale() const { return m_timeScale; }
+    void SetTimeScale(float s) { m_timeScale = s < 0 ? 0 : s; }
+    static constexpr float kFixedDeltaTime = 0.02f;
+    static constexpr float kMaxFrameTime = 1.0f / 3.0f;
+
+    // Screen.
+    int screenWidth() const { return m_screenWidth; }
+    int screenHeight() const { return m_screenHeight; }
+    void SetScreenSize(int w, int h);
+    DeviceOrientation orientation() const { return m_orientation; }
+    // Set by the platform; follows the screen's shape until then.
+    void SetOrientation(DeviceOrientation o) {
+        m_orientation = o;
+        m_orientationFixed = true;
+    }
+
+    // Device.
+    void Vibrate();
+    int vibrations() const { return m_vibrations; }
+    double lastVibrationTime() const { return m_lastVibration; }
+
+    // Scene loading: done at the end of the frame. Returns false (with the error logged and
+    // kept in lastError) when the scene cannot be loaded; the scene is left empty then.
+    void RequestSceneLoad(std::string name);
+    bool LoadSceneNow(const std::string& name);
+    const std::string& lastError() const { return m_lastError; }
+    void SetLastError(std::string e) { m_lastError = std::move(e); }
+
+    void SetRenderBackend(RenderBackend* backend) { m_render = backend; }
+    RenderBackend* renderBackend() const { return m_render; }
+
+    // Called once per frame before anything else (the window backend polls here).
+    std::function<void()> onBeginFrame;
+
+private:
+    EngineOptions m_options;
+    Engine* m_previous = nullptr;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<AssetStore> m_assets;
+    std::unique_ptr<Scene> m_scene;
+    InputState m_input;
+    Layers m_layers;
+    std::mt19937_64 m_random;
+    RenderBackend* m_render = nullptr;
+
+    uint64_t m_frame = 0;
+    double m_time = 0;
+    float m_deltaTime = 0, m_unscaledDeltaTime = 0, m_timeScale = 1;
+    double m_accumulator = 0;
+    bool m_inPhysicsStep = false;
+    int m_screenWidth, m_screenHeight;
+    DeviceOrientation m_orientation = DeviceOrientation::Portrait;
+    bool m_orientationFixed = false;
+    int m_vibrations = 0;
+    double m_lastVibration = -1;
+    std::optional<std::string> m_pendingScene;
+    std::string m_lastError;
+};
+
+// ---- facades over the current engine ----
+
+struct Time {
+    static float deltaTime() { return Engine::Current()->deltaTime(); }
+    static float unscaledDeltaTime() { return Engine::Current()->unscaledDeltaTime(); }
+    static double time() { return Engine::Current()->time(); }
+    static float fixedDeltaTime() { return Engine::kFixedDeltaTime; }
+    static float timeScale() { return Engine::Current()->timeScale(); }
+    static void SetTimeScale(float s) { Engine::Current()->SetTimeScale(s); }
+    static uint64_t frameCount() { return Engine::Current()->frameCount(); }
+};
+
+struct Input {
+    static bool PointerHeld() { return Engine::Current()->input().held(); }
+    static bool PointerPressed() { return Engine::Current()->input().pressed(); }
+    static bool PointerReleased() { return Engine::Current()->input().released(); }
+    static Vec2 PointerPosition() { return Engine::Current()->input().position(); }
+    static bool KeyDown(Key k) { return Engine::Current()->input().keyDown(k); }
+};
+
+struct Screen {
+    static int width() { return Engine::Current()->screenWidth(); }
+    static int height() { return Engine::Current()->screenHeight(); }
+    static DeviceOrientation orientation() { return Engine::Current()->orientation(); }
+};
+
+struct Device {
+    static void Vibrate() { Engine::Current()->Vibrate(); }
+};
+
+struct Random {
+    // An integer in [min, max); min when the range is empty.
+    static int Range(int min, int max);
+    // A float in [min, max], both ends included.
+    static float Range(float min, float max);
+    static float value() { return Range(0.0f, 1.0f); }
+    static Vec3 onUnitSphere();
+    static void InitState(uint64_t seed);
+};
+
+struct Scenes {
+    static void Load(const std::string& name) { Engine::Current()->RequestSceneLoad(name); }
+    static const std::string& ActiveName() { return Engine::Current()->scene().name(); }
+    static void ReloadActive() { Load(ActiveName()); }
+};
+
+// Object helpers on the current scene.
+inline void Destroy(SceneObject* o) {
+    if (o && o->scene()) o->scene()->Destroy(o);
+}
+inline void Destroy(Component* c) {
+    if (c && c->scene()) c->scene()->Destroy(c);
+}
+inline void DestroyNow(SceneObject* o) {
+    if (o && o->scene()) o->scene()->DestroyNow(o);
+}
+inline void KeepAcrossLoads(SceneObject* o) {
+    if (o && o->scene()) o->scene()->KeepAcrossLoads(o);
+}
+
+}  // namespace engine

@@ -1,0 +1,187 @@
+#pragma once
+// A scene: owns its scene objects, dispatches the callbacks of the frame and runs
+// waiting routines. See docs/ARCHITECTURE.md for the frame order.
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/SceneObject.h"
+
+namespace engine {
+
+class Engine;
+class Scene;
+
+// A detached tree of objects, root first and every parent before its children.
+// Templates keep one as their prototype; instantiation copies it into a scene.
+struct ObjectTree {
+    std::vector<std::unique_ptr<SceneObject>> objects;
+    SceneObject* root() const { return objects.empty() ? nullptr : objects.front().get(); }
+};
+
+// A per-scene service with hooks into the frame (the physics world is one).
+class SceneSystem {
+public:
+    virtual ~SceneSystem() = default;
+    // After the components' OnPhysicsStep, once per physics step.
+    virtual void PhysicsStep(float dt) {}
+    // At the end of the frame, after deferred destroys.
+    virtual void EndOfFrame() {}
+};
+
+class Scene {
+public:
+    explicit Scene(Engine& engine);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    Engine& engine() const { return m_engine; }
+    const std::string& name() const { return m_name; }
+    void SetName(std::string n) { m_name = std::move(n); }
+
+    // Edit preview: only component types marked "RunWhileEditing" are started and updated,
+    // and physics does not step.
+    bool editMode() const { return m_editMode; }
+    void SetEditMode(bool e) { m_editMode = e; }
+
+    // A new empty object, active and awake at once (under `parent` when given).
+    SceneObject* CreateObject(std::string name = "SceneObject", Transform* parent = nullptr);
+
+    // Puts a detached tree into the scene: registers every object and component, places the
+    // root (world position and rotation, under `parent` when given) and wakes what is active.
+    SceneObject* Adopt(ObjectTree tree, Transform* parent = nullptr);
+    SceneObject* Adopt(ObjectTree tree, Vec3 position, Quat rotation, Transform* parent = nullptr);
+    // Several root trees (a scene file): all are registered before any of them wakes.
+    std::vector<SceneObject*> AdoptRoots(std::vector<ObjectTree> trees);
+
+    // Copies `original` and its subtree (a live object or a template's prototype) into this
+    // scene. References inside the copied tree point to the copies; those outside are kept.
+    SceneObject* Instantiate(const SceneObject& original, Transform* parent = nullptr);
+    SceneObject* Instantiate(const SceneObject& original, Vec3 position, Quat rotation,
+                             Transform* parent = nullptr);
+
+    // A detached copy of `original` and its subtree, references inside remapped to the copies.
+    static ObjectTree CloneTree(const SceneObject& original);
+
+    // Deferred to the end of the frame: OnDisable, OnDestroy, then the memory is freed.
+    void Destroy(SceneObject* obj);
+    void Destroy(Component* c);
+    // At once (Refs read null at once; memory is still freed only at the end of the frame).
+    void DestroyNow(SceneObject* obj);
+    void DestroyNow(Component* c);
+    // Moves a root object into the set that survives scene loads.
+    void KeepAcrossLoads(SceneObject* obj);
+
+    // Lookups.
+    std::vector<SceneObject*> RootObjects() const;
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return m_objects; }
+    SceneObject* Find(std::string_view name) const;  // first active object with this name
+    std::vector<SceneObject*> FindWithTag(std::string_view tag) const;
+    template <class T>
+    T* FindComponent(bool includeInactive = false) const {
+        for (auto& o : m_objects)
+            if (!o->m_dead && (includeInactive || o->activeInHierarchy()))
+                if (T* t = o->GetComponent<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindComponents(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (auto& o : m_objects)
+            if (!o->m_dead && (includeInactive || o->activeInHierarchy()))
+                for (T* t : o->GetComponents<T>()) out.push_back(t);
+        return out;
+    }
+    size_t componentCount() const { return m_all.size(); }
+
+    // Per-scene services, created on first request and kept until the scene ends.
+    template <class T>
+    T& System() {
+        auto it = m_systemIndex.find(typeid(T));
+        if (it != m_systemIndex.end()) return static_cast<T&>(*m_systems[it->second]);
+        auto s = std::make_unique<T>(*this);
+        T& ref = *s;
+        m_systemIndex.emplace(typeid(T), m_systems.size());
+        m_systems.push_back(std::move(s));
+        return ref;
+    }
+    template <class T>
+    T* FindSystem() const {
+        auto it = m_systemIndex.find(typeid(T));
+        return it == m_systemIndex.end() ? nullptr : static_cast<T*>(m_systems[it->second].get());
+    }
+
+    // Transforms marked tracked that moved since the last call; their world matrices are
+    // brought up to date and the list is emptied.
+    void TakeMovedTransforms(std::vector<Transform*>& out);
+
+    // Frame phases, called by the engine in order.
+    void RunStarts();
+    void RunPhysicsStep(float dt);
+    void RunUpdates();
+    void RunRoutines();
+    void RunLateUpdates();
+    void RunDrawGui();
+    void EndOfFrame();  // deferred destroys, then memory freed
+
+    // Removes every object not kept across loads, with its callbacks, at once.
+    void Clear();
+
+    // Routines (called through Component).
+    RoutineId StartRoutine(Component& owner, Routine routine);
+    void StopRoutine(Component& owner, RoutineId id);
+    void StopRoutines(Component& owner);
+    size_t routineCount() const;
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Transform;
+
+    void Register(SceneObject* obj);
+    SceneObject* RegisterTree(ObjectTree& tree, Transform* parent);
+    void WakeRoot(SceneObject* root);
+    void RegisterComponent(Component* c);
+    void ActivateComponents(SceneObject& obj);
+    void DeactivateComponents(SceneObject& obj);
+    void QueueStart(Component* c);
+    void QueueMoved(Transform* t) { m_moved.push_back(t); }
+    void DestroyTreeNow(SceneObject* obj);
+    void DestroyComponentNow(Component* c, bool sendCallbacks);
+    void FreeDead();
+    bool Runs(const Component* c) const;
+
+    Engine& m_engine;
+    std::string m_name;
+    bool m_editMode = false;
+    std::vector<std::unique_ptr<SceneObject>> m_objects;
+    std::vector<std::unique_ptr<SceneObject>> m_graveyard;
+    std::vector<std::unique_ptr<Component>> m_deadComponents;
+    std::vector<Component*> m_all, m_update, m_lateUpdate, m_physicsStep, m_gui;
+    std::vector<Component*> m_pendingStart;
+    std::vector<SceneObject*> m_pendingDestroy;
+    std::vector<Component*> m_pendingDestroyComponents;
+    std::vector<Transform*> m_moved;
+    std::vector<std::unique_ptr<SceneSystem>> m_systems;
+    std::unordered_map<std::type_index, size_t> m_systemIndex;
+    uint64_t m_nextOrder = 0;
+    bool m_listsDirty = false;
+    bool m_objectsDirty = false;
+
+    struct RoutineEntry {
+        Routine::Handle handle;
+        Component* owner;
+        uint64_t id;
+        bool running = false;
+        bool dropped = false;
+    };
+    std::vector<RoutineEntry> m_routines;
+    uint64_t m_nextRoutine = 0;
+    void DropRoutineAt(size_t i);
+    void RunRoutineStep(size_t i);
+};
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#include "engine/core/SceneObject.h"
+
+#include "engine/core/Scene.h"
+#include "engine/core/TypeRegistry.h"
+
+namespace engine {
+
+SceneObject::SceneObject(std::string name) : m_name(std::move(name)), m_transform(*this) {}
+
+SceneObject::~SceneObject() {
+    // Components go first (they may still look at the object), children are owned by the scene.
+    m_components.clear();
+}
+
+Component* SceneObject::Attach(std::unique_ptr<Component> c) {
+    Component* raw = c.get();
+    raw->m_owner = this;
+    if (const TypeInfo* t = TypeRegistry::Instance().TypeOf(raw)) {
+        raw->SetTypeInfo(t);
+        raw->m_callbacks = t->callbacks;
+    }
+    m_components.push_back(std::move(c));
+    if (m_scene) {
+        m_scene->RegisterComponent(raw);
+        if (m_activeInHierarchy) m_scene->ActivateComponents(*this);
+    }
+    return raw;
+}
+
+void SceneObject::SetActive(bool active) {
+    if (m_activeSelf == active || m_dead) return;
+    m_activeSelf = active;
+    if (!m_scene) return;
+    SceneObject* p = parentObject();
+    RefreshActive(p ? p->m_activeInHierarchy : true);
+}
+
+void SceneObject::RefreshActive(bool parentActive) {
+    bool now = parentActive && m_activeSelf && m_scene && !m_dead;
+    if (now == m_activeInHierarchy) return;
+    m_activeInHierarchy = now;
+    if (now) {
+        m_woken = true;
+        m_scene->ActivateComponents(*this);
+        // The callbacks above may have switched us off again.
+        if (!m_activeInHierarchy) return;
+    } else {
+        m_scene->DeactivateComponents(*this);
+    }
+    std::vector<Transform*> kids = m_transform.children();
+    for (Transform* c : kids) {
+        if (m_dead) break;
+        c->sceneObject().RefreshActive(m_activeInHierarchy);
+    }
+}
+
+// ---- Component ----
+
+Transform& Component::transform() const { return m_owner->transform(); }
+Scene* Component::scene() const { return m_owner ? m_owner->scene() : nullptr; }
+const std::string& Component::name() const { return m_owner->name(); }
+const std::string& Component::tag() const { return m_owner->tag(); }
+bool Component::CompareTag(std::string_view t) const { return m_owner->CompareTag(t); }
+
+bool Component::isActiveAndEnabled() const {
+    return m_enabled && !m_dead && m_owner && m_owner->activeInHierarchy();
+}
+
+void Component::SetEnabled(bool enabled) {
+    if (m_enabled == enabled || m_dead) return;
+    m_enabled = enabled;
+    Scene* s = scene();
+    if (!s || !m_owner->activeInHierarchy() || !m_woken) return;
+    if (enabled) {
+        if (!m_enableSent) {
+            m_enableSent = true;
+            OnEnable();
+            s->QueueStart(this);
+        }
+    } else if (m_enableSent) {
+        m_enableSent = false;
+        OnDisable();
+    }
+}
+
+RoutineId Component::StartRoutine(Routine routine) {
+    Scene* s = scene();
+    if (!s) return {};
+    return s->StartRoutine(*this, std::move(routine));
+}
+
+void Component::StopRoutine(RoutineId id) {
+    if (Scene* s = scene()) s->StopRoutine(*this, id);
+}
+
+void Component::StopAllRoutines() {
+    if (Scene* s = scene()) s->StopRoutines(*this);
+}
+
+}  // namespace engine

@@ -1,0 +1,7 @@
+#include "game/GameTypes.h"
+
+#include "engine/core/Registration.h"
+
+void RegisterGameTypes() {
+    engine::RegisterEngineTypes();
+}

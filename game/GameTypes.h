@@ -1,0 +1,3 @@
+#pragma once
+// Registers every component and settings-asset type of the game (idempotent).
+void RegisterGameTypes();

@@ -1,0 +1,5 @@
+#pragma once
+namespace platform {
+// Registers the platform layer's serialised types (idempotent).
+void RegisterPlatformTypes();
+}  // namespace platform
