@@ -5,6 +5,8 @@
 #include "engine/assets/Assets.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registration.h"
+#include "engine/physics/PhysicsTypes.h"
+#include "engine/render/RenderTypes.h"
 #include "engine/settings/SettingsStore.h"
 
 namespace engine {
@@ -162,6 +164,8 @@ void RegisterEngineTypes() {
     r.Register<SceneObject, Object>("SceneObject");
     r.Register<Component, Object>("Component");
     r.Register<Asset, Object>("Asset");
+    RegisterRenderTypes();
+    RegisterPhysicsTypes();
 }
 
 }  // namespace engine

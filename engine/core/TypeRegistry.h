@@ -229,3 +229,6 @@ private:
 };
 
 }  // namespace engine
+
+// Value codecs, so that every Describe sees them.
+#include "engine/core/FieldCodecs.h"

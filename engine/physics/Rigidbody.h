@@ -1,0 +1,47 @@
+#pragma once
+// A rigid body: simulated (falls, spins, takes forces) unless kinematic.
+// Works with or without a collider on its object.
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Rigidbody : public Component {
+public:
+    float mass() const { return m_mass; }
+    void SetMass(float m);
+    bool useGravity() const { return m_useGravity; }
+    void SetUseGravity(bool g);
+    bool isKinematic() const { return m_isKinematic; }
+    void SetIsKinematic(bool k);
+
+    Vec3 velocity() const;
+    void SetVelocity(Vec3 v);
+    Vec3 angularVelocity() const;  // radians per second
+    void SetAngularVelocity(Vec3 w);
+
+    // A force applied over the next physics step, at a world position (so off-centre
+    // forces also spin the body).
+    void AddForceAtPosition(Vec3 force, Vec3 position);
+    void AddForce(Vec3 force);
+
+    static void Describe(TypeBuilder<Rigidbody>& t);
+
+private:
+    friend class PhysicsWorld;
+    float m_mass = 1.0f;
+    bool m_useGravity = true;
+    bool m_isKinematic = false;
+    // Kept here until the physics world takes the body over.
+    Vec3 m_velocity{0.0f}, m_angularVelocity{0.0f};
+    Vec3 m_force{0.0f}, m_torque{0.0f};
+};
+
+// Scene-wide physics calls.
+struct Physics {
+    static void IgnoreCollision(Collider* a, Collider* b, bool ignore = true);
+    static bool GetIgnoreCollision(Collider* a, Collider* b);
+    static Vec3 gravity();
+};
+
+}  // namespace engine

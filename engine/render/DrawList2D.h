@@ -1,0 +1,33 @@
+#pragma once
+// Screen-space 2D drawing for the user interface and immediate-mode labels.
+//
+// The UI canvas and OnDrawGui code add quads here during a frame; the render
+// device draws them over the scene, in order, and the list is emptied each frame.
+// Coordinates are pixels from the bottom-left corner of the screen.
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+struct Quad2D {
+    Vec2 min{0.0f}, max{0.0f};           // pixel rectangle
+    Vec2 uvMin{0.0f}, uvMax{1.0f};       // texture rectangle
+    Color color{1, 1, 1, 1};             // multiplies the texture
+    const Texture2D* texture = nullptr;  // null: plain colour
+    float cornerRadius = 0.0f;           // pixels; rounded rectangles
+    bool alphaFromRed = false;           // glyph atlases keep coverage in the red channel
+};
+
+class DrawList2D {
+public:
+    void Add(const Quad2D& q) { m_quads.push_back(q); }
+    const std::vector<Quad2D>& quads() const { return m_quads; }
+    void Clear() { m_quads.clear(); }
+
+private:
+    std::vector<Quad2D> m_quads;
+};
+
+}  // namespace engine

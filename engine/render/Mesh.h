@@ -1,0 +1,65 @@
+#pragma once
+// A triangle mesh: positions, normals, UVs and sub-meshes of indices.
+//
+// Indices are kept as 32-bit values; indexFormat() says whether they fit 16 bits
+// (what the device uploads). SetIndexFormat(UInt16) with a vertex count above
+// 65,535 is refused, so a mesh never wraps its indices silently.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+enum class IndexFormat { UInt16, UInt32 };
+
+class Mesh : public Asset {
+public:
+    Mesh() = default;
+
+    const std::string& name() const { return m_name; }
+    void SetName(std::string n) { m_name = std::move(n); }
+
+    const std::vector<Vec3>& vertices() const { return m_vertices; }
+    const std::vector<Vec3>& normals() const { return m_normals; }
+    const std::vector<Vec2>& uv() const { return m_uv; }
+    void SetVertices(std::vector<Vec3> v);
+    void SetNormals(std::vector<Vec3> n);
+    void SetUVs(std::vector<Vec2> uv);
+    size_t vertexCount() const { return m_vertices.size(); }
+
+    IndexFormat indexFormat() const { return m_indexFormat; }
+    // False (and no change) when UInt16 is asked for more than 65,535 vertices.
+    bool SetIndexFormat(IndexFormat f);
+
+    int subMeshCount() const { return static_cast<int>(m_subMeshes.size()); }
+    void SetSubMeshCount(int n);
+    // Triangles (index triples) of a sub-mesh. Indices must be below vertexCount();
+    // SetTriangles switches to 32-bit indices by itself when the vertex count needs it.
+    const std::vector<uint32_t>& GetTriangles(int subMesh = 0) const;
+    void SetTriangles(std::vector<uint32_t> triangles, int subMesh = 0);
+    // All sub-meshes' triangles, in order.
+    std::vector<uint32_t> triangles() const;
+    void SetTriangles(const std::vector<int>& triangles, int subMesh = 0);
+
+    const Bounds& bounds() const { return m_bounds; }
+    void RecalculateBounds();
+    void RecalculateNormals();
+    void Clear();
+
+    // Bumped on every change, so a device knows when to upload again.
+    uint64_t version() const { return m_version; }
+
+private:
+    std::string m_name;
+    std::vector<Vec3> m_vertices, m_normals;
+    std::vector<Vec2> m_uv;
+    std::vector<std::vector<uint32_t>> m_subMeshes{std::vector<uint32_t>{}};
+    IndexFormat m_indexFormat = IndexFormat::UInt16;
+    Bounds m_bounds;
+    uint64_t m_version = 0;
+};
+
+}  // namespace engine

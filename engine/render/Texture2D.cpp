@@ -1,0 +1,62 @@
+#include "engine/render/Texture2D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+namespace engine {
+
+Color32 Color32::From(Color c) {
+    auto q = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return {q(c.r), q(c.g), q(c.b), q(c.a)};
+}
+
+Texture2D::Texture2D(int w, int h) { Resize(w, h); }
+
+void Texture2D::Resize(int w, int h) {
+    m_width = std::max(0, w);
+    m_height = std::max(0, h);
+    m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), Color32{255, 255, 255, 255});
+    ++m_version;
+}
+
+Color32 Texture2D::GetPixel32(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {};
+    return m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
+}
+
+void Texture2D::SetPixel32(int x, int y, Color32 c) {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)] = c;
+}
+
+void Texture2D::SetPixels32(std::vector<Color32> p) {
+    if (p.size() != m_pixels.size()) return;
+    m_pixels = std::move(p);
+}
+
+bool Texture2D::LoadPng(const std::string& file) {
+    int w, h, n;
+    stbi_set_flip_vertically_on_load(1);
+    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
+    if (!data) return false;
+    m_width = w;
+    m_height = h;
+    m_pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    std::memcpy(m_pixels.data(), data, m_pixels.size() * 4);
+    stbi_image_free(data);
+    ++m_version;
+    return true;
+}
+
+void Texture2D::Describe(TypeBuilder<Texture2D>& t) {
+    t.Field("m_width", &Texture2D::m_width);
+    t.Field("m_height", &Texture2D::m_height);
+    t.Field("m_file", &Texture2D::m_file);
+}
+
+}  // namespace engine

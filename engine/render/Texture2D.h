@@ -1,0 +1,52 @@
+#pragma once
+// An RGBA32 texture with pixel access; Apply marks the pixels for upload.
+#include <cstdint>
+#include <vector>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct Color32 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    bool operator==(const Color32&) const = default;
+    static Color32 From(Color c);
+    Color ToColor() const { return Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f); }
+};
+
+class Texture2D : public Asset {
+public:
+    Texture2D() = default;
+    Texture2D(int width, int height);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    void Resize(int width, int height);
+
+    // Pixels row by row from the bottom-left; out-of-range reads give transparent black.
+    Color32 GetPixel32(int x, int y) const;
+    void SetPixel32(int x, int y, Color32 c);
+    Color GetPixel(int x, int y) const { return GetPixel32(x, y).ToColor(); }
+    void SetPixel(int x, int y, Color c) { SetPixel32(x, y, Color32::From(c)); }
+    const std::vector<Color32>& GetPixels32() const { return m_pixels; }
+    void SetPixels32(std::vector<Color32> pixels);  // ignored unless width * height long
+    std::vector<Color32>& pixels() { return m_pixels; }
+
+    // Makes the current pixels the ones the device shows.
+    void Apply() { ++m_version; }
+    uint64_t version() const { return m_version; }
+
+    // Reads a PNG file (RGBA). False when it cannot be read.
+    bool LoadPng(const std::string& file);
+
+    static void Describe(TypeBuilder<Texture2D>& t);
+
+private:
+    int m_width = 0, m_height = 0;
+    std::vector<Color32> m_pixels;
+    uint64_t m_version = 0;
+    std::string m_file;  // optional PNG under the assets folder
+};
+
+}  // namespace engine
