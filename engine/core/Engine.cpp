@@ -6,6 +6,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Registration.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/render/DrawList2D.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/settings/SettingsStore.h"
 
@@ -40,6 +41,7 @@ Engine::Engine(EngineOptions options)
                                              : m_options.settingsPath);
     m_assets = std::make_unique<AssetStore>(m_options.assetsDir);
     m_scene = std::make_unique<Scene>(*this);
+    m_drawList = std::make_unique<DrawList2D>();
     SetScreenSize(m_screenWidth, m_screenHeight);
 }
 
@@ -87,6 +89,7 @@ void Engine::Frame(float dt) {
     m_time += m_deltaTime;
     ++m_frame;
 
+    m_drawList->Clear();
     // 1. input
     m_input.Sample();
     Scene& s = *m_scene;

@@ -19,6 +19,7 @@ namespace engine {
 
 class SettingsStore;
 class AssetStore;
+class DrawList2D;
 
 // Orientation of the device, as the platform reports it.
 enum class DeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
@@ -88,6 +89,8 @@ public:
     SettingsStore& settings() { return *m_settings; }
     InputState& input() { return m_input; }
     Layers& layers() { return m_layers; }
+    // Screen-space quads of this frame (UI, labels); emptied at the start of each frame.
+    DrawList2D& drawList2D() { return *m_drawList; }
     std::mt19937_64& random() { return m_random; }
     const EngineOptions& options() const { return m_options; }
 
@@ -135,6 +138,7 @@ private:
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<AssetStore> m_assets;
     std::unique_ptr<Scene> m_scene;
+    std::unique_ptr<DrawList2D> m_drawList;
     InputState m_input;
     Layers m_layers;
     std::mt19937_64 m_random;
