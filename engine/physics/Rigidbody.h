@@ -24,6 +24,10 @@ public:
     // forces also spin the body).
     void AddForceAtPosition(Vec3 force, Vec3 position);
     void AddForce(Vec3 force);
+    // What the next physics step will apply (forces since the last step, and their torque
+    // about the body's position).
+    Vec3 accumulatedForce() const { return m_force; }
+    Vec3 accumulatedTorque() const { return m_torque; }
 
     static void Describe(TypeBuilder<Rigidbody>& t);
 
