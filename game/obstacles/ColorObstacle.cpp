@@ -65,6 +65,12 @@ void ColorObstacle::PartMesh::AddTriangle(int submesh, Vec3 vert1, Vec3 vert2, V
     }
 }
 
+void ColorObstacle::PartMesh::Reserve(size_t triangles) {
+    _Verticies.reserve(_Verticies.size() + triangles * 3);
+    _Normals.reserve(_Normals.size() + triangles * 3);
+    _UVs.reserve(_UVs.size() + triangles * 3);
+}
+
 void ColorObstacle::PartMesh::FillArrays() {
     m_vertices = _Verticies;
     m_normals = _Normals;
@@ -91,12 +97,11 @@ void ColorObstacle::PartMesh::MakeSceneObject(engine::SceneObject& original) {
     auto mesh = std::make_shared<engine::Mesh>();
     auto* originalFilter = original.GetComponent<engine::MeshFilter>();
     if (originalFilter && originalFilter->sharedMesh()) mesh->SetName(originalFilter->sharedMesh()->name());
-    mesh->SetVertices(m_vertices);
+    mesh->SetVertices(m_vertices);  // computes the mesh's box
     mesh->SetNormals(m_normals);
     mesh->SetUVs(m_uv);
     mesh->SetSubMeshCount(static_cast<int>(m_triangles.size()));
     for (size_t i = 0; i < m_triangles.size(); ++i) mesh->SetTriangles(m_triangles[i], static_cast<int>(i));
-    mesh->RecalculateBounds();
     SetBounds(mesh->bounds());
 
     auto* renderer = object->AddComponent<engine::MeshRenderer>();
@@ -176,6 +181,9 @@ ColorObstacle::PartMesh ColorObstacle::GenerateMesh(const PartMesh& original, co
     const std::vector<std::vector<uint32_t>>& triangles = original.Triangles();
     const size_t vertexCount = vertices.size();
     const Vec3 capNormal = left ? -plane.normal : plane.normal;
+    size_t sourceTriangles = 0;
+    for (const auto& list : triangles) sourceTriangles += list.size() / 3;
+    part.Reserve(sourceTriangles);
 
     for (size_t i = 0; i < triangles.size(); ++i) {
         const int subMesh = static_cast<int>(i);

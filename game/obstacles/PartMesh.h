@@ -21,6 +21,9 @@ public:
                      engine::Vec3 normal1, engine::Vec3 normal2, engine::Vec3 normal3, engine::Vec2 uv1,
                      engine::Vec2 uv2, engine::Vec2 uv3);
 
+    // Makes room in the lists for `triangles` more triangles.
+    void Reserve(size_t triangles);
+
     // Copies the lists into the finished arrays.
     void FillArrays();
 
