@@ -1,0 +1,117 @@
+// Slicing an obstacle: the whole break (cuts, caps, piece meshes and objects) on the
+// 12-triangle cube and a 1,280-triangle sphere, and single cuts, in triangles per second.
+#include <benchmark/benchmark.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/GameTypes.h"
+#include "game/obstacles/ColorObstacle.h"
+#include "game/obstacles/SliceMeshes.h"
+
+namespace {
+
+using PartMesh = ColorObstacle::PartMesh;
+constexpr uint64_t kSeed = 1234;
+
+engine::EngineOptions Options() {
+    engine::EngineOptions o;
+    o.settingsPath = ":memory:";
+    o.seed = kSeed;
+    return o;
+}
+
+// Triangles that the cuts of one default break go through (every piece of every pass is
+// scanned once per plane), replayed with the same draws as DestroyMesh.
+int64_t TrianglesCutPerBreak(ColorObstacle& co, const engine::Mesh& mesh) {
+    engine::Random::InitState(kSeed);
+    std::vector<PartMesh> parts{slice_test::PieceOf(mesh)};
+    int64_t total = 0;
+    for (int pass = 0; pass < co.GetCutCascades(); ++pass) {
+        std::vector<PartMesh> next;
+        for (const PartMesh& part : parts) {
+            for (const auto& list : part.Triangles()) total += static_cast<int64_t>(list.size() / 3);
+            engine::Bounds box = part.Bounds();
+            box.extents += engine::Vec3(0.25f);
+            const engine::Vec3 n = engine::Random::onUnitSphere();
+            const float x = engine::Random::Range(box.min().x, box.max().x);
+            const float y = engine::Random::Range(box.min().y, box.max().y);
+            const float z = engine::Random::Range(box.min().z, box.max().z);
+            const Plane plane(n, {x, y, z});
+            next.push_back(co.GenerateMesh(part, plane, true));
+            next.push_back(co.GenerateMesh(part, plane, false));
+        }
+        parts = std::move(next);
+    }
+    return total;
+}
+
+void BreakObstacle(benchmark::State& state, std::shared_ptr<engine::Mesh> mesh) {
+    engine::Log::SetConsole(false);
+    RegisterGameTypes();
+    engine::Engine eng(Options());
+    engine::Scene& scene = eng.scene();
+    auto material = std::make_shared<engine::Material>();
+    mesh->RecalculateBounds();
+
+    int64_t trianglesCut = 0;
+    size_t pieces = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine::SceneObject* obstacle = scene.CreateObject("Obstacle");
+        obstacle->transform().SetPosition({1, -20, 0});
+        obstacle->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+        obstacle->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+        auto* co = obstacle->AddComponent<ColorObstacle>();
+        if (trianglesCut == 0) trianglesCut = TrianglesCutPerBreak(*co, *mesh);
+        engine::Random::InitState(kSeed);
+        state.ResumeTiming();
+
+        co->DestroyMesh();
+
+        state.PauseTiming();
+        pieces = scene.objects().size() - 1;
+        for (engine::SceneObject* o : scene.RootObjects()) scene.DestroyNow(o);
+        eng.Frame(0.0f);  // frees what was destroyed
+        state.ResumeTiming();
+    }
+    state.counters["pieces"] = static_cast<double>(pieces);
+    state.counters["triangles_cut/s"] =
+        benchmark::Counter(static_cast<double>(trianglesCut), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_DestroyMesh_Cube(benchmark::State& state) {
+    BreakObstacle(state, slice_test::MakeCube());
+}
+void BM_DestroyMesh_Sphere1280(benchmark::State& state) {
+    BreakObstacle(state, slice_test::MakeIcosphere(3));
+}
+
+// One plane through the middle of the sphere, both halves.
+void BM_GenerateMesh_Sphere1280(benchmark::State& state) {
+    engine::Log::SetConsole(false);
+    RegisterGameTypes();
+    engine::Engine eng(Options());
+    engine::SceneObject* holder = eng.scene().CreateObject("Holder");
+    auto* co = holder->AddComponent<ColorObstacle>();
+    auto mesh = slice_test::MakeIcosphere(3);
+    mesh->RecalculateBounds();
+    const PartMesh whole = slice_test::PieceOf(*mesh);
+    const Plane plane(engine::Vec3(0.3f, 0.8f, -0.5f), engine::Vec3(0.05f, 0.0f, 0.1f));
+    for (auto _ : state) {
+        PartMesh front = co->GenerateMesh(whole, plane, true);
+        PartMesh back = co->GenerateMesh(whole, plane, false);
+        benchmark::DoNotOptimize(front.Vertices().data());
+        benchmark::DoNotOptimize(back.Vertices().data());
+    }
+    state.counters["triangles_cut/s"] =
+        benchmark::Counter(1280.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+}  // namespace
+
+BENCHMARK(BM_DestroyMesh_Cube)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DestroyMesh_Sphere1280)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GenerateMesh_Sphere1280)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();

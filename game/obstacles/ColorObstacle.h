@@ -1,0 +1,59 @@
+#pragma once
+// Breaks an obstacle's mesh into loose pieces: DestroyMesh cuts the mesh with random
+// planes in CutCascades passes (every pass splits every piece in two), closes every
+// cut with a flat cap, turns every final piece into a scene object of its own with the
+// obstacle's pose, scale and materials and a rigid body, pushes each piece away from
+// the obstacle and destroys the obstacle's scene object.
+//
+// All geometry stays in the mesh's own coordinates; the pieces are placed with the
+// obstacle's transform, so they appear exactly where the obstacle was.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/obstacles/Plane.h"
+
+namespace engine {
+class SceneObject;
+}
+
+class ColorObstacle : public engine::Component {
+public:
+    class PartMesh;
+
+    // Slices the obstacle and destroys its scene object. Only the first call on an
+    // obstacle does anything.
+    void DestroyMesh();
+
+    // The part of `original` on one side of `plane`, with its cut closed by a cap:
+    // `left` true keeps the front side (f > 0), false the back side (f <= 0).
+    PartMesh GenerateMesh(const PartMesh& original, const Plane& plane, bool left);
+
+    // One step of the cap builder: the first call after a reset sets the fan's anchor,
+    // every later call adds the fan triangle over the cut segment (vertex1, vertex2),
+    // ordered so that its face normal points along `normal`.
+    void AddEdge(int subMesh, PartMesh& partMesh, engine::Vec3 normal, engine::Vec3 vertex1,
+                 engine::Vec3 vertex2, engine::Vec2 uv1, engine::Vec2 uv2);
+
+    int GetCutCascades() const { return CutCascades; }
+    void SetCutCascades(int n) { CutCascades = n; }
+    float GetExplodeForce() const { return ExplodeForce; }
+    void SetExplodeForce(float f) { ExplodeForce = f; }
+
+    static void Describe(engine::TypeBuilder<ColorObstacle>& t);
+
+private:
+    // Cap builder scratch state, reset at the start of every sub-mesh of every cut.
+    bool edgeSet = false;
+    engine::Vec3 edgeVertex{0.0f};
+    engine::Vec2 edgeUV{0.0f};
+    Plane edgePlane;
+
+    int CutCascades = 5;
+    float ExplodeForce = 500.0f;
+
+    bool m_broken = false;  // DestroyMesh has run
+};
+
+#include "game/obstacles/PartMesh.h"

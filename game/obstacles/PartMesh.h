@@ -1,0 +1,66 @@
+#pragma once
+// One piece of a sliced obstacle: growing lists while it is being cut, the finished
+// arrays once FillArrays has run, and the scene object built for it.
+//
+// Pieces made by cutting share no vertices: every triangle added gets three of its
+// own. Only the first piece, taken straight from the obstacle's mesh, keeps the mesh's
+// shared vertices.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "game/obstacles/ColorObstacle.h"
+
+class ColorObstacle::PartMesh {
+public:
+    // Appends one triangle (three new vertices) to sub-mesh `submesh`, adding empty
+    // sub-meshes below it as needed, and grows Bounds to hold its corners.
+    void AddTriangle(int submesh, engine::Vec3 vert1, engine::Vec3 vert2, engine::Vec3 vert3,
+                     engine::Vec3 normal1, engine::Vec3 normal2, engine::Vec3 normal3, engine::Vec2 uv1,
+                     engine::Vec2 uv2, engine::Vec2 uv3);
+
+    // Makes room in the lists for `triangles` more triangles.
+    void Reserve(size_t triangles);
+
+    // Copies the lists into the finished arrays.
+    void FillArrays();
+
+    // Builds this piece's scene object from the obstacle's: a root object with the
+    // obstacle's name, world pose and local scale, a mesh of this piece's arrays (one
+    // sub-mesh per triangle array), the obstacle's materials, the layer "Wall" and a
+    // rigid body, without a collider. Bounds becomes the new mesh's box.
+    void MakeSceneObject(engine::SceneObject& original);
+
+    // Sets the finished arrays straight from a mesh's (the first piece).
+    void SetArrays(std::vector<engine::Vec3> vertices, std::vector<engine::Vec3> normals,
+                   std::vector<engine::Vec2> uv, std::vector<std::vector<uint32_t>> triangles);
+    void SetBounds(const engine::Bounds& b) {
+        m_min = b.min();
+        m_max = b.max();
+    }
+
+    const std::vector<engine::Vec3>& Vertices() const { return m_vertices; }
+    const std::vector<engine::Vec3>& Normals() const { return m_normals; }
+    const std::vector<std::vector<uint32_t>>& Triangles() const { return m_triangles; }
+    const std::vector<engine::Vec2>& UV() const { return m_uv; }
+    engine::SceneObject* SceneObject() const { return m_sceneObject.get(); }
+    engine::Bounds Bounds() const { return engine::Bounds::FromMinMax(m_min, m_max); }
+    // Number of triangles in the lists being built.
+    size_t TriangleCount() const { return _Verticies.size() / 3; }
+
+private:
+    std::vector<engine::Vec3> _Verticies;
+    std::vector<engine::Vec3> _Normals;
+    std::vector<std::vector<uint32_t>> _Triangles;
+    std::vector<engine::Vec2> _UVs;
+
+    std::vector<engine::Vec3> m_vertices;
+    std::vector<engine::Vec3> m_normals;
+    std::vector<std::vector<uint32_t>> m_triangles;
+    std::vector<engine::Vec2> m_uv;
+    engine::Ref<engine::SceneObject> m_sceneObject;
+    // The box's corners; a new piece's box is the point at the origin.
+    engine::Vec3 m_min{0.0f}, m_max{0.0f};
+};
