@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/RenderWorld.h"
 
 namespace engine {
 
@@ -24,6 +25,15 @@ const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
         }
     }
     return m_materials;
+}
+
+void Renderer::JoinWorld(int kind) {
+    if (Scene* s = scene()) s->System<RenderWorld>().Add(this, static_cast<RenderKind>(kind));
+}
+
+void Renderer::LeaveWorld(int kind) {
+    if (Scene* s = scene())
+        if (RenderWorld* w = s->FindSystem<RenderWorld>()) w->Remove(this, static_cast<RenderKind>(kind));
 }
 
 void Renderer::Describe(TypeBuilder<Renderer>& t) {

@@ -31,9 +31,15 @@ public:
     static void Describe(TypeBuilder<Renderer>& t);
 
 protected:
+    friend class RenderWorld;
+    // Registers with / leaves the scene's render list of `kind`.
+    void JoinWorld(int kind);
+    void LeaveWorld(int kind);
+
     std::vector<std::shared_ptr<Material>> m_materials;
     std::vector<bool> m_owned;  // which entries are this renderer's own copies
     int m_sortingOrder = 0;
+    int m_worldIndex = -1;  // place in the scene's render list while enabled
 };
 
 }  // namespace engine
