@@ -19,7 +19,9 @@ int Camera::pixelHeight() const {
     Engine* e = Engine::Current();
     return e ? e->screenHeight() : 1;
 }
-float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
+float Camera::aspect() const {
+    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+}
 
 Mat4 Camera::worldToCameraMatrix() const {
     // Rigid part of the transform only: a scaled camera object does not scale the view.
@@ -85,7 +87,9 @@ Camera* Camera::MainOf(Scene& scene) {
     return w ? w->mainCamera() : nullptr;
 }
 
-void Camera::OnEnable() { scene()->System<RenderWorld>().Add(this); }
+void Camera::OnEnable() {
+    scene()->System<RenderWorld>().Add(this);
+}
 void Camera::OnDisable() {
     if (RenderWorld* w = scene()->FindSystem<RenderWorld>()) w->Remove(this);
 }

@@ -27,15 +27,18 @@ uint32_t PackColor(Color c) {
 
 namespace {
 
-Color Mul(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+Color Mul(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
 
 // Appends one quad and extends the last command when it draws with the same state.
-void PushQuad(FrameData& f, const Vec3 corners[4], Vec2 uvMin, Vec2 uvMax, uint32_t color, Vec2 half, float radius,
-              float alphaFromRed, const Texture2D* tex, StencilMode stencil, float cutoff) {
+void PushQuad(FrameData& f, const Vec3 corners[4], Vec2 uvMin, Vec2 uvMax, uint32_t color, Vec2 half,
+              float radius, float alphaFromRed, const Texture2D* tex, StencilMode stencil, float cutoff) {
     const Vec2 uv[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
     const Vec2 local[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
     uint32_t index = static_cast<uint32_t>(f.quads.size() / 4);
-    for (int i = 0; i < 4; ++i) f.quads.push_back({corners[i], uv[i], color, local[i], half, radius, alphaFromRed});
+    for (int i = 0; i < 4; ++i)
+        f.quads.push_back({corners[i], uv[i], color, local[i], half, radius, alphaFromRed});
     if (!f.commands.empty()) {
         DrawCommand& last = f.commands.back();
         if (last.kind == DrawCommand::Kind::Quads && last.texture == tex && last.stencil == stencil &&
@@ -87,7 +90,8 @@ void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Qu
     float hw = width * 0.5f;
     uint32_t color = PackColor(Mul(line.color(), TintOf(line)));
     std::vector<Vec3> world(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) world[i] = line.useWorldSpace() ? pts[i] : t.TransformPoint(pts[i]);
+    for (size_t i = 0; i < pts.size(); ++i)
+        world[i] = line.useWorldSpace() ? pts[i] : t.TransformPoint(pts[i]);
     Vec3 right = camRot * Vec3(1, 0, 0), up = camRot * Vec3(0, 1, 0);
     if (world.size() == 1) {
         const Vec3 c = world[0];
@@ -114,9 +118,10 @@ void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Qu
         offset[i] = right * n.x + up * n.y;
     }
     for (size_t i = 0; i + 1 < world.size(); ++i) {
-        const Vec3 corners[4] = {world[i] - offset[i], world[i + 1] - offset[i + 1], world[i + 1] + offset[i + 1],
-                                 world[i] + offset[i]};
-        PushQuad(f, corners, {0, 0}, {1, 1}, color, {1e6f, 1e6f}, 0.0f, 0.0f, nullptr, StencilMode::None, 0.0f);
+        const Vec3 corners[4] = {world[i] - offset[i], world[i + 1] - offset[i + 1],
+                                 world[i + 1] + offset[i + 1], world[i] + offset[i]};
+        PushQuad(f, corners, {0, 0}, {1, 1}, color, {1e6f, 1e6f}, 0.0f, 0.0f, nullptr, StencilMode::None,
+                 0.0f);
     }
 }
 
@@ -130,9 +135,10 @@ void EmitParticles(FrameData& f, const ParticleEmitter& e, const Quat& camRot) {
         c.a *= k < 0.6f ? 1.0f : 1.0f - (k - 0.6f) / 0.4f;
         float cs = std::cos(p.angle) * h, sn = std::sin(p.angle) * h;
         Vec3 x = right * cs + up * sn, y = up * cs - right * sn;
-        const Vec3 corners[4] = {p.position - x - y, p.position + x - y, p.position + x + y, p.position - x + y};
-        PushQuad(f, corners, {0, 0}, {1, 1}, PackColor(c), {h, h}, std::clamp(e.roundness(), 0.0f, 1.0f) * h, 0.0f,
-                 nullptr, StencilMode::None, 0.0f);
+        const Vec3 corners[4] = {p.position - x - y, p.position + x - y, p.position + x + y,
+                                 p.position - x + y};
+        PushQuad(f, corners, {0, 0}, {1, 1}, PackColor(c), {h, h}, std::clamp(e.roundness(), 0.0f, 1.0f) * h,
+                 0.0f, nullptr, StencilMode::None, 0.0f);
     }
 }
 
@@ -162,7 +168,9 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         const auto& mats = mr->sharedMaterials();
         bool anyBlend = false;
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
-            const Material* m = mats.empty() ? nullptr : mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
+            const Material* m = mats.empty()
+                                    ? nullptr
+                                    : mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
             if (m && m->color().a < 0.999f) anyBlend = true;
         }
         if (anyBlend) {
@@ -176,7 +184,8 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
             c.kind = DrawCommand::Kind::Mesh;
             c.mesh = mesh;
             c.subMesh = s;
-            c.material = mats.empty() ? nullptr : mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
+            c.material = mats.empty() ? nullptr
+                                      : mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
             c.model = mr->transform().localToWorldMatrix();
             f.commands.push_back(c);
         }
@@ -195,14 +204,16 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
     for (void* p : m_masks) {
         auto* m = static_cast<SpriteMask*>(p);
         if (!m->sceneObject().activeInHierarchy()) continue;
-        PushTransformedQuad(f, m->transform().localToWorldMatrix(), m->size(), m->sprite() ? 0.0f : m->roundness(),
-                            0xffffffffu, m->sprite().get(), StencilMode::Write, m->alphaCutoff());
+        PushTransformedQuad(f, m->transform().localToWorldMatrix(), m->size(),
+                            m->sprite() ? 0.0f : m->roundness(), 0xffffffffu, m->sprite().get(),
+                            StencilMode::Write, m->alphaCutoff());
         ++f.maskCount;
     }
 
     // 3. Everything blended: sorting order, then far to near, then creation order.
     auto depthOf = [&](const Renderer& r) { return Vec3(f.view * Vec4(r.transform().position(), 1.0f)).z; };
-    for (Renderer* r : world->renderers(RenderKind::Sprite)) m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), 1, r});
+    for (Renderer* r : world->renderers(RenderKind::Sprite))
+        m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), 1, r});
     for (Renderer* r : world->renderers(RenderKind::Line))
         if (static_cast<LineRenderer*>(r)->positionCount() > 0)
             m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), 3, r});
@@ -226,8 +237,9 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
                     c.kind = DrawCommand::Kind::Mesh;
                     c.mesh = mesh;
                     c.subMesh = s;
-                    c.material =
-                        mats.empty() ? nullptr : mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
+                    c.material = mats.empty()
+                                     ? nullptr
+                                     : mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
                     c.model = mr->transform().localToWorldMatrix();
                     c.blend = true;
                     f.commands.push_back(c);
@@ -236,17 +248,21 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
             }
             case 1: {
                 auto* s = static_cast<SpriteRenderer*>(it.renderer);
-                StencilMode mode = s->maskInteraction() == SpriteMaskInteraction::VisibleOutsideMask ? StencilMode::Outside
-                                   : s->maskInteraction() == SpriteMaskInteraction::VisibleInsideMask
-                                       ? StencilMode::Inside
-                                       : StencilMode::None;
+                StencilMode mode =
+                    s->maskInteraction() == SpriteMaskInteraction::VisibleOutsideMask  ? StencilMode::Outside
+                    : s->maskInteraction() == SpriteMaskInteraction::VisibleInsideMask ? StencilMode::Inside
+                                                                                       : StencilMode::None;
                 const Texture2D* tex = TextureOf(s->sprite(), *s);
                 PushTransformedQuad(f, s->transform().localToWorldMatrix(), s->size(), s->roundness(),
                                     PackColor(Mul(s->color(), TintOf(*s))), tex, mode, 0.0f);
                 break;
             }
-            case 3: EmitLine(f, *static_cast<LineRenderer*>(it.renderer), f.view, camRot); break;
-            case 4: EmitParticles(f, *static_cast<ParticleEmitter*>(it.renderer), camRot); break;
+            case 3:
+                EmitLine(f, *static_cast<LineRenderer*>(it.renderer), f.view, camRot);
+                break;
+            case 4:
+                EmitParticles(f, *static_cast<ParticleEmitter*>(it.renderer), camRot);
+                break;
         }
     }
 }
@@ -255,7 +271,8 @@ void FrameBuilder::Build2D(const DrawList2D& list, int width, int height, FrameD
     f.Clear();
     f.hasCamera = true;
     f.view = Mat4(1.0f);
-    f.projection = glm::orthoLH_NO(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
+    f.projection =
+        glm::orthoLH_NO(0.0f, static_cast<float>(width), 0.0f, static_cast<float>(height), -1.0f, 1.0f);
     for (const Quad2D& q : list.quads()) {
         Vec2 mn = glm::min(q.min, q.max), mx = glm::max(q.min, q.max);
         const Vec3 corners[4] = {{mn.x, mn.y, 0}, {mx.x, mn.y, 0}, {mx.x, mx.y, 0}, {mn.x, mx.y, 0}};

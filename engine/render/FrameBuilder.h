@@ -20,10 +20,10 @@ class DrawList2D;
 struct QuadVertex {
     Vec3 position;
     Vec2 uv;
-    uint32_t color;   // RGBA8, red in the low byte
-    Vec2 local;       // offset from the quad's centre, in the quad's own units
-    Vec2 halfSize;    // half the quad's size, same units
-    float radius;     // corner radius, same units (0: square)
+    uint32_t color;  // RGBA8, red in the low byte
+    Vec2 local;      // offset from the quad's centre, in the quad's own units
+    Vec2 halfSize;   // half the quad's size, same units
+    float radius;    // corner radius, same units (0: square)
     float alphaFromRed;
 };
 static_assert(sizeof(QuadVertex) == 48);
@@ -42,7 +42,7 @@ struct DrawCommand {
     uint32_t firstQuad = 0, quadCount = 0;
     const Texture2D* texture = nullptr;  // null: white
     StencilMode stencil = StencilMode::None;
-    float alphaCutoff = 0.0f;            // masks discard at or below this alpha
+    float alphaCutoff = 0.0f;  // masks discard at or below this alpha
 };
 
 struct FrameData {

@@ -288,8 +288,8 @@ struct GlRenderDevice::Impl {
                          px.size() == static_cast<size_t>(t->width()) * static_cast<size_t>(t->height());
             static const Color32 kWhite{255, 255, 255, 255};
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, valid ? t->width() : 1, valid ? t->height() : 1, 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, valid ? static_cast<const void*>(px.data()) : &kWhite);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, valid ? t->width() : 1, valid ? t->height() : 1, 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, valid ? static_cast<const void*>(px.data()) : &kWhite);
             GLint filter = t->filterMode() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
             GLint wrap = t->wrapMode() == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -316,9 +316,11 @@ struct GlRenderDevice::Impl {
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
             glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(3 * sizeof(float)));
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(3 * sizeof(float)));
             glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(6 * sizeof(float)));
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(6 * sizeof(float)));
         }
         glBindVertexArray(g.vao);
         size_t n = m.vertexCount();
@@ -333,7 +335,8 @@ struct GlRenderDevice::Impl {
             if (i < uv.size()) d[6] = uv[i].x, d[7] = uv[i].y;
         }
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                     GL_STATIC_DRAW);
 
         // Triangles naming a vertex that does not exist are left out rather than read past the buffer.
         bool wide = m.indexFormat() == IndexFormat::UInt32 || n > 65535;
@@ -344,7 +347,8 @@ struct GlRenderDevice::Impl {
             const auto& t = m.GetTriangles(s);
             size_t start = idx32.size();
             for (size_t i = 0; i + 2 < t.size(); i += 3)
-                if (t[i] < n && t[i + 1] < n && t[i + 2] < n) idx32.insert(idx32.end(), {t[i], t[i + 1], t[i + 2]});
+                if (t[i] < n && t[i + 1] < n && t[i + 2] < n)
+                    idx32.insert(idx32.end(), {t[i], t[i + 1], t[i + 2]});
             size_t elem = wide ? 4 : 2;
             g.subMeshes.push_back({start * elem, static_cast<GLsizei>(idx32.size() - start)});
         }
@@ -373,14 +377,17 @@ struct GlRenderDevice::Impl {
             d[0] = b, d[1] = b + 1, d[2] = b + 2, d[3] = b, d[4] = b + 2, d[5] = b + 3;
         }
         glBindVertexArray(quadVao);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                     GL_STATIC_DRAW);
         glBindVertexArray(0);
         quadCapacity = cap;
     }
 
     void SetStencil(StencilMode m) {
         switch (m) {
-            case StencilMode::None: glDisable(GL_STENCIL_TEST); break;
+            case StencilMode::None:
+                glDisable(GL_STENCIL_TEST);
+                break;
             case StencilMode::Write:
                 glEnable(GL_STENCIL_TEST);
                 glStencilFunc(GL_ALWAYS, 1, 0xff);
@@ -402,8 +409,8 @@ struct GlRenderDevice::Impl {
         if (!f.quads.empty()) {
             EnsureQuadIndices(f.quads.size() / 4);
             glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.quads.size() * sizeof(QuadVertex)), f.quads.data(),
-                         GL_STREAM_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.quads.size() * sizeof(QuadVertex)),
+                         f.quads.data(), GL_STREAM_DRAW);
         }
         const Vec3 light = glm::normalize(Vec3(0.35f, -0.55f, 0.75f));
         enum class Bound { None, Mesh, Quad } bound = Bound::None;
@@ -466,8 +473,10 @@ struct GlRenderDevice::Impl {
                     glDisable(GL_DEPTH_TEST);
                 } else {
                     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                    if (depth) glEnable(GL_DEPTH_TEST);
-                    else glDisable(GL_DEPTH_TEST);
+                    if (depth)
+                        glEnable(GL_DEPTH_TEST);
+                    else
+                        glDisable(GL_DEPTH_TEST);
                 }
                 glUniform1f(uMaskPass, maskPass ? 1.0f : 0.0f);
                 glUniform1f(uCutoff, c.alphaCutoff);

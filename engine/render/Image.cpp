@@ -30,7 +30,9 @@ bool Image::WritePng(const std::string& path, std::string* error) const {
     }
     errno = 0;
     if (!stbi_write_png(path.c_str(), width, height, 4, rows.data(), static_cast<int>(stride))) {
-        if (error) *error = "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
+        if (error)
+            *error =
+                "cannot write " + path + (errno ? std::string(": ") + std::strerror(errno) : std::string());
         return false;
     }
     return true;

@@ -5,7 +5,9 @@
 
 namespace engine {
 
-void LineRenderer::SetPositionCount(int n) { m_positions.resize(static_cast<size_t>(n < 0 ? 0 : n), Vec3(0.0f)); }
+void LineRenderer::SetPositionCount(int n) {
+    m_positions.resize(static_cast<size_t>(n < 0 ? 0 : n), Vec3(0.0f));
+}
 
 void LineRenderer::SetPosition(int i, Vec3 p) {
     if (i >= 0 && i < positionCount()) m_positions[static_cast<size_t>(i)] = p;

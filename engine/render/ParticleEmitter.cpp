@@ -10,7 +10,9 @@
 namespace engine {
 
 namespace {
-float Uniform(std::mt19937& g, float a, float b) { return std::uniform_real_distribution<float>(a, b)(g); }
+float Uniform(std::mt19937& g, float a, float b) {
+    return std::uniform_real_distribution<float>(a, b)(g);
+}
 }  // namespace
 
 void ParticleEmitter::OnEnable() {

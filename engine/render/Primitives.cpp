@@ -51,8 +51,10 @@ std::shared_ptr<Mesh> Primitives::Cube() {
         uint32_t i2 = b.Add(c + u * 0.5f + w * 0.5f, nrm, {1, 1});
         uint32_t i3 = b.Add(c - u * 0.5f + w * 0.5f, nrm, {0, 1});
         Vec3 f = glm::cross(b.v[i1] - b.v[i0], b.v[i2] - b.v[i0]);
-        if (glm::dot(f, nrm) > 0) b.idx.insert(b.idx.end(), {i0, i1, i2, i0, i2, i3});
-        else b.idx.insert(b.idx.end(), {i0, i2, i1, i0, i3, i2});
+        if (glm::dot(f, nrm) > 0)
+            b.idx.insert(b.idx.end(), {i0, i1, i2, i0, i2, i3});
+        else
+            b.idx.insert(b.idx.end(), {i0, i2, i1, i0, i3, i2});
     }
     return b.Make("Cube");
 }
@@ -96,8 +98,10 @@ std::shared_ptr<Mesh> Primitives::Cylinder(int segments) {
         }
         for (int i = 0; i < segments; ++i) {
             uint32_t p = first + static_cast<uint32_t>(i);
-            if (cap) b.idx.insert(b.idx.end(), {centre, p + 1, p});
-            else b.idx.insert(b.idx.end(), {centre, p, p + 1});
+            if (cap)
+                b.idx.insert(b.idx.end(), {centre, p + 1, p});
+            else
+                b.idx.insert(b.idx.end(), {centre, p, p + 1});
         }
     }
     return b.Make("Cylinder");

@@ -11,7 +11,9 @@ void RenderWorld::Add(Camera* c) {
     if (std::find(m_cameras.begin(), m_cameras.end(), c) == m_cameras.end()) m_cameras.push_back(c);
 }
 
-void RenderWorld::Remove(Camera* c) { std::erase(m_cameras, c); }
+void RenderWorld::Remove(Camera* c) {
+    std::erase(m_cameras, c);
+}
 
 void RenderWorld::Add(Renderer* r, RenderKind kind) {
     if (r->m_worldIndex >= 0) return;

@@ -6,8 +6,10 @@
 namespace engine {
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
-    if (m_materials.empty()) m_materials.push_back(std::move(m));
-    else m_materials[0] = std::move(m);
+    if (m_materials.empty())
+        m_materials.push_back(std::move(m));
+    else
+        m_materials[0] = std::move(m);
     if (!m_owned.empty()) m_owned[0] = false;
 }
 

@@ -14,7 +14,9 @@ public:
     // The shared materials (assets); writes to them recolour every user.
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return m_materials; }
     void SetSharedMaterials(std::vector<std::shared_ptr<Material>> m) { m_materials = std::move(m); }
-    std::shared_ptr<Material> sharedMaterial() const { return m_materials.empty() ? nullptr : m_materials[0]; }
+    std::shared_ptr<Material> sharedMaterial() const {
+        return m_materials.empty() ? nullptr : m_materials[0];
+    }
     void SetSharedMaterial(std::shared_ptr<Material> m);
 
     // This renderer's own copy of its first material, made on first use.

@@ -18,8 +18,12 @@ Bounds QuadBounds(const Transform& t, Vec2 size) {
 }
 }  // namespace
 
-Bounds SpriteRenderer::bounds() const { return QuadBounds(transform(), m_size); }
-Bounds SpriteMask::bounds() const { return QuadBounds(transform(), m_size); }
+Bounds SpriteRenderer::bounds() const {
+    return QuadBounds(transform(), m_size);
+}
+Bounds SpriteMask::bounds() const {
+    return QuadBounds(transform(), m_size);
+}
 
 void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
     t.Field("m_color", &SpriteRenderer::m_color);

@@ -23,12 +23,15 @@ uint64_t NextTextureUid() {
 }  // namespace
 
 Texture2D::Texture2D() : m_uid(NextTextureUid()) {}
-Texture2D::Texture2D(int w, int h) : m_uid(NextTextureUid()) { Resize(w, h); }
+Texture2D::Texture2D(int w, int h) : m_uid(NextTextureUid()) {
+    Resize(w, h);
+}
 
 void Texture2D::Resize(int w, int h) {
     m_width = std::max(0, w);
     m_height = std::max(0, h);
-    m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), Color32{255, 255, 255, 255});
+    m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height),
+                    Color32{255, 255, 255, 255});
     ++m_version;
 }
 
