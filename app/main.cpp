@@ -126,6 +126,7 @@ int main(int argc, char** argv) {
     std::string previewTarget, previewOut;
     int previewFrames = 60;
     CLI::App* preview = app.add_subcommand("preview", "Render a template or scene in edit mode to a PNG");
+    preview->fallthrough();  // --assets, --width, ... may follow the subcommand
     preview->add_option("target", previewTarget, "Template (Prefabs/Levels/Level3) or scene name")
         ->required();
     preview->add_option("--out", previewOut, "PNG file to write")->required();

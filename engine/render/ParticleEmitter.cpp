@@ -23,7 +23,7 @@ void ParticleEmitter::OnEnable() {
         m_seeded = true;
     }
     m_pending = 0;
-    Emit(m_burst);
+    m_burstPending = true;
 }
 
 void ParticleEmitter::OnDisable() {
@@ -55,18 +55,23 @@ void ParticleEmitter::Emit(int n) {
 
 void ParticleEmitter::OnUpdate() {
     float dt = Time::deltaTime();
-    for (Particle& p : m_particles) {
-        p.age += dt;
-        p.velocity += m_gravity * dt;
-        p.position += p.velocity * dt;
-        p.angle += p.spin * dt;
-    }
     std::erase_if(m_particles, [](const Particle& p) { return p.age >= p.lifetime; });
+    // New particles first, so that every particle drawn has moved at least once.
+    if (m_burstPending) {
+        m_burstPending = false;
+        Emit(m_burst);
+    }
     if (m_rate > 0) {
         m_pending += m_rate * dt;
         int n = static_cast<int>(m_pending);
         m_pending -= static_cast<float>(n);
         Emit(n);
+    }
+    for (Particle& p : m_particles) {
+        p.age += dt;
+        p.velocity += m_gravity * dt;
+        p.position += p.velocity * dt;
+        p.angle += p.spin * dt;
     }
 }
 

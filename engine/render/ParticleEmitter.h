@@ -1,6 +1,6 @@
 #pragma once
-// A small particle emitter for dust and confetti: a burst when it becomes active, then a
-// steady rate while it stays active. Particles fly from the object's position in a cone
+// A small particle emitter for dust and confetti: a burst on its first frame after it becomes
+// active, then a steady rate while it stays active. Particles fly from the object's position in a cone
 // around `direction`, fall with `gravity`, spin, fade and shrink over their lifetime.
 // It draws its own random numbers, so it never disturbs the game's shared generator.
 #include <random>
@@ -72,6 +72,7 @@ private:
     float m_pending = 0;  // fraction of a particle owed by the rate
     std::mt19937 m_random{0x5eed};
     bool m_seeded = false;
+    bool m_burstPending = false;
 };
 
 }  // namespace engine
