@@ -577,6 +577,10 @@ void GlRenderDevice::Present(Scene& scene) {
     if (m_swap) m_swap();
 }
 
+void GlRenderDevice::Finish() const {
+    glFinish();
+}
+
 Image GlRenderDevice::ReadPixels() const {
     Image img;
     GLint vp[4] = {0, 0, 0, 0};

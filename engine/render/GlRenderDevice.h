@@ -44,6 +44,8 @@ public:
     // Draw calls and quads of the last frame (scene and 2D list).
     const FrameStats& stats() const { return m_stats; }
     static std::string RendererName();
+    // Waits until the GL has finished every command so far (timing).
+    void Finish() const;
 
 private:
     struct Impl;
