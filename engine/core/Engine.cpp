@@ -40,6 +40,7 @@ Engine::Engine(EngineOptions options)
         : m_options.settingsPath.empty()     ? SettingsStore::DefaultPath()
                                              : m_options.settingsPath);
     m_assets = std::make_unique<AssetStore>(m_options.assetsDir);
+    RegisterRenderBuiltins(*m_assets);
     m_scene = std::make_unique<Scene>(*this);
     m_drawList = std::make_unique<DrawList2D>();
     SetScreenSize(m_screenWidth, m_screenHeight);

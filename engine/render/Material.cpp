@@ -10,9 +10,12 @@ std::shared_ptr<Texture2D> Material::GetTexture(const std::string& p) const {
 }
 
 void Material::SetTexture(const std::string& p, std::shared_ptr<Texture2D> t) {
-    if (p == "_MainTex") m_mainTexture = std::move(t);
-    else if (p == "_MaskTex") m_maskTexture = std::move(t);
-    else m_textures[p] = std::move(t);
+    if (p == "_MainTex")
+        m_mainTexture = std::move(t);
+    else if (p == "_MaskTex")
+        m_maskTexture = std::move(t);
+    else
+        m_textures[p] = std::move(t);
 }
 
 bool Material::HasProperty(const std::string& p) const {

@@ -5,6 +5,11 @@
 
 namespace engine {
 
+Mesh::Mesh() {
+    static uint64_t next = 0;
+    m_uid = ++next;
+}
+
 void Mesh::SetVertices(std::vector<Vec3> v) {
     m_vertices = std::move(v);
     if (m_vertices.size() > 65535) m_indexFormat = IndexFormat::UInt32;

@@ -17,7 +17,10 @@ enum class IndexFormat { UInt16, UInt32 };
 
 class Mesh : public Asset {
 public:
-    Mesh() = default;
+    Mesh();
+
+    // Unique for the life of the process (devices key their uploads by it, never by address).
+    uint64_t uid() const { return m_uid; }
 
     const std::string& name() const { return m_name; }
     void SetName(std::string n) { m_name = std::move(n); }
@@ -60,6 +63,7 @@ private:
     IndexFormat m_indexFormat = IndexFormat::UInt16;
     Bounds m_bounds;
     uint64_t m_version = 0;
+    uint64_t m_uid;
 };
 
 }  // namespace engine

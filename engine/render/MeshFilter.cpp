@@ -19,6 +19,8 @@ std::shared_ptr<Mesh> MeshFilter::mesh() {
     return m_mesh;
 }
 
-void MeshFilter::Describe(TypeBuilder<MeshFilter>& t) { t.Field("m_mesh", &MeshFilter::m_mesh); }
+void MeshFilter::Describe(TypeBuilder<MeshFilter>& t) {
+    t.Field("m_mesh", &MeshFilter::m_mesh);
+}
 
 }  // namespace engine

@@ -10,6 +10,8 @@ class MeshRenderer : public Renderer {
 public:
     // World-space box around the mesh's bounds.
     Bounds bounds() const override;
+    void OnEnable() override { JoinWorld(0); }
+    void OnDisable() override { LeaveWorld(0); }
     static void Describe(TypeBuilder<MeshRenderer>& t) {}
 };
 

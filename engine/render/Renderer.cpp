@@ -1,12 +1,15 @@
 #include "engine/render/Renderer.h"
 
 #include "engine/core/SceneObject.h"
+#include "engine/render/RenderWorld.h"
 
 namespace engine {
 
 void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
-    if (m_materials.empty()) m_materials.push_back(std::move(m));
-    else m_materials[0] = std::move(m);
+    if (m_materials.empty())
+        m_materials.push_back(std::move(m));
+    else
+        m_materials[0] = std::move(m);
     if (!m_owned.empty()) m_owned[0] = false;
 }
 
@@ -24,6 +27,15 @@ const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
         }
     }
     return m_materials;
+}
+
+void Renderer::JoinWorld(int kind) {
+    if (Scene* s = scene()) s->System<RenderWorld>().Add(this, static_cast<RenderKind>(kind));
+}
+
+void Renderer::LeaveWorld(int kind) {
+    if (Scene* s = scene())
+        if (RenderWorld* w = s->FindSystem<RenderWorld>()) w->Remove(this, static_cast<RenderKind>(kind));
 }
 
 void Renderer::Describe(TypeBuilder<Renderer>& t) {

@@ -14,7 +14,9 @@ public:
     // The shared materials (assets); writes to them recolour every user.
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return m_materials; }
     void SetSharedMaterials(std::vector<std::shared_ptr<Material>> m) { m_materials = std::move(m); }
-    std::shared_ptr<Material> sharedMaterial() const { return m_materials.empty() ? nullptr : m_materials[0]; }
+    std::shared_ptr<Material> sharedMaterial() const {
+        return m_materials.empty() ? nullptr : m_materials[0];
+    }
     void SetSharedMaterial(std::shared_ptr<Material> m);
 
     // This renderer's own copy of its first material, made on first use.
@@ -31,9 +33,15 @@ public:
     static void Describe(TypeBuilder<Renderer>& t);
 
 protected:
+    friend class RenderWorld;
+    // Registers with / leaves the scene's render list of `kind`.
+    void JoinWorld(int kind);
+    void LeaveWorld(int kind);
+
     std::vector<std::shared_ptr<Material>> m_materials;
     std::vector<bool> m_owned;  // which entries are this renderer's own copies
     int m_sortingOrder = 0;
+    int m_worldIndex = -1;  // place in the scene's render list while enabled
 };
 
 }  // namespace engine

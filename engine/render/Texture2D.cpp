@@ -15,12 +15,23 @@ Color32 Color32::From(Color c) {
     return {q(c.r), q(c.g), q(c.b), q(c.a)};
 }
 
-Texture2D::Texture2D(int w, int h) { Resize(w, h); }
+namespace {
+uint64_t NextTextureUid() {
+    static uint64_t next = 0;
+    return ++next;
+}
+}  // namespace
+
+Texture2D::Texture2D() : m_uid(NextTextureUid()) {}
+Texture2D::Texture2D(int w, int h) : m_uid(NextTextureUid()) {
+    Resize(w, h);
+}
 
 void Texture2D::Resize(int w, int h) {
     m_width = std::max(0, w);
     m_height = std::max(0, h);
-    m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height), Color32{255, 255, 255, 255});
+    m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height),
+                    Color32{255, 255, 255, 255});
     ++m_version;
 }
 
@@ -57,6 +68,8 @@ void Texture2D::Describe(TypeBuilder<Texture2D>& t) {
     t.Field("m_width", &Texture2D::m_width);
     t.Field("m_height", &Texture2D::m_height);
     t.Field("m_file", &Texture2D::m_file);
+    t.Field("m_filter", &Texture2D::m_filter);
+    t.Field("m_wrap", &Texture2D::m_wrap);
 }
 
 }  // namespace engine

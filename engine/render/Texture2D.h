@@ -15,10 +15,27 @@ struct Color32 {
     Color ToColor() const { return Color(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f); }
 };
 
+enum class FilterMode { Point, Bilinear };
+enum class WrapMode { Clamp, Repeat };
+
 class Texture2D : public Asset {
 public:
-    Texture2D() = default;
+    Texture2D();
     Texture2D(int width, int height);
+
+    // Unique for the life of the process (devices key their uploads by it, never by address).
+    uint64_t uid() const { return m_uid; }
+
+    FilterMode filterMode() const { return m_filter; }
+    void SetFilterMode(FilterMode f) {
+        m_filter = f;
+        ++m_version;
+    }
+    WrapMode wrapMode() const { return m_wrap; }
+    void SetWrapMode(WrapMode w) {
+        m_wrap = w;
+        ++m_version;
+    }
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -46,6 +63,9 @@ private:
     int m_width = 0, m_height = 0;
     std::vector<Color32> m_pixels;
     uint64_t m_version = 0;
+    uint64_t m_uid;
+    FilterMode m_filter = FilterMode::Bilinear;
+    WrapMode m_wrap = WrapMode::Clamp;
     std::string m_file;  // optional PNG under the assets folder
 };
 

@@ -1,0 +1,106 @@
+#include "engine/render/Camera.h"
+
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Registration.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/Transform.h"
+#include "engine/render/RenderWorld.h"
+
+namespace engine {
+
+int Camera::pixelWidth() const {
+    Engine* e = Engine::Current();
+    return e ? e->screenWidth() : 1;
+}
+int Camera::pixelHeight() const {
+    Engine* e = Engine::Current();
+    return e ? e->screenHeight() : 1;
+}
+float Camera::aspect() const {
+    return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight());
+}
+
+Mat4 Camera::worldToCameraMatrix() const {
+    // Rigid part of the transform only: a scaled camera object does not scale the view.
+    Mat4 m = glm::mat4_cast(transform().rotation());
+    m[3] = Vec4(transform().position(), 1.0f);
+    return glm::inverse(m);
+}
+
+Mat4 Camera::projectionMatrix() const {
+    float a = aspect();
+    if (m_orthographic) {
+        float h = m_orthographicSize;
+        return glm::orthoLH_NO(-h * a, h * a, -h, h, m_near, m_far);
+    }
+    return glm::perspectiveLH_NO(glm::radians(m_fieldOfView), a, m_near, m_far);
+}
+
+Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
+    Vec3 v = Vec3(worldToCameraMatrix() * Vec4(world, 1.0f));
+    float a = aspect();
+    Vec2 ndc;
+    if (m_orthographic) {
+        float h = m_orthographicSize;
+        ndc = Vec2(v.x / (h * a), v.y / h);
+    } else {
+        float t = std::tan(glm::radians(m_fieldOfView) * 0.5f);
+        ndc = Vec2(v.x / (v.z * t * a), v.y / (v.z * t));
+    }
+    return {ndc.x * 0.5f + 0.5f, ndc.y * 0.5f + 0.5f, v.z};
+}
+
+Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
+    Vec3 vp = WorldToViewportPoint(world);
+    return {vp.x * static_cast<float>(pixelWidth()), vp.y * static_cast<float>(pixelHeight()), vp.z};
+}
+
+Vec3 Camera::ViewportToWorldPoint(Vec3 vp) const {
+    Vec2 ndc(vp.x * 2.0f - 1.0f, vp.y * 2.0f - 1.0f);
+    float a = aspect();
+    Vec3 v;
+    if (m_orthographic) {
+        float h = m_orthographicSize;
+        v = Vec3(ndc.x * h * a, ndc.y * h, vp.z);
+    } else {
+        float t = std::tan(glm::radians(m_fieldOfView) * 0.5f);
+        v = Vec3(ndc.x * vp.z * t * a, ndc.y * vp.z * t, vp.z);
+    }
+    return transform().position() + transform().rotation() * v;
+}
+
+Vec3 Camera::ScreenToWorldPoint(Vec3 s) const {
+    return ViewportToWorldPoint(
+        {s.x / static_cast<float>(pixelWidth()), s.y / static_cast<float>(pixelHeight()), s.z});
+}
+
+Camera* Camera::main() {
+    Engine* e = Engine::Current();
+    return e ? MainOf(e->scene()) : nullptr;
+}
+
+Camera* Camera::MainOf(Scene& scene) {
+    RenderWorld* w = scene.FindSystem<RenderWorld>();
+    return w ? w->mainCamera() : nullptr;
+}
+
+void Camera::OnEnable() {
+    scene()->System<RenderWorld>().Add(this);
+}
+void Camera::OnDisable() {
+    if (RenderWorld* w = scene()->FindSystem<RenderWorld>()) w->Remove(this);
+}
+
+void Camera::Describe(TypeBuilder<Camera>& t) {
+    t.Field("m_orthographic", &Camera::m_orthographic);
+    t.Field("m_orthographicSize", &Camera::m_orthographicSize);
+    t.Field("m_fieldOfView", &Camera::m_fieldOfView);
+    t.Field("m_nearClipPlane", &Camera::m_near);
+    t.Field("m_farClipPlane", &Camera::m_far);
+    t.Field("m_backgroundColor", &Camera::m_backgroundColor);
+}
+
+}  // namespace engine

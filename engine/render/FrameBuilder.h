@@ -1,0 +1,90 @@
+#pragma once
+// The device-independent half of drawing a frame: walks the scene's render lists through
+// a camera and produces draw commands in order, with every sprite, mask, line and
+// particle expanded into one shared quad stream. Runs of quads that share a texture and a
+// stencil mode become a single command, so thousands of equal cells cost one draw call.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+class Scene;
+class Camera;
+class Mesh;
+class Material;
+class Texture2D;
+class DrawList2D;
+
+struct QuadVertex {
+    Vec3 position;
+    Vec2 uv;
+    uint32_t color;  // RGBA8, red in the low byte
+    Vec2 local;      // offset from the quad's centre, in the quad's own units
+    Vec2 halfSize;   // half the quad's size, same units
+    float radius;    // corner radius, same units (0: square)
+    float alphaFromRed;
+};
+static_assert(sizeof(QuadVertex) == 48);
+
+enum class StencilMode : uint8_t { None, Write, Inside, Outside };
+
+struct DrawCommand {
+    enum class Kind : uint8_t { Mesh, Quads } kind = Kind::Quads;
+    // Mesh
+    const Mesh* mesh = nullptr;
+    int subMesh = 0;
+    const Material* material = nullptr;
+    Mat4 model{1.0f};
+    bool blend = false;
+    // Quads
+    uint32_t firstQuad = 0, quadCount = 0;
+    const Texture2D* texture = nullptr;  // null: white
+    StencilMode stencil = StencilMode::None;
+    float alphaCutoff = 0.0f;  // masks discard at or below this alpha
+};
+
+struct FrameData {
+    Color clearColor{0, 0, 0, 1};
+    Mat4 view{1.0f}, projection{1.0f};
+    bool hasCamera = false;
+    std::vector<DrawCommand> commands;
+    std::vector<QuadVertex> quads;  // four vertices per quad
+    int maskCount = 0;
+    void Clear() {
+        commands.clear();
+        quads.clear();
+        maskCount = 0;
+        hasCamera = false;
+    }
+};
+
+struct FrameStats {
+    int drawCalls = 0;
+    int quads = 0;
+    int meshes = 0;
+};
+
+class FrameBuilder {
+public:
+    // The scene through its main camera; `shake` (world units) offsets the view.
+    void Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& out);
+    // The screen-space list: pixels from the bottom-left, over a `width` x `height` screen.
+    void Build2D(const DrawList2D& list, int width, int height, FrameData& out);
+
+private:
+    struct Item {
+        int sortingOrder;
+        float depth;
+        uint64_t order;
+        int kind;
+        void* renderer;
+    };
+    std::vector<Item> m_items;
+    std::vector<void*> m_masks;
+};
+
+uint32_t PackColor(Color c);
+
+}  // namespace engine

@@ -1,0 +1,598 @@
+#include "engine/render/GlRenderDevice.h"
+
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DrawList2D.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+namespace {
+
+// Desktop GL 3.3 core; a web build swaps in "#version 300 es" with a default precision.
+#ifdef DEEPLINE_GLES
+constexpr const char* kHeader = "#version 300 es\nprecision highp float;\n";
+#else
+constexpr const char* kHeader = "#version 330 core\n";
+#endif
+
+constexpr const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+uniform mat4 uMVP;
+uniform mat3 uNormalMat;
+out vec3 vNormal;
+out vec2 vUV;
+void main() {
+    vNormal = uNormalMat * aNormal;
+    vUV = aUV;
+    gl_Position = uMVP * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kMeshFs = R"(
+in vec3 vNormal;
+in vec2 vUV;
+uniform vec4 uColor;
+uniform sampler2D uMainTex;
+uniform sampler2D uMaskTex;
+uniform float uUseMask;
+uniform float uLit;
+uniform vec3 uLightDir;
+out vec4 fragColor;
+void main() {
+    vec4 c = uColor * texture(uMainTex, vUV);
+    if (uUseMask > 0.5) c.a *= texture(uMaskTex, vUV).r;
+    if (uLit > 0.5 && dot(vNormal, vNormal) > 1e-8) {
+        float d = max(dot(normalize(vNormal), -uLightDir), 0.0);
+        c.rgb *= 0.55 + 0.45 * d;
+    }
+    fragColor = c;
+}
+)";
+
+constexpr const char* kQuadVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec2 aHalf;
+layout(location = 5) in vec2 aRadiusAfr;
+uniform mat4 uVP;
+out vec2 vUV;
+out vec4 vColor;
+out vec2 vLocal;
+out vec2 vHalf;
+out vec2 vRadiusAfr;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    vLocal = aLocal;
+    vHalf = aHalf;
+    vRadiusAfr = aRadiusAfr;
+    gl_Position = uVP * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kQuadFs = R"(
+in vec2 vUV;
+in vec4 vColor;
+in vec2 vLocal;
+in vec2 vHalf;
+in vec2 vRadiusAfr;
+uniform sampler2D uTex;
+uniform float uMaskPass;
+uniform float uCutoff;
+out vec4 fragColor;
+void main() {
+    vec4 t = texture(uTex, vUV);
+    if (vRadiusAfr.y > 0.5) t = vec4(1.0, 1.0, 1.0, t.r);
+    vec4 c = vColor * t;
+    float r = vRadiusAfr.x;
+    if (r > 0.0) {
+        vec2 q = abs(vLocal) - vHalf + vec2(r);
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+        float w = max(fwidth(d), 1e-6);
+        c.a *= clamp(0.5 - d / w, 0.0, 1.0);
+    }
+    if (uMaskPass > 0.5 && c.a <= uCutoff) discard;
+    fragColor = c;
+}
+)";
+
+GLuint Compile(GLenum type, const char* body) {
+    GLuint s = glCreateShader(type);
+    const char* src[2] = {kHeader, body};
+    glShaderSource(s, 2, src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        glDeleteShader(s);
+        throw std::runtime_error(std::string("shader does not compile: ") + log);
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        glDeleteProgram(p);
+        throw std::runtime_error(std::string("shader program does not link: ") + log);
+    }
+    return p;
+}
+
+constexpr uint64_t kEvictAfterFrames = 180;
+
+}  // namespace
+
+Vec2 VibrationShake(const Engine& engine, float viewHeight) {
+    constexpr double kDuration = 0.3;
+    double last = engine.lastVibrationTime();
+    if (last < 0) return Vec2(0.0f);
+    double age = engine.time() - last;
+    if (age < 0 || age >= kDuration) return Vec2(0.0f);
+    float amp = 0.04f * viewHeight * static_cast<float>(1.0 - age / kDuration);
+    float a = static_cast<float>(age);
+    return {amp * std::sin(a * 83.0f + 0.5f), amp * std::cos(a * 61.0f)};
+}
+
+struct GlRenderDevice::Impl {
+    bool offscreen;
+    GLuint meshProgram = 0, quadProgram = 0;
+    GLint uMVP = -1, uNormalMat = -1, uColor = -1, uMainTex = -1, uMaskTex = -1, uUseMask = -1, uLit = -1,
+          uLightDir = -1;
+    GLint uVP = -1, uTex = -1, uMaskPass = -1, uCutoff = -1;
+    GLuint quadVao = 0, quadVbo = 0, quadEbo = 0;
+    size_t quadCapacity = 0;  // quads the index buffer covers
+    GLuint white = 0;
+    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    int fbWidth = 0, fbHeight = 0;
+    uint64_t frame = 0;
+
+    struct GpuMesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        uint64_t version = ~0ull;
+        GLenum indexType = GL_UNSIGNED_SHORT;
+        std::vector<std::pair<size_t, GLsizei>> subMeshes;  // byte offset, index count
+        uint64_t lastUsed = 0;
+    };
+    struct GpuTexture {
+        GLuint id = 0;
+        uint64_t version = ~0ull;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::unordered_map<uint64_t, GpuTexture> textures;
+
+    explicit Impl(bool off) : offscreen(off) {
+        meshProgram = Link(kMeshVs, kMeshFs);
+        quadProgram = Link(kQuadVs, kQuadFs);
+        uMVP = glGetUniformLocation(meshProgram, "uMVP");
+        uNormalMat = glGetUniformLocation(meshProgram, "uNormalMat");
+        uColor = glGetUniformLocation(meshProgram, "uColor");
+        uMainTex = glGetUniformLocation(meshProgram, "uMainTex");
+        uMaskTex = glGetUniformLocation(meshProgram, "uMaskTex");
+        uUseMask = glGetUniformLocation(meshProgram, "uUseMask");
+        uLit = glGetUniformLocation(meshProgram, "uLit");
+        uLightDir = glGetUniformLocation(meshProgram, "uLightDir");
+        uVP = glGetUniformLocation(quadProgram, "uVP");
+        uTex = glGetUniformLocation(quadProgram, "uTex");
+        uMaskPass = glGetUniformLocation(quadProgram, "uMaskPass");
+        uCutoff = glGetUniformLocation(quadProgram, "uCutoff");
+
+        glGenTextures(1, &white);
+        glBindTexture(GL_TEXTURE_2D, white);
+        const uint8_t px[4] = {255, 255, 255, 255};
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+        glGenVertexArrays(1, &quadVao);
+        glGenBuffers(1, &quadVbo);
+        glGenBuffers(1, &quadEbo);
+        glBindVertexArray(quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadEbo);
+        const GLsizei stride = sizeof(QuadVertex);
+        auto attr = [&](GLuint i, GLint n, GLenum type, GLboolean norm, size_t off) {
+            glEnableVertexAttribArray(i);
+            glVertexAttribPointer(i, n, type, norm, stride, reinterpret_cast<const void*>(off));
+        };
+        attr(0, 3, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, position));
+        attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, uv));
+        attr(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(QuadVertex, color));
+        attr(3, 2, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, local));
+        attr(4, 2, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, halfSize));
+        attr(5, 2, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, radius));
+        glBindVertexArray(0);
+    }
+
+    ~Impl() {
+        for (auto& [id, m] : meshes) FreeMesh(m);
+        for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
+        glDeleteTextures(1, &white);
+        glDeleteBuffers(1, &quadVbo);
+        glDeleteBuffers(1, &quadEbo);
+        glDeleteVertexArrays(1, &quadVao);
+        glDeleteProgram(meshProgram);
+        glDeleteProgram(quadProgram);
+        if (fbo) {
+            glDeleteFramebuffers(1, &fbo);
+            glDeleteRenderbuffers(1, &colorRb);
+            glDeleteRenderbuffers(1, &depthRb);
+        }
+    }
+
+    static void FreeMesh(GpuMesh& m) {
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+        glDeleteVertexArrays(1, &m.vao);
+    }
+
+    void BindTarget(int w, int h) {
+        if (offscreen && (!fbo || w != fbWidth || h != fbHeight)) {
+            if (!fbo) {
+                glGenFramebuffers(1, &fbo);
+                glGenRenderbuffers(1, &colorRb);
+                glGenRenderbuffers(1, &depthRb);
+            }
+            glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+            glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                Log::Error("render: the offscreen framebuffer is incomplete ({} x {})", w, h);
+            fbWidth = w;
+            fbHeight = h;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? fbo : 0);
+        glViewport(0, 0, w, h);
+    }
+
+    GLuint Texture(const Texture2D* t) {
+        if (!t) return white;
+        GpuTexture& g = textures[t->uid()];
+        g.lastUsed = frame;
+        if (g.version != t->version()) {
+            if (!g.id) glGenTextures(1, &g.id);
+            glBindTexture(GL_TEXTURE_2D, g.id);
+            const auto& px = t->GetPixels32();
+            bool valid = t->width() > 0 && t->height() > 0 &&
+                         px.size() == static_cast<size_t>(t->width()) * static_cast<size_t>(t->height());
+            static const Color32 kWhite{255, 255, 255, 255};
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, valid ? t->width() : 1, valid ? t->height() : 1, 0,
+                         GL_RGBA, GL_UNSIGNED_BYTE, valid ? static_cast<const void*>(px.data()) : &kWhite);
+            GLint filter = t->filterMode() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
+            GLint wrap = t->wrapMode() == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+            g.version = t->version();
+        }
+        return g.id;
+    }
+
+    GpuMesh& Upload(const Mesh& m) {
+        GpuMesh& g = meshes[m.uid()];
+        g.lastUsed = frame;
+        if (g.version == m.version()) return g;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            const GLsizei stride = 8 * sizeof(float);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(3 * sizeof(float)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<const void*>(6 * sizeof(float)));
+        }
+        glBindVertexArray(g.vao);
+        size_t n = m.vertexCount();
+        const auto& v = m.vertices();
+        const auto& nr = m.normals();
+        const auto& uv = m.uv();
+        std::vector<float> data(n * 8, 0.0f);
+        for (size_t i = 0; i < n; ++i) {
+            float* d = &data[i * 8];
+            d[0] = v[i].x, d[1] = v[i].y, d[2] = v[i].z;
+            if (i < nr.size()) d[3] = nr[i].x, d[4] = nr[i].y, d[5] = nr[i].z;
+            if (i < uv.size()) d[6] = uv[i].x, d[7] = uv[i].y;
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                     GL_STATIC_DRAW);
+
+        // Triangles naming a vertex that does not exist are left out rather than read past the buffer.
+        bool wide = m.indexFormat() == IndexFormat::UInt32 || n > 65535;
+        g.indexType = wide ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
+        std::vector<uint32_t> idx32;
+        g.subMeshes.clear();
+        for (int s = 0; s < m.subMeshCount(); ++s) {
+            const auto& t = m.GetTriangles(s);
+            size_t start = idx32.size();
+            for (size_t i = 0; i + 2 < t.size(); i += 3)
+                if (t[i] < n && t[i + 1] < n && t[i + 2] < n)
+                    idx32.insert(idx32.end(), {t[i], t[i + 1], t[i + 2]});
+            size_t elem = wide ? 4 : 2;
+            g.subMeshes.push_back({start * elem, static_cast<GLsizei>(idx32.size() - start)});
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        if (wide) {
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx32.size() * 4), idx32.data(),
+                         GL_STATIC_DRAW);
+        } else {
+            std::vector<uint16_t> idx16(idx32.begin(), idx32.end());
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx16.size() * 2), idx16.data(),
+                         GL_STATIC_DRAW);
+        }
+        glBindVertexArray(0);
+        g.version = m.version();
+        return g;
+    }
+
+    void EnsureQuadIndices(size_t quads) {
+        if (quads <= quadCapacity) return;
+        size_t cap = std::max<size_t>(1024, quadCapacity);
+        while (cap < quads) cap *= 2;
+        std::vector<uint32_t> idx(cap * 6);
+        for (size_t q = 0; q < cap; ++q) {
+            uint32_t b = static_cast<uint32_t>(q * 4);
+            uint32_t* d = &idx[q * 6];
+            d[0] = b, d[1] = b + 1, d[2] = b + 2, d[3] = b, d[4] = b + 2, d[5] = b + 3;
+        }
+        glBindVertexArray(quadVao);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        quadCapacity = cap;
+    }
+
+    void SetStencil(StencilMode m) {
+        switch (m) {
+            case StencilMode::None:
+                glDisable(GL_STENCIL_TEST);
+                break;
+            case StencilMode::Write:
+                glEnable(GL_STENCIL_TEST);
+                glStencilFunc(GL_ALWAYS, 1, 0xff);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+                break;
+            case StencilMode::Inside:
+            case StencilMode::Outside:
+                glEnable(GL_STENCIL_TEST);
+                glStencilFunc(GL_EQUAL, m == StencilMode::Inside ? 1 : 0, 0xff);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+                break;
+        }
+    }
+
+    // Draws a frame's commands; returns the number of draw calls.
+    int Draw(const FrameData& f, bool depth) {
+        int calls = 0;
+        Mat4 vp = f.projection * f.view;
+        if (!f.quads.empty()) {
+            EnsureQuadIndices(f.quads.size() / 4);
+            glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.quads.size() * sizeof(QuadVertex)),
+                         f.quads.data(), GL_STREAM_DRAW);
+        }
+        const Vec3 light = glm::normalize(Vec3(0.35f, -0.55f, 0.75f));
+        enum class Bound { None, Mesh, Quad } bound = Bound::None;
+        for (const DrawCommand& c : f.commands) {
+            if (c.kind == DrawCommand::Kind::Mesh) {
+                if (bound != Bound::Mesh) {
+                    glUseProgram(meshProgram);
+                    glUniform3f(uLightDir, light.x, light.y, light.z);
+                    glUniform1i(uMainTex, 0);
+                    glUniform1i(uMaskTex, 1);
+                    SetStencil(StencilMode::None);
+                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                    if (depth) glEnable(GL_DEPTH_TEST);
+                    bound = Bound::Mesh;
+                }
+                GpuMesh& g = Upload(*c.mesh);
+                if (c.subMesh >= static_cast<int>(g.subMeshes.size())) continue;
+                auto [offset, count] = g.subMeshes[static_cast<size_t>(c.subMesh)];
+                if (count == 0) continue;
+                Mat4 mvp = vp * c.model;
+                glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(c.model)));
+                glUniformMatrix4fv(uMVP, 1, GL_FALSE, &mvp[0][0]);
+                glUniformMatrix3fv(uNormalMat, 1, GL_FALSE, &nm[0][0]);
+                const Material* m = c.material;
+                Color col = m ? m->color() : Color{1, 1, 1, 1};
+                glUniform4f(uColor, col.r, col.g, col.b, col.a);
+                glUniform1f(uLit, m && m->shader() != "Lit" ? 0.0f : 1.0f);
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, Texture(m ? m->mainTexture().get() : nullptr));
+                auto mask = m ? m->GetTexture("_MaskTex") : nullptr;
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, Texture(mask.get()));
+                glActiveTexture(GL_TEXTURE0);
+                glUniform1f(uUseMask, mask ? 1.0f : 0.0f);
+                if (c.blend || mask) {
+                    glEnable(GL_BLEND);
+                    glDepthMask(GL_FALSE);
+                } else {
+                    glDisable(GL_BLEND);
+                    glDepthMask(GL_TRUE);
+                }
+                glBindVertexArray(g.vao);
+                glDrawElements(GL_TRIANGLES, count, g.indexType, reinterpret_cast<const void*>(offset));
+                ++calls;
+            } else {
+                if (c.quadCount == 0) continue;
+                if (bound != Bound::Quad) {
+                    glUseProgram(quadProgram);
+                    glUniformMatrix4fv(uVP, 1, GL_FALSE, &vp[0][0]);
+                    glUniform1i(uTex, 0);
+                    glBindVertexArray(quadVao);
+                    glEnable(GL_BLEND);
+                    glDepthMask(GL_FALSE);
+                    bound = Bound::Quad;
+                }
+                bool maskPass = c.stencil == StencilMode::Write;
+                SetStencil(c.stencil);
+                if (maskPass) {
+                    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+                    glDisable(GL_DEPTH_TEST);
+                } else {
+                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+                    if (depth)
+                        glEnable(GL_DEPTH_TEST);
+                    else
+                        glDisable(GL_DEPTH_TEST);
+                }
+                glUniform1f(uMaskPass, maskPass ? 1.0f : 0.0f);
+                glUniform1f(uCutoff, c.alphaCutoff);
+                glActiveTexture(GL_TEXTURE0);
+                glBindTexture(GL_TEXTURE_2D, Texture(c.texture));
+                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.quadCount * 6), GL_UNSIGNED_INT,
+                               reinterpret_cast<const void*>(static_cast<size_t>(c.firstQuad) * 6 * 4));
+                ++calls;
+            }
+        }
+        glBindVertexArray(0);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_STENCIL_TEST);
+        return calls;
+    }
+
+    void Evict() {
+        for (auto it = meshes.begin(); it != meshes.end();) {
+            if (frame - it->second.lastUsed > kEvictAfterFrames) {
+                FreeMesh(it->second);
+                it = meshes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = textures.begin(); it != textures.end();) {
+            if (frame - it->second.lastUsed > kEvictAfterFrames) {
+                glDeleteTextures(1, &it->second.id);
+                it = textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+};
+
+GlRenderDevice::GlRenderDevice(bool offscreen) : m_impl(std::make_unique<Impl>(offscreen)) {}
+GlRenderDevice::~GlRenderDevice() = default;
+
+std::string GlRenderDevice::RendererName() {
+    const GLubyte* r = glGetString(GL_RENDERER);
+    const GLubyte* v = glGetString(GL_VERSION);
+    return std::string(r ? reinterpret_cast<const char*>(r) : "?") + " / " +
+           (v ? reinterpret_cast<const char*>(v) : "?");
+}
+
+void GlRenderDevice::RenderScene(Scene& scene) {
+    Impl& d = *m_impl;
+    ++d.frame;
+    Engine& e = scene.engine();
+    int w = e.screenWidth(), h = e.screenHeight();
+    Camera* cam = Camera::MainOf(scene);
+    Vec2 shake(0.0f);
+    if (cam) shake = VibrationShake(e, cam->orthographic() ? cam->orthographicSize() : 1.0f);
+    m_builder.Build(scene, cam, shake, m_frame);
+    d.BindTarget(w, h);
+    Color bg = m_frame.hasCamera ? m_frame.clearColor : Color{0, 0, 0, 1};
+    glClearColor(bg.r, bg.g, bg.b, 1.0f);
+    glClearStencil(0);
+    glStencilMask(0xff);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    m_stats = {};
+    m_stats.drawCalls = d.Draw(m_frame, true);
+    m_stats.quads = static_cast<int>(m_frame.quads.size() / 4);
+    for (auto& c : m_frame.commands)
+        if (c.kind == DrawCommand::Kind::Mesh) ++m_stats.meshes;
+}
+
+void GlRenderDevice::Present(Scene& scene) {
+    Impl& d = *m_impl;
+    Engine& e = scene.engine();
+    int w = e.screenWidth(), h = e.screenHeight();
+    d.BindTarget(w, h);
+    m_builder.Build2D(e.drawList2D(), w, h, m_frame2D);
+    glDisable(GL_DEPTH_TEST);
+    m_stats.drawCalls += d.Draw(m_frame2D, false);
+    m_stats.quads += static_cast<int>(m_frame2D.quads.size() / 4);
+    if (!m_screenshotPath.empty()) {
+        Image img = ReadPixels();
+        m_screenshotOk = img.WritePng(m_screenshotPath, &m_screenshotError);
+        if (m_screenshotOk) {
+            m_screenshotError.clear();
+            Log::Info("screenshot written to {}", m_screenshotPath);
+        } else {
+            Log::Error("screenshot: {}", m_screenshotError);
+        }
+        m_screenshotPath.clear();
+    }
+    if (m_keepLastFrame) m_lastFrame = ReadPixels();
+    if (d.frame % 60 == 0) d.Evict();
+    if (m_swap) m_swap();
+}
+
+void GlRenderDevice::Finish() const {
+    glFinish();
+}
+
+Image GlRenderDevice::ReadPixels() const {
+    Image img;
+    GLint vp[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, vp);
+    img.width = vp[2];
+    img.height = vp[3];
+    if (img.empty()) return img;
+    img.rgba.resize(static_cast<size_t>(img.width) * static_cast<size_t>(img.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_impl->offscreen ? m_impl->fbo : 0);
+    glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    return img;
+}
+
+}  // namespace engine

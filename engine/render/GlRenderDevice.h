@@ -1,0 +1,67 @@
+#pragma once
+// The OpenGL 3.3 core render device (its shaders stay within what OpenGL ES 3.0 accepts).
+//
+// Needs a current GL context when constructed and used: a window's, or the offscreen
+// one, in which case the device draws into a framebuffer object of the screen's size.
+// Meshes and textures are uploaded when their version changes and freed a while after
+// their last use.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/render/FrameBuilder.h"
+#include "engine/render/Image.h"
+
+namespace engine {
+
+class GlRenderDevice : public RenderBackend {
+public:
+    // `offscreen`: draw into an own framebuffer (no window). Throws std::runtime_error when
+    // the context cannot run the device (shaders fail to build).
+    explicit GlRenderDevice(bool offscreen);
+    ~GlRenderDevice() override;
+    GlRenderDevice(const GlRenderDevice&) = delete;
+    GlRenderDevice& operator=(const GlRenderDevice&) = delete;
+
+    void RenderScene(Scene& scene) override;
+    void Present(Scene& scene) override;
+
+    // Shows the finished frame (a window's buffer swap); called at the end of Present.
+    void SetSwap(std::function<void()> swap) { m_swap = std::move(swap); }
+    // The next Present writes its frame (scene and 2D list) to `path` as a PNG.
+    void RequestScreenshot(std::string path) { m_screenshotPath = std::move(path); }
+    // Result of the last screenshot: true when written; the error otherwise.
+    bool lastScreenshotOk() const { return m_screenshotOk; }
+    const std::string& lastScreenshotError() const { return m_screenshotError; }
+    // The pixels of the frame drawn so far (call between RenderScene / Present and the swap,
+    // or any time offscreen).
+    Image ReadPixels() const;
+    // The last Present's frame, kept when keepLastFrame is set.
+    void SetKeepLastFrame(bool k) { m_keepLastFrame = k; }
+    const Image& lastFrame() const { return m_lastFrame; }
+
+    // Draw calls and quads of the last frame (scene and 2D list).
+    const FrameStats& stats() const { return m_stats; }
+    static std::string RendererName();
+    // Waits until the GL has finished every command so far (timing).
+    void Finish() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    FrameBuilder m_builder;
+    FrameData m_frame, m_frame2D;
+    FrameStats m_stats;
+    std::function<void()> m_swap;
+    std::string m_screenshotPath;
+    bool m_screenshotOk = false;
+    std::string m_screenshotError;
+    bool m_keepLastFrame = false;
+    Image m_lastFrame;
+};
+
+// The camera shake that shows a vibration: an offset in world units, zero once it has died out.
+Vec2 VibrationShake(const Engine& engine, float viewHeight);
+
+}  // namespace engine

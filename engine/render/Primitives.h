@@ -1,0 +1,20 @@
+#pragma once
+// Built-in meshes with normals and UVs, centred on the origin, one unit across:
+// "Builtin/Cube", "Builtin/Quad" (in the xy plane, facing -z, towards a default camera),
+// "Builtin/Cylinder" (axis along y) and "Builtin/Sphere".
+#include <memory>
+
+#include "engine/render/Mesh.h"
+
+namespace engine {
+
+class AssetStore;
+
+struct Primitives {
+    static std::shared_ptr<Mesh> Cube();
+    static std::shared_ptr<Mesh> Quad();
+    static std::shared_ptr<Mesh> Cylinder(int segments = 24);
+    static std::shared_ptr<Mesh> Sphere(int segments = 24, int rings = 16);
+};
+
+}  // namespace engine

@@ -1,0 +1,39 @@
+#pragma once
+// The per-scene list of what is drawn: cameras and enabled renderers, kept up to date by
+// their OnEnable / OnDisable, so a frame never searches the scene's objects.
+#include <vector>
+
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+class Camera;
+class Renderer;
+class SpriteRenderer;
+class SpriteMask;
+class MeshRenderer;
+class LineRenderer;
+class ParticleEmitter;
+
+enum class RenderKind { Mesh, Sprite, Mask, Line, Particles, Count };
+
+class RenderWorld : public SceneSystem {
+public:
+    explicit RenderWorld(Scene& scene) : m_scene(scene) {}
+
+    void Add(Camera* c);
+    void Remove(Camera* c);
+    void Add(Renderer* r, RenderKind kind);
+    void Remove(Renderer* r, RenderKind kind);
+
+    Camera* mainCamera() const;
+    const std::vector<Camera*>& cameras() const { return m_cameras; }
+    const std::vector<Renderer*>& renderers(RenderKind k) const { return m_lists[static_cast<int>(k)]; }
+
+private:
+    Scene& m_scene;
+    std::vector<Camera*> m_cameras;
+    std::vector<Renderer*> m_lists[static_cast<int>(RenderKind::Count)];
+};
+
+}  // namespace engine

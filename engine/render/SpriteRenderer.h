@@ -1,0 +1,45 @@
+#pragma once
+// A flat sprite in the scene: a texture (or the built-in white rounded square) of a size in
+// world units, tinted by a colour, drawn in sorting order. With the mask interaction
+// VisibleOutsideMask it is hidden wherever an enabled SpriteMask is (dug tunnels show
+// through the ground that way); VisibleInsideMask shows it only there.
+#include <memory>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
+
+namespace engine {
+
+enum class SpriteMaskInteraction { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2 };
+
+class SpriteRenderer : public Renderer {
+public:
+    Color color() const { return m_color; }
+    void SetColor(Color c) { m_color = c; }
+    // Null: the built-in white square, rounded by roundness().
+    const std::shared_ptr<Texture2D>& sprite() const { return m_sprite; }
+    void SetSprite(std::shared_ptr<Texture2D> t) { m_sprite = std::move(t); }
+    Vec2 size() const { return m_size; }
+    void SetSize(Vec2 s) { m_size = s; }
+    // Corner rounding: 0 square corners, 1 a full circle / capsule.
+    float roundness() const { return m_roundness; }
+    void SetRoundness(float r) { m_roundness = r; }
+    SpriteMaskInteraction maskInteraction() const { return m_maskInteraction; }
+    void SetMaskInteraction(SpriteMaskInteraction m) { m_maskInteraction = m; }
+
+    Bounds bounds() const override;
+
+    void OnEnable() override { JoinWorld(1); }
+    void OnDisable() override { LeaveWorld(1); }
+
+    static void Describe(TypeBuilder<SpriteRenderer>& t);
+
+private:
+    Color m_color{1, 1, 1, 1};
+    std::shared_ptr<Texture2D> m_sprite;
+    Vec2 m_size{1.0f, 1.0f};
+    float m_roundness = 0.0f;
+    SpriteMaskInteraction m_maskInteraction = SpriteMaskInteraction::None;
+};
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// What the main loop needs from its host: a GL context to draw into, the frame shown,
+// pointer and keys fed into the engine, the screen's size and focus, and a clock.
+// A window (GLFW) and the offscreen context (EGL, no display) implement it; a web build
+// adds its own.
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Engine;
+
+struct WindowOptions {
+    int width = 540;
+    int height = 960;
+    bool fullscreen = false;
+    bool visible = true;
+    std::string title = "Deepline";
+};
+
+class PlatformWindow {
+public:
+    virtual ~PlatformWindow() = default;
+    // False for the offscreen context (its frames go into a framebuffer object).
+    virtual bool hasWindow() const = 0;
+    // Feeds the engine: pointer (pixels from the bottom-left), keys, screen size.
+    virtual void PollEvents(Engine& engine) = 0;
+    // Blocks up to `seconds` for an event (used while paused).
+    virtual void WaitEvents(double seconds) = 0;
+    virtual void SwapBuffers() = 0;
+    virtual bool ShouldClose() const = 0;
+    virtual bool focused() const = 0;
+    // Framebuffer size in pixels.
+    virtual int width() const = 0;
+    virtual int height() const = 0;
+    // Seconds since some fixed moment.
+    virtual double Now() const = 0;
+};
+
+// A window with a GL 3.3 core context made current; null (with `error` set) when there is
+// no display or no suitable context.
+std::unique_ptr<PlatformWindow> CreateGlfwWindow(const WindowOptions& options, std::string* error = nullptr);
+// An offscreen GL 3.3 core context through EGL on Mesa's surfaceless platform, made
+// current; null (with `error` set) when it cannot be had.
+std::unique_ptr<PlatformWindow> CreateOffscreenContext(int width, int height, std::string* error = nullptr);
+// True when a display server is named in the environment.
+bool DisplayAvailable();
+
+}  // namespace engine

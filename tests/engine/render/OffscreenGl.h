@@ -1,0 +1,63 @@
+#pragma once
+// An offscreen GL context (EGL, no display) and a GL device wired into a test harness.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderDevice.h"
+#include "engine/window/PlatformWindow.h"
+#include "support/Harness.h"
+
+namespace test {
+
+class OffscreenGl {
+public:
+    explicit OffscreenGl(Harness& h) {
+        std::string err;
+        m_context = engine::CreateOffscreenContext(h.engine().screenWidth(), h.engine().screenHeight(), &err);
+        if (!m_context) {
+            ADD_FAILURE() << err;
+            return;
+        }
+        m_device = std::make_unique<engine::GlRenderDevice>(true);
+        h.engine().SetRenderBackend(m_device.get());
+        m_engine = &h.engine();
+    }
+    ~OffscreenGl() {
+        if (m_engine) m_engine->SetRenderBackend(nullptr);
+        m_device.reset();
+        m_context.reset();
+    }
+    bool ok() const { return m_device != nullptr; }
+    engine::GlRenderDevice& device() { return *m_device; }
+
+private:
+    std::unique_ptr<engine::PlatformWindow> m_context;
+    std::unique_ptr<engine::GlRenderDevice> m_device;
+    engine::Engine* m_engine = nullptr;
+};
+
+// An orthographic main camera at (0, 0, -10) showing 10 world units of height.
+inline engine::Camera* AddOrthoCamera(engine::Scene& s, engine::Color background = {0, 0, 0, 1}) {
+    engine::SceneObject* o = s.CreateObject("Main Camera");
+    o->SetTag("MainCamera");
+    o->transform().SetPosition({0, 0, -10});
+    auto* c = o->AddComponent<engine::Camera>();
+    c->SetOrthographic(true);
+    c->SetOrthographicSize(5);
+    c->SetBackgroundColor(background);
+    return c;
+}
+
+inline ::testing::AssertionResult Near(engine::Color32 got, engine::Color32 want, int tol = 3) {
+    auto d = [](int a, int b) { return a > b ? a - b : b - a; };
+    if (d(got.r, want.r) <= tol && d(got.g, want.g) <= tol && d(got.b, want.b) <= tol)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << ") want (" << int(want.r)
+           << ", " << int(want.g) << ", " << int(want.b) << ")";
+}
+
+}  // namespace test

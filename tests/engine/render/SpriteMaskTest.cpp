@@ -1,0 +1,123 @@
+// Sprite masks cut the sprites drawn "outside masks": checked on the pixels of an offscreen frame.
+#include <gtest/gtest.h>
+
+#include "OffscreenGl.h"
+#include "engine/core/Engine.h"
+#include "engine/render/SpriteMask.h"
+#include "engine/render/SpriteRenderer.h"
+
+using namespace engine;
+
+namespace {
+
+const Color kTunnel{0.1f, 0.2f, 0.8f, 1};
+const Color kGround{0.6f, 0.4f, 0.2f, 1};
+
+struct MaskScene {
+    SpriteRenderer* ground = nullptr;
+    SpriteRenderer* tunnel = nullptr;
+    SpriteMask* mask = nullptr;
+
+    explicit MaskScene(Scene& s,
+                       SpriteMaskInteraction groundMode = SpriteMaskInteraction::VisibleOutsideMask) {
+        test::AddOrthoCamera(s);
+        auto* back = s.CreateObject("Tunnel");
+        tunnel = back->AddComponent<SpriteRenderer>();
+        tunnel->SetSize({20, 20});
+        tunnel->SetColor(kTunnel);
+        tunnel->SetSortingOrder(-1);
+        auto* g = s.CreateObject("Ground");
+        ground = g->AddComponent<SpriteRenderer>();
+        ground->SetSize({20, 20});
+        ground->SetColor(kGround);
+        ground->SetMaskInteraction(groundMode);
+        auto* m = s.CreateObject("Cell");
+        m->SetTag("ground");
+        mask = m->AddComponent<SpriteMask>();
+        mask->SetSize({2, 2});
+        mask->SetEnabled(false);
+    }
+};
+
+// Pixel of a world point with the test camera (10 units over 960 pixels, 96 px a unit).
+Color32 PixelAt(const Image& img, Vec2 world) {
+    int x = static_cast<int>(270 + world.x * 96), y = static_cast<int>(480 + world.y * 96);
+    return img.At(x, y);
+}
+
+}  // namespace
+
+TEST(SpriteMaskRender, MaskOnHidesOutsideMaskGroundInsideItAndOffShowsIt) {
+    test::Harness h;
+    test::OffscreenGl gl(h);
+    ASSERT_TRUE(gl.ok());
+    MaskScene ms(h.scene());
+    Color32 ground = Color32::From(kGround), tunnel = Color32::From(kTunnel);
+
+    h.Step();
+    Image off = gl.device().ReadPixels();
+    ASSERT_EQ(off.width, 540);
+    ASSERT_EQ(off.height, 960);
+    EXPECT_TRUE(test::Near(PixelAt(off, {0, 0}), ground));
+
+    ms.mask->SetEnabled(true);
+    h.Step();
+    Image on = gl.device().ReadPixels();
+    EXPECT_TRUE(test::Near(PixelAt(on, {0, 0}), tunnel)) << "inside the mask";
+    EXPECT_TRUE(test::Near(PixelAt(on, {0.7f, 0}), tunnel)) << "inside the circle";
+    EXPECT_TRUE(test::Near(PixelAt(on, {0.9f, 0.9f}), ground))
+        << "corner of the mask's square, outside its circle";
+    EXPECT_TRUE(test::Near(PixelAt(on, {2.5f, 0}), ground)) << "beside the mask";
+
+    // Switching the cell's object off is the same as switching the mask off.
+    ms.mask->sceneObject().SetActive(false);
+    h.Step();
+    EXPECT_TRUE(test::Near(PixelAt(gl.device().ReadPixels(), {0, 0}), ground));
+}
+
+TEST(SpriteMaskRender, InteractionDecidesWhichSpritesTheMaskCuts) {
+    struct Case {
+        SpriteMaskInteraction mode;
+        bool groundInsideMask;  // ground still visible at the mask's centre
+        bool groundOutsideMask;
+    };
+    const Case cases[] = {
+        {SpriteMaskInteraction::None, true, true},
+        {SpriteMaskInteraction::VisibleOutsideMask, false, true},
+        {SpriteMaskInteraction::VisibleInsideMask, true, false},
+    };
+    for (const Case& c : cases) {
+        test::Harness h;
+        test::OffscreenGl gl(h);
+        ASSERT_TRUE(gl.ok());
+        MaskScene ms(h.scene(), c.mode);
+        ms.mask->SetEnabled(true);
+        h.Step();
+        Image img = gl.device().ReadPixels();
+        Color32 ground = Color32::From(kGround), tunnel = Color32::From(kTunnel);
+        EXPECT_TRUE(test::Near(PixelAt(img, {0, 0}), c.groundInsideMask ? ground : tunnel)) << int(c.mode);
+        EXPECT_TRUE(test::Near(PixelAt(img, {2, 3}), c.groundOutsideMask ? ground : tunnel)) << int(c.mode);
+    }
+}
+
+TEST(SpriteMaskRender, ManyEqualCellsAreBatched) {
+    test::Harness h;
+    test::OffscreenGl gl(h);
+    ASSERT_TRUE(gl.ok());
+    MaskScene ms(h.scene());
+    // 2,000 cells: each a mask (every other one dug) and a ground sprite of its own.
+    for (int i = 0; i < 2000; ++i) {
+        auto* o = h.scene().CreateObject("Cell");
+        o->transform().SetPosition({-5 + (i % 40) * 0.25f, 5 - (i / 40) * 0.2f, 0});
+        auto* m = o->AddComponent<SpriteMask>();
+        m->SetSize({0.3f, 0.3f});
+        m->SetEnabled(i % 2 == 0);
+        auto* s = o->AddComponent<SpriteRenderer>();
+        s->SetSize({0.25f, 0.25f});
+        s->SetColor(kGround);
+        s->SetMaskInteraction(SpriteMaskInteraction::VisibleOutsideMask);
+    }
+    h.Step();
+    EXPECT_LE(gl.device().stats().drawCalls, 5);
+    EXPECT_GE(gl.device().stats().quads, 3000);
+}
