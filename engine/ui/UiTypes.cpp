@@ -4,6 +4,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/ObjectSwitch.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
@@ -17,6 +18,7 @@ void RegisterUiTypes() {
     r.Register<Image, UiGraphic>("Image");
     r.Register<Text, UiGraphic>("Text");
     r.Register<Button, Component>("Button");
+    r.Register<ObjectSwitch, Component>("ObjectSwitch");
 }
 
 }  // namespace engine
