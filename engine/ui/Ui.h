@@ -1,6 +1,8 @@
 #pragma once
 // Screen-space queries on UI rectangles.
 #include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/RectTransform.h"
 
 namespace engine {
 
@@ -16,6 +18,11 @@ struct Ui {
     static bool RectangleContainsScreenPoint(const RectTransform* rect, Vec3 screenPoint,
                                              const Camera* camera = nullptr) {
         return RectangleContainsScreenPoint(rect, Vec2(screenPoint.x, screenPoint.y), camera);
+    }
+    // For a rectangle kept in a field.
+    static bool RectangleContainsScreenPoint(const Ref<RectTransform>& rect, Vec3 screenPoint,
+                                             const Camera* camera = nullptr) {
+        return RectangleContainsScreenPoint(rect.get(), Vec2(screenPoint.x, screenPoint.y), camera);
     }
 };
 

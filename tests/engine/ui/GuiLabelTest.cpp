@@ -33,6 +33,7 @@ Rect Bounds(const std::vector<engine::Quad2D>& quads) {
 class GuiLabelTest : public ::testing::TestWithParam<std::pair<int, int>> {
 protected:
     void SetUp() override {
+        engine::RegisterEngineTypes();
         engine::TypeRegistry::Instance().Register<LabelDrawer, engine::Component>("LabelDrawer");
     }
 };

@@ -141,6 +141,8 @@ TEST(RectTransform, ReadsItsFieldsFromASceneFile) {
 
 TEST(RectTransform, NullRectangleContainsNothing) {
     test::Harness h;
+    EXPECT_FALSE(engine::Ui::RectangleContainsScreenPoint(engine::Ref<engine::RectTransform>(),
+                                                          engine::Vec3(1, 1, 0)));
     EXPECT_FALSE(engine::Ui::RectangleContainsScreenPoint(static_cast<const engine::RectTransform*>(nullptr),
                                                           Vec2(1, 1)));
 }
