@@ -9,6 +9,7 @@
 #include "engine/render/DrawList2D.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/ui/UiTypes.h"
 
 namespace engine {
 
@@ -170,6 +171,7 @@ void RegisterEngineTypes() {
     r.Register<Asset, Object>("Asset");
     RegisterRenderTypes();
     RegisterPhysicsTypes();
+    RegisterUiTypes();
 }
 
 }  // namespace engine

@@ -1,0 +1,212 @@
+#include "engine/ui/Font.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+// Both libraries are compiled here with internal linkage, so no other file of the
+// program can collide with their symbols.
+#define STBRP_STATIC
+#define STB_RECT_PACK_IMPLEMENTATION
+#include <stb/stb_rect_pack.h>
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+namespace engine {
+
+namespace {
+
+constexpr uint32_t kAsciiFirst = 32, kAsciiCount = 95;   // ' ' .. '~'
+constexpr uint32_t kLatinFirst = 160, kLatinCount = 96;  // no-break space .. 'ÿ'
+constexpr uint32_t kSlots = kAsciiCount + kLatinCount;
+
+int SlotOf(uint32_t cp) {
+    if (cp >= kAsciiFirst && cp < kAsciiFirst + kAsciiCount) return static_cast<int>(cp - kAsciiFirst);
+    if (cp >= kLatinFirst && cp < kLatinFirst + kLatinCount)
+        return static_cast<int>(kAsciiCount + cp - kLatinFirst);
+    return -1;
+}
+
+uint64_t g_atlasSerial = 0;
+
+}  // namespace
+
+// A loaded face; its kerning table (in font units) is filled pair by pair on demand.
+struct FontFace {
+    std::string file;
+    std::vector<unsigned char> data;
+    stbtt_fontinfo info{};
+    mutable std::vector<int16_t> kern;  // kSlots * kSlots, kUnknownKern until looked up
+    static constexpr int16_t kUnknownKern = INT16_MIN;
+
+    int Kern(int leftSlot, int rightSlot, int leftGlyph, int rightGlyph) const {
+        int16_t& k = kern[static_cast<size_t>(leftSlot) * kSlots + static_cast<size_t>(rightSlot)];
+        if (k == kUnknownKern) {
+            int v = stbtt_GetGlyphKernAdvance(&info, leftGlyph, rightGlyph);
+            k = static_cast<int16_t>(std::clamp(v, INT16_MIN + 1, static_cast<int>(INT16_MAX)));
+        }
+        return k;
+    }
+};
+
+// ---- FontAtlas ----
+
+FontAtlas::FontAtlas(std::shared_ptr<const FontFace> face, bool bold, int pixelSize)
+    : m_face(std::move(face)), m_bold(bold), m_pixelSize(pixelSize), m_serial(++g_atlasSerial) {
+    const stbtt_fontinfo& info = m_face->info;
+    m_scale = stbtt_ScaleForMappingEmToPixels(&info, static_cast<float>(pixelSize));
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&info, &ascent, &descent, &gap);
+    m_ascent = ascent * m_scale;
+    m_descent = descent * m_scale;
+    m_lineGap = gap * m_scale;
+
+    std::vector<stbtt_packedchar> packed(kSlots);
+    stbtt_pack_range ranges[2] = {};
+    ranges[0].font_size = STBTT_POINT_SIZE(static_cast<float>(pixelSize));
+    ranges[0].first_unicode_codepoint_in_range = static_cast<int>(kAsciiFirst);
+    ranges[0].num_chars = static_cast<int>(kAsciiCount);
+    ranges[0].chardata_for_range = packed.data();
+    ranges[1].font_size = ranges[0].font_size;
+    ranges[1].first_unicode_codepoint_in_range = static_cast<int>(kLatinFirst);
+    ranges[1].num_chars = static_cast<int>(kLatinCount);
+    ranges[1].chardata_for_range = packed.data() + kAsciiCount;
+
+    // Start near the area the glyphs need and double until they all fit.
+    float cell = (pixelSize * 0.75f + 2.0f) * (pixelSize * 1.2f + 2.0f);
+    int side = 64;
+    while (side < 4096 && static_cast<float>(side) * side < cell * kSlots) side *= 2;
+    std::vector<unsigned char> bitmap;
+    for (;; side *= 2) {
+        bitmap.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, bitmap.data(), side, side, 0, 1, nullptr)) break;
+        stbtt_PackSetOversampling(&pc, 1, 1);
+        int ok = stbtt_PackFontRanges(&pc, m_face->data.data(), 0, ranges, 2);
+        stbtt_PackEnd(&pc);
+        if (ok || side >= 4096) break;
+    }
+
+    const float inv = 1.0f / static_cast<float>(side);
+    m_glyphs.resize(kSlots);
+    for (uint32_t s = 0; s < kSlots; ++s) {
+        const stbtt_packedchar& p = packed[s];
+        uint32_t cp = s < kAsciiCount ? kAsciiFirst + s : kLatinFirst + (s - kAsciiCount);
+        GlyphInfo& g = m_glyphs[s];
+        g.offsetMin = Vec2(p.xoff, -p.yoff2);
+        g.offsetMax = Vec2(p.xoff2, -p.yoff);
+        // The texture is stored bottom row first, the baked bitmap top row first.
+        g.uvMin = Vec2(p.x0 * inv, 1.0f - p.y1 * inv);
+        g.uvMax = Vec2(p.x1 * inv, 1.0f - p.y0 * inv);
+        g.advance = p.xadvance;
+        g.slot = static_cast<int>(s);
+        g.index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
+        if (p.x1 <= p.x0 || p.y1 <= p.y0) g.offsetMax = g.offsetMin;  // nothing drawn (space)
+    }
+
+    m_texture.Resize(side, side);
+    std::vector<Color32>& px = m_texture.pixels();
+    for (int row = 0; row < side; ++row) {
+        const unsigned char* src = bitmap.data() + static_cast<size_t>(row) * static_cast<size_t>(side);
+        Color32* dst = px.data() + static_cast<size_t>(side - 1 - row) * static_cast<size_t>(side);
+        for (int x = 0; x < side; ++x) {
+            uint8_t c = src[x];
+            dst[x] = Color32{c, c, c, c};
+        }
+    }
+    m_texture.SetAssetPath(
+        fmt::format("Builtin/Fonts/{}/{}", bold ? "DejaVuSans-Bold" : "DejaVuSans", pixelSize));
+    m_texture.Apply();
+}
+
+FontAtlas::~FontAtlas() = default;
+
+const GlyphInfo* FontAtlas::Glyph(uint32_t codepoint) const {
+    int s = SlotOf(codepoint);
+    return s < 0 ? nullptr : &m_glyphs[static_cast<size_t>(s)];
+}
+
+float FontAtlas::Kerning(const GlyphInfo& left, const GlyphInfo& right) const {
+    return m_face->Kern(left.slot, right.slot, left.index, right.index) * m_scale;
+}
+
+// ---- FontCache ----
+
+FontCache& FontCache::Instance() {
+    static FontCache cache;
+    return cache;
+}
+
+std::string FontCache::FindFontFile(bool bold) {
+    const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    std::error_code ec;
+    if (Engine* e = Engine::Current(); e && !e->assets().root().empty()) {
+        std::string own = e->assets().root() + "/Fonts/" + name;
+        if (std::filesystem::is_regular_file(own, ec)) return own;
+    }
+    return std::string("/usr/share/fonts/truetype/dejavu/") + name;
+}
+
+std::shared_ptr<const FontFace> FontCache::Face(bool bold) {
+    int i = bold ? 1 : 0;
+    if (m_faces[i]) return m_faces[i];
+    if (m_faceFailed[i]) return nullptr;
+    auto face = std::make_shared<FontFace>();
+    face->file = FindFontFile(bold);
+    std::ifstream in(face->file, std::ios::binary);
+    if (in) face->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    int offset = face->data.empty() ? -1 : stbtt_GetFontOffsetForIndex(face->data.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&face->info, face->data.data(), offset)) {
+        m_faceFailed[i] = true;
+        Log::Error("UI font '{}' cannot be read; text is not drawn", face->file);
+        return nullptr;
+    }
+    face->kern.assign(static_cast<size_t>(kSlots) * kSlots, FontFace::kUnknownKern);
+    m_faces[i] = face;
+    return face;
+}
+
+const FontAtlas* FontCache::Get(bool bold, int pixelSize) {
+    pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
+    Engine* engine = Engine::Current();
+    uint64_t frame = engine ? engine->frameCount() : 0;
+    for (auto& a : m_atlases)
+        if (a->bold() == bold && a->pixelSize() == pixelSize) {
+            a->MarkUsed(engine, frame);
+            return a.get();
+        }
+    auto face = Face(bold);
+    if (!face) return nullptr;
+    Trim(engine, frame);
+    m_atlases.push_back(std::make_unique<FontAtlas>(std::move(face), bold, pixelSize));
+    m_atlases.back()->MarkUsed(engine, frame);
+    return m_atlases.back().get();
+}
+
+void FontCache::Trim(const void* engine, uint64_t frame) {
+    while (m_atlases.size() >= kMaxAtlases) {
+        auto victim = m_atlases.end();
+        for (auto it = m_atlases.begin(); it != m_atlases.end(); ++it) {
+            if ((*it)->UsedIn(engine, frame)) continue;  // its texture is in this frame's draw list
+            if (victim == m_atlases.end() || (*it)->usedTick() < (*victim)->usedTick()) victim = it;
+        }
+        if (victim == m_atlases.end()) return;
+        m_atlases.erase(victim);
+    }
+}
+
+void FontCache::Clear() {
+    m_atlases.clear();
+    m_faces[0].reset();
+    m_faces[1].reset();
+    m_faceFailed[0] = m_faceFailed[1] = false;
+}
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#include "engine/ui/Gui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/render/DrawList2D.h"
+#include "engine/ui/Font.h"
+
+namespace engine {
+
+Rect Gui::ToScreenRect(const Rect& guiRect) {
+    Engine* e = Engine::Current();
+    float screenHeight = e ? static_cast<float>(e->screenHeight()) : 0.0f;
+    return {guiRect.x, screenHeight - guiRect.y - guiRect.height, guiRect.width, guiRect.height};
+}
+
+void Gui::Label(const Rect& rect, std::string_view text, const LabelStyle& style) {
+    if (Engine* e = Engine::Current()) Label(e->drawList2D(), rect, text, style);
+}
+
+void Gui::Label(DrawList2D& list, const Rect& rect, std::string_view text, const LabelStyle& style) {
+    if (text.empty() || !(style.fontSize > 0)) return;
+    const FontAtlas* atlas =
+        FontCache::Instance().Get(style.bold, static_cast<int>(std::lround(style.fontSize)));
+    if (!atlas) return;
+    Rect area = ToScreenRect(rect);
+    TextLayout layout = TextLayout::Build(*atlas, text, area, {style.alignment, style.wrap, 1.0f});
+    for (const GlyphQuad& g : layout.glyphs) {
+        Quad2D q;
+        q.min = g.rect.min();
+        q.max = g.rect.max();
+        q.uvMin = g.uvMin;
+        q.uvMax = g.uvMax;
+        if (style.clip) {
+            // Cut the quad to the rectangle, moving its texture coordinates along.
+            Vec2 mn = glm::max(q.min, area.min()), mx = glm::min(q.max, area.max());
+            if (mx.x <= mn.x || mx.y <= mn.y) continue;
+            Vec2 span = q.max - q.min, uvSpan = q.uvMax - q.uvMin;
+            Vec2 uvMin = q.uvMin + (mn - q.min) / span * uvSpan;
+            Vec2 uvMax = q.uvMin + (mx - q.min) / span * uvSpan;
+            q.min = mn;
+            q.max = mx;
+            q.uvMin = uvMin;
+            q.uvMax = uvMax;
+        }
+        q.color = style.color;
+        q.texture = &atlas->texture();
+        q.alphaFromRed = true;
+        list.Add(q);
+    }
+}
+
+}  // namespace engine

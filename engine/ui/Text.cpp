@@ -1,0 +1,79 @@
+#include "engine/ui/Text.h"
+
+#include <cmath>
+
+#include "engine/core/Registration.h"
+#include "engine/render/DrawList2D.h"
+
+namespace engine {
+
+void FieldCodec<TextAlignment>::O::Read(void* f, const Json& j, ReadContext&) const {
+    auto* a = static_cast<TextAlignment*>(f);
+    if (j.is_string()) {
+        if (!TextAlignmentFromName(j.get<std::string>(), *a))
+            throw FieldError(fmt::format("unknown text alignment \"{}\" (UpperLeft ... LowerRight)",
+                                         j.get<std::string>()));
+    } else if (j.is_number_integer() && j.get<long long>() >= 0 && j.get<long long>() < 9) {
+        *a = static_cast<TextAlignment>(j.get<int>());
+    } else {
+        ThrowWrongType("a text alignment name", j);
+    }
+}
+
+Json FieldCodec<TextAlignment>::O::Write(const void* f, const WriteContext&) const {
+    return TextAlignmentName(*static_cast<const TextAlignment*>(f));
+}
+
+const FontAtlas* Text::Atlas(float scale) const {
+    if (!(m_fontSize > 0) || !(scale > 0)) return nullptr;
+    return FontCache::Instance().Get(m_bold, static_cast<int>(std::lround(m_fontSize * scale)));
+}
+
+const TextLayout& Text::Layout(const Rect& rect, float scale) const {
+    const FontAtlas* atlas = Atlas(scale);
+    uint64_t serial = atlas ? atlas->serial() : 0;
+    Cache& c = m_cache;
+    if (c.atlas == serial && c.rect == rect && c.text == m_text && c.alignment == m_alignment &&
+        c.wrap == m_wrap && c.lineSpacing == m_lineSpacing)
+        return c.layout;
+    c.atlas = serial;
+    c.rect = rect;
+    c.text = m_text;
+    c.alignment = m_alignment;
+    c.wrap = m_wrap;
+    c.lineSpacing = m_lineSpacing;
+    c.layout =
+        atlas ? TextLayout::Build(*atlas, m_text, rect, {m_alignment, m_wrap, m_lineSpacing}) : TextLayout{};
+    return c.layout;
+}
+
+void Text::Emit(DrawList2D& list, const Rect& rect, float scale, Color tint) const {
+    if (m_text.empty()) return;
+    const FontAtlas* atlas = Atlas(scale);
+    if (!atlas) return;
+    const TextLayout& layout = Layout(rect, scale);
+    Color color = MultiplyColors(m_color, tint);
+    for (const GlyphQuad& g : layout.glyphs) {
+        Quad2D q;
+        q.min = g.rect.min();
+        q.max = g.rect.max();
+        q.uvMin = g.uvMin;
+        q.uvMax = g.uvMax;
+        q.color = color;
+        q.texture = &atlas->texture();
+        q.alphaFromRed = true;
+        list.Add(q);
+    }
+}
+
+void Text::Describe(TypeBuilder<Text>& t) {
+    t.Field("m_text", &Text::m_text);
+    t.Field("m_fontSize", &Text::m_fontSize);
+    t.Field("m_bold", &Text::m_bold);
+    t.Field("m_color", &Text::m_color);
+    t.Field("m_alignment", &Text::m_alignment);
+    t.Field("m_wrap", &Text::m_wrap);
+    t.Field("m_lineSpacing", &Text::m_lineSpacing);
+}
+
+}  // namespace engine
