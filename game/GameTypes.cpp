@@ -1,10 +1,24 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/Registration.h"
+#include "game/drawing/LineManager.h"
+#include "game/level_flow/CameraController.h"
+#include "game/level_flow/Finish.h"
+#include "game/level_flow/LevelManager.h"
 #include "game/obstacles/ColorObstacle.h"
+#include "game/vehicles/BotController.h"
+#include "game/vehicles/PlayerController.h"
+#include "game/vehicles/VehicleRig.h"
 
 void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     engine::TypeRegistry& r = engine::TypeRegistry::Instance();
+    r.Register<LevelManager, engine::Component>("LevelManager");
+    r.Register<CameraController, engine::Component>("CameraController");
+    r.Register<Finish, engine::Component>("Finish");
+    r.Register<LineManager, engine::Component>("LineManager");
+    r.Register<VehicleRig, engine::Component>("VehicleRig");
+    r.Register<PlayerController, VehicleRig>("PlayerController");
+    r.Register<BotController, VehicleRig>("BotController");
     r.Register<ColorObstacle, engine::Component>("ColorObstacle");
 }

@@ -1,0 +1,52 @@
+#include "game/drawing/LineManager.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneSingleton.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Ui.h"
+
+engine::Ref<LineManager> LineManager::_instance;
+
+void LineManager::OnWake() { engine::RegisterSingleton(this, _instance); }
+
+void LineManager::OnStart() {
+    m_points.clear();
+    // Read once: later changes of the screen size do not change the coefficients.
+    m_xScreenCof = kReferenceWidth / static_cast<float>(engine::Screen::width());
+    m_yScreenCof = kReferenceHeight / static_cast<float>(engine::Screen::height());
+}
+
+void LineManager::OnUpdate() {
+    Record();
+    Release();
+}
+
+void LineManager::Record() {
+    if (!engine::Input::PointerHeld()) return;
+    engine::Vec2 p = engine::Input::PointerPosition();
+    engine::Vec3 point(p.x, p.y, 0.0f);
+    if (!engine::Ui::RectangleContainsScreenPoint(m_DrawTabletRectTransform.get(), point, engine::Camera::main()))
+        return;
+    if (std::find(m_points.begin(), m_points.end(), point) != m_points.end()) return;
+    m_points.push_back(point);
+    if (engine::LineRenderer* line = m_lineRenderer.get()) {
+        int count = static_cast<int>(m_points.size());
+        line->SetPositionCount(count);
+        const engine::Vec3& last = m_points.back();
+        line->SetPosition(count - 1, engine::Vec3(last.x * m_xScreenCof, last.y * m_yScreenCof, 0.0f));
+    }
+}
+
+void LineManager::Release() {
+    if (!engine::Input::PointerReleased()) return;
+    if (OnDrawingLineEnd.HasListeners()) OnDrawingLineEnd.Raise(m_points);
+    if (engine::LineRenderer* line = m_lineRenderer.get()) line->SetPositionCount(0);
+    m_points.clear();
+}
+
+void LineManager::Describe(engine::TypeBuilder<LineManager>& t) {
+    t.Field("m_lineRenderer", &LineManager::m_lineRenderer);
+    t.Field("m_DrawTabletRectTransform", &LineManager::m_DrawTabletRectTransform);
+}

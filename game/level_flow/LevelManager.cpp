@@ -1,0 +1,100 @@
+#include "game/level_flow/LevelManager.h"
+
+#include <cstdint>
+
+#include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneSingleton.h"
+#include "engine/settings/SettingsStore.h"
+#include "game/level_flow/Finish.h"
+#include "game/vehicles/BotController.h"
+#include "game/vehicles/PlayerController.h"
+
+engine::Ref<LevelManager> LevelManager::_instance;
+
+void LevelManager::OnWake() { engine::RegisterSingleton(this, _instance); }
+
+void LevelManager::OnStart() {
+    using engine::Settings;
+    int level = 0;
+    if (Settings::HasKey(kLevelKey)) {
+        level = Settings::GetInt(kLevelKey);
+    } else {
+        Settings::SetInt(kLevelKey, 0);
+    }
+    std::string path = kLevelPrefix + std::to_string(level);
+    if (!engine::CurrentAssets().TemplateExists(path) && level != 0) {
+        // A number left by an older build with more levels, or a damaged value: play the
+        // first level rather than a scene that cannot start.
+        engine::Log::Error("level {} has no template '{}'; starting level 0", level, path);
+        level = 0;
+        Settings::SetInt(kLevelKey, 0);
+        path = kLevelPrefix + std::string("0");
+    }
+    m_level = level;
+    if (auto tpl = engine::Assets::LoadTemplate(path))
+        engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
+    if (Finish* finish = Finish::Instance()) {
+        finish->OnFinish.Add([this](engine::SceneObject* obj, int position) { LevelCompleateByFinish(obj, position); });
+    } else {
+        engine::Log::Error("level {} has no finish line", level);
+    }
+    if (PlayerController* p = PlayerController::Instance()) m_player = &p->sceneObject();
+    if (BotController* b = BotController::Instance()) m_bot = &b->sceneObject();
+}
+
+void LevelManager::Show(const engine::Ref<engine::SceneObject>& o, bool shown) {
+    if (engine::SceneObject* obj = o.get()) obj->SetActive(shown);
+}
+
+void LevelManager::OnStartGameButton() {
+    Show(m_startMenu, false);
+    OnStartLevel.Raise();
+}
+
+void LevelManager::RestartLevel() { engine::Scenes::ReloadActive(); }
+void LevelManager::OnRestartLevel() { RestartLevel(); }
+
+void LevelManager::NextLevel() {
+    int n = engine::Settings::GetInt(kLevelKey, 0);
+    int c = engine::CurrentAssets().CountTemplates(kLevelFolder);
+    // Computed in 64 bits; the stored value wraps like a 32-bit integer would.
+    int64_t next = static_cast<int64_t>(n) + 1;
+    if (c != 0) next %= c;
+    engine::Settings::SetInt(kLevelKey, static_cast<int32_t>(static_cast<uint32_t>(next)));
+    engine::Scenes::ReloadActive();
+}
+
+void LevelManager::LevelCompleateByFinish(engine::SceneObject* obj, int position) {
+    if (position != 1) return;
+    if (obj && obj->tag().find("Player") != std::string::npos) {
+        Show(m_winMenu, true);
+        Show(m_winConfety, true);
+    } else {
+        Show(m_loseMenu, true);
+    }
+    if (engine::SceneObject* p = m_player.get())
+        if (auto* pc = p->GetComponent<PlayerController>()) {
+            pc->SetMRotateSpeed(0);
+            pc->SetMIsStartLevel(false);
+        }
+    if (engine::SceneObject* b = m_bot.get())
+        if (auto* bc = b->GetComponent<BotController>()) {
+            bc->SetMRotateSpeed(0);
+            bc->SetMIsStartLevel(false);
+        }
+    Show(m_drawPanel, false);
+}
+
+void LevelManager::Describe(engine::TypeBuilder<LevelManager>& t) {
+    t.Field("m_loseMenu", &LevelManager::m_loseMenu);
+    t.Field("m_startMenu", &LevelManager::m_startMenu);
+    t.Field("m_drawPanel", &LevelManager::m_drawPanel);
+    t.Field("m_winMenu", &LevelManager::m_winMenu);
+    t.Field("m_winConfety", &LevelManager::m_winConfety);
+    t.Operation("OnStartGameButton", &LevelManager::OnStartGameButton);
+    t.Operation("RestartLevel", &LevelManager::RestartLevel);
+    t.Operation("OnRestartLevel", &LevelManager::OnRestartLevel);
+    t.Operation("NextLevel", &LevelManager::NextLevel);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The spine of the game scene: loads the stored level's template, owns the menus,
+// starts the race and decides it, and restarts or advances by reloading the scene.
+#include <functional>
+#include <string>
+
+#include "engine/core/Event.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
+
+class LevelManager : public engine::Component {
+public:
+    using StartLevelHandler = std::function<void()>;
+    engine::Event<StartLevelHandler> OnStartLevel;
+
+    static constexpr const char* kLevelKey = "Level";
+    static constexpr const char* kLevelFolder = "Prefabs/Levels";
+    static constexpr const char* kLevelPrefix = "Prefabs/Levels/Level";
+
+    static LevelManager* Instance() { return _instance.get(); }
+
+    // Button handlers.
+    void OnStartGameButton();
+    void RestartLevel();
+    void OnRestartLevel();
+    void NextLevel();
+
+    void OnWake() override;
+    void OnStart() override;
+
+    engine::SceneObject* player() const { return m_player.get(); }
+    engine::SceneObject* bot() const { return m_bot.get(); }
+    // The level this scene load plays (after any correction of a stale stored number).
+    int level() const { return m_level; }
+
+    static void Describe(engine::TypeBuilder<LevelManager>& t);
+
+private:
+    void LevelCompleateByFinish(engine::SceneObject* obj, int position);
+    static void Show(const engine::Ref<engine::SceneObject>& o, bool shown);
+
+    engine::Ref<engine::SceneObject> m_loseMenu;
+    engine::Ref<engine::SceneObject> m_startMenu;
+    engine::Ref<engine::SceneObject> m_drawPanel;
+    engine::Ref<engine::SceneObject> m_winMenu;
+    engine::Ref<engine::SceneObject> m_winConfety;
+    static engine::Ref<LevelManager> _instance;
+    engine::Ref<engine::SceneObject> m_player;
+    engine::Ref<engine::SceneObject> m_bot;
+    int m_level = 0;
+};

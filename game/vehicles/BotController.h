@@ -1,0 +1,34 @@
+#pragma once
+// The computer-driven rival: the same motion as the player's vehicle, drills
+// rebuilt from two built-in strokes chosen at random every 1.5 s while racing.
+#include <vector>
+
+#include "engine/core/Routine.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/vehicles/VehicleRig.h"
+
+class BotController : public VehicleRig {
+public:
+    static BotController* Instance() { return _instance.get(); }
+
+    // The drill-change routine.
+    engine::Routine MeshGenerated();
+    // The bot's drill builder: clears each drill's mesh, then mounts the new one.
+    void MeshDrillsGenerate(std::vector<engine::Vec3>& drawingLinePoints);
+
+    bool isCanChangeDrill() const { return m_isCanChangeDrill; }
+    const std::vector<std::vector<engine::Vec3>>& botLines() const { return m_botLines; }
+
+    void OnWake() override;
+    void OnStart() override;
+    void OnUpdate() override;
+    void OnContactStay(engine::Collider& other) override;
+    void OnContactEnd(engine::Collider& other) override;
+
+    static void Describe(engine::TypeBuilder<BotController>& t);
+
+private:
+    std::vector<std::vector<engine::Vec3>> m_botLines;
+    bool m_isCanChangeDrill = true;
+    static engine::Ref<BotController> _instance;
+};

@@ -1,0 +1,67 @@
+#include "game/vehicles/PlayerController.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneSingleton.h"
+#include "engine/physics/Collider.h"
+#include "game/drawing/LineManager.h"
+#include "game/level_flow/LevelManager.h"
+#include "game/vehicles/DrillBuilder.h"
+
+engine::Ref<PlayerController> PlayerController::_instance;
+
+void PlayerController::OnWake() { engine::RegisterSingleton(this, _instance); }
+
+void PlayerController::OnStart() {
+    if (LineManager* lines = LineManager::Instance())
+        lines->OnDrawingLineEnd.Add([this](std::vector<engine::Vec3>& points) { MeshDrillsGenerate(points); });
+    if (LevelManager* level = LevelManager::Instance()) level->OnStartLevel.Add([this] { OnSetStartLevelValue(); });
+}
+
+void PlayerController::OnUpdate() { Move(engine::Time::deltaTime()); }
+
+void PlayerController::MeshDrillsGenerate(std::vector<engine::Vec3>& points) {
+    DrillBuilder::MeshDrillsGenerate(points, m_drills, m_maskSpawn, sceneObject(), DrillBuilder::Mounting::Set);
+}
+
+engine::Routine PlayerController::SpeedUp(float speedBoost) {
+    // The routine runs on the caller's component: hold this vehicle weakly.
+    engine::Ref<PlayerController> self(this);
+    m_speed += speedBoost;
+    co_await engine::WaitSeconds{0.75f};
+    if (PlayerController* p = self.get()) p->m_speed -= speedBoost;
+}
+
+void PlayerController::OnContactBegin(engine::Collider& other) {
+    if (other.CompareTag("obstacle")) {
+        m_rotateSpeed = 0;
+        engine::Device::Vibrate();
+    }
+    if (other.CompareTag("ground")) {
+        ShowDug(other.sceneObject());
+        SetParticleActive(true);
+    }
+}
+
+void PlayerController::OnContactStay(engine::Collider& other) {
+    if (other.CompareTag("obstacle")) {
+        m_rotateSpeed = 0;
+        engine::Device::Vibrate();
+    }
+}
+
+void PlayerController::OnContactEnd(engine::Collider& other) {
+    if (other.CompareTag("obstacle")) {
+        m_rotateSpeed = kRestoredRotateSpeed;
+        SetParticleActive(true);
+    }
+}
+
+void PlayerController::Describe(engine::TypeBuilder<PlayerController>& t) {
+    t.Field("m_drills", &PlayerController::m_drills);
+    t.Field("m_drillSpawnCentre", &PlayerController::m_drillSpawnCentre);
+    t.Field("m_maskSpawn", &PlayerController::m_maskSpawn);
+    t.Field("m_particle", &PlayerController::m_particle);
+    t.Field("m_rotateSpeed", &PlayerController::m_rotateSpeed);
+    t.Field("m_speed", &PlayerController::m_speed);
+    t.Field("m_isStartLevel", &PlayerController::m_isStartLevel);
+}

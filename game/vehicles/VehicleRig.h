@@ -1,0 +1,45 @@
+#pragma once
+// The make-up both racing vehicles share: drills on a spinning hub, the objects
+// whose meshes size the trigger volume, a digging particle effect, a spin speed,
+// a sinking speed and the start flag.
+//
+// Each vehicle class lists these fields in its own Describe, in its own order.
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+
+class VehicleRig : public engine::Component {
+public:
+    // The spin speed written back when an obstacle contact ends, a shattering
+    // obstacle breaks or a diamond is taken: always this value, never the editor's.
+    static constexpr float kRestoredRotateSpeed = 300.0f;
+
+    bool MIsStartLevel() const { return m_isStartLevel; }
+    void SetMIsStartLevel(bool v) { m_isStartLevel = v; }
+    float MRotateSpeed() const { return m_rotateSpeed; }
+    void SetMRotateSpeed(float v) { m_rotateSpeed = v; }
+
+    // Handler of the level-start event.
+    void OnSetStartLevelValue() { m_isStartLevel = true; }
+
+    const std::vector<engine::Ref<engine::SceneObject>>& drills() const { return m_drills; }
+    const std::vector<engine::Ref<engine::SceneObject>>& maskSpawn() const { return m_maskSpawn; }
+
+protected:
+    // One frame of racing motion: the hub turns about its local y axis and the
+    // vehicle sinks straight down. Nothing happens while the start flag is off.
+    void Move(float dt);
+    void SetParticleActive(bool active);
+    // Switches on the sprite mask of a dug cell.
+    static void ShowDug(engine::SceneObject& cell);
+
+    std::vector<engine::Ref<engine::SceneObject>> m_drills;
+    engine::Ref<engine::SceneObject> m_drillSpawnCentre;
+    std::vector<engine::Ref<engine::SceneObject>> m_maskSpawn;
+    engine::Ref<engine::SceneObject> m_particle;
+    float m_rotateSpeed = 300.0f;
+    float m_speed = 1.0f;
+    bool m_isStartLevel = false;
+};
