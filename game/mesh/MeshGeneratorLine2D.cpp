@@ -1,5 +1,6 @@
 #include "game/mesh/MeshGeneratorLine2D.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +12,7 @@ using engine::Vec3;
 namespace {
 
 // The up axis of the segment running from `from` to `to`.
-Vec3 UpAxis(Vec3 from, Vec3 to) {
+inline Vec3 UpAxis(Vec3 from, Vec3 to) {
     const Vec3 d = engine::Normalized(to - from);
     return engine::Normalized(glm::cross(MeshGeneratorLine2D::RightAxis(), d));
 }
@@ -21,11 +22,15 @@ inline Vec3 Place(Vec3 p, Vec2 s, Vec3 u) {
     return p + s.x * MeshGeneratorLine2D::RightAxis() + s.y * u;
 }
 
-// A ring point at `p` for the current segment's up axis `u`, averaged with the placement
-// under the neighbouring segment's up axis when there is one.
-inline Vec3 RingPoint(Vec3 p, Vec2 s, Vec3 u, const Vec3* neighbourUp) {
-    const Vec3 v = Place(p, s, u);
-    return neighbourUp ? 0.5f * (v + Place(p, s, *neighbourUp)) : v;
+// The section placed at `p` with the up axis of the segment being swept (`u`), averaged with
+// its placement under the neighbouring segment's up axis when there is a neighbour. A ring
+// is shared by the two segments that meet at `p`, so each one is computed once.
+void PlaceRing(std::span<const SectionPoint> section, Vec3 p, Vec3 u, const Vec3* neighbourUp, Vec3* ring) {
+    for (size_t k = 0; k < section.size(); ++k) {
+        const Vec2 s = section[k].localPosition;
+        const Vec3 v = Place(p, s, u);
+        ring[k] = neighbourUp ? 0.5f * (v + Place(p, s, *neighbourUp)) : v;
+    }
 }
 
 }  // namespace
@@ -63,28 +68,48 @@ std::shared_ptr<engine::Mesh> MeshGeneratorLine2D::Generate(std::span<const Sect
     MeshGeneratorSurface::Generate(section, p[0], right, upCurrent, -firstDirection, 0, true, allVerticesList,
                                    allTrianglesList, allNormalsList);
 
-    Vec3 upPrevious{0.0f};
-    for (size_t i = 1; i < n; ++i) {
-        const bool hasPrevious = i >= 2;
-        const bool hasNext = i + 1 < n;
-        const Vec3 upNext = hasNext ? UpAxis(p[i], p[i + 1]) : Vec3(0.0f);
-        const Vec3* startNeighbour = hasPrevious ? &upPrevious : nullptr;
-        const Vec3* endNeighbour = hasNext ? &upNext : nullptr;
-        for (size_t j = 0; j + 1 < m; ++j) {
-            const SectionPoint& s = section[j];
-            const SectionPoint& t = section[j + 1];
-            allVerticesList.push_back(RingPoint(p[i - 1], s.localPosition, upCurrent, startNeighbour));  // A
-            allVerticesList.push_back(RingPoint(p[i - 1], t.localPosition, upCurrent, startNeighbour));  // B
-            allVerticesList.push_back(RingPoint(p[i], s.localPosition, upCurrent, endNeighbour));        // C
-            allVerticesList.push_back(RingPoint(p[i], t.localPosition, upCurrent, endNeighbour));        // D
-            const auto c = static_cast<uint32_t>(allVerticesList.size());
-            allTrianglesList.insert(allTrianglesList.end(), {c - 3, c - 2, c - 4, c - 3, c - 1, c - 2});
-            const Vec3 ns = engine::Widen(s.localNormal);
-            const Vec3 nt = engine::Widen(t.localNormal);
-            allNormalsList.insert(allNormalsList.end(), {ns, nt, ns, nt});
+    if (m >= 2) {
+        // Every segment appends the same shape of block: per section edge j the quad
+        // A, B, C, D (rings at the segment's start and end), triangles (B, C, A), (B, D, C)
+        // and normals s, t, s, t. The blocks are assembled in small buffers and appended whole.
+        const size_t edges = m - 1;
+        std::vector<Vec3> scratch(2 * m + 8 * edges);
+        Vec3* startRing = scratch.data();
+        Vec3* endRing = startRing + m;
+        Vec3* quadBlock = endRing + m;
+        Vec3* normalBlock = quadBlock + 4 * edges;
+        std::vector<uint32_t> trianglePattern(6 * edges), triangleBlock(6 * edges);
+        for (size_t j = 0; j < edges; ++j) {
+            const Vec3 ns = engine::Widen(section[j].localNormal);
+            const Vec3 nt = engine::Widen(section[j + 1].localNormal);
+            normalBlock[4 * j] = ns;
+            normalBlock[4 * j + 1] = nt;
+            normalBlock[4 * j + 2] = ns;
+            normalBlock[4 * j + 3] = nt;
+            const auto a = static_cast<uint32_t>(4 * j);  // A, relative to the block
+            const uint32_t tri[6] = {a + 1, a + 2, a, a + 1, a + 3, a + 2};
+            std::copy(tri, tri + 6, trianglePattern.begin() + static_cast<std::ptrdiff_t>(6 * j));
         }
-        upPrevious = upCurrent;
-        upCurrent = upNext;
+
+        PlaceRing(section, p[0], upCurrent, nullptr, startRing);
+        for (size_t i = 1; i < n; ++i) {
+            const bool hasNext = i + 1 < n;
+            const Vec3 upNext = hasNext ? UpAxis(p[i], p[i + 1]) : Vec3(0.0f);
+            PlaceRing(section, p[i], upCurrent, hasNext ? &upNext : nullptr, endRing);
+            for (size_t j = 0; j < edges; ++j) {
+                quadBlock[4 * j] = startRing[j];
+                quadBlock[4 * j + 1] = startRing[j + 1];
+                quadBlock[4 * j + 2] = endRing[j];
+                quadBlock[4 * j + 3] = endRing[j + 1];
+            }
+            const auto base = static_cast<uint32_t>(allVerticesList.size());
+            for (size_t k = 0; k < triangleBlock.size(); ++k) triangleBlock[k] = trianglePattern[k] + base;
+            allVerticesList.insert(allVerticesList.end(), quadBlock, quadBlock + 4 * edges);
+            allTrianglesList.insert(allTrianglesList.end(), triangleBlock.begin(), triangleBlock.end());
+            allNormalsList.insert(allNormalsList.end(), normalBlock, normalBlock + 4 * edges);
+            std::swap(startRing, endRing);
+            upCurrent = upNext;
+        }
     }
 
     const Vec3 lastDirection = engine::Normalized(p[n - 1] - p[n - 2]);
