@@ -9,6 +9,7 @@
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
 #include "game/vehicles/VehicleRig.h"
+#include "game/mesh/SectionPoint.h"
 
 void RegisterGameTypes() {
     engine::RegisterEngineTypes();
@@ -21,4 +22,5 @@ void RegisterGameTypes() {
     r.Register<PlayerController, VehicleRig>("PlayerController");
     r.Register<BotController, VehicleRig>("BotController");
     r.Register<ColorObstacle, engine::Component>("ColorObstacle");
+    r.Register<SectionPoint>("SectionPoint");
 }
