@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/TypeRegistry.h"  // BoxCollider.h relies on it being seen first
+#include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshFilter.h"
+#include "game/vehicles/BotStrokes.h"
+#include "game/vehicles/DrillBuilder.h"
+#include "support/Harness.h"
+
+using engine::BoxCollider;
+using engine::IndexFormat;
+using engine::Mesh;
+using engine::MeshFilter;
+using engine::Ref;
+using engine::SceneObject;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+
+// A mesh whose bounding box has the given size.
+std::shared_ptr<Mesh> BoxMesh(Vec3 size) {
+    auto m = std::make_shared<Mesh>();
+    m->SetVertices({Vec3(-1.0f), Vec3(-1.0f) + size});
+    return m;
+}
+
+// A vehicle as its template makes it: three drills on a hub, mask-spawn objects with mesh
+// filters, and box colliders on the vehicle itself (a third one that must stay untouched).
+class DrillBuilderTest : public testing::Test {
+protected:
+    DrillBuilderTest() {
+        vehicle = h.scene().CreateObject("Vehicle");
+        SceneObject* hub = h.scene().CreateObject("Hub", &vehicle->transform());
+        for (int i = 0; i < 3; ++i) {
+            SceneObject* d = h.scene().CreateObject("Drill", &hub->transform());
+            d->AddComponent<MeshFilter>()->SetSharedMesh(templateMesh);
+            drills.emplace_back(d);
+        }
+        for (Vec3 size : {Vec3(0.5f, 0.25f, 3.0f), Vec3(0.75f, 0.125f, 5.0f)}) {
+            SceneObject* o = h.scene().CreateObject("MaskSpawn", &vehicle->transform());
+            o->AddComponent<MeshFilter>()->SetSharedMesh(BoxMesh(size));
+            maskSpawn.emplace_back(o);
+        }
+        for (Vec3 size : {Vec3(1, 1, 0.5f), Vec3(2, 2, 0.25f), Vec3(7, 7, 7)}) {
+            vehicle->AddComponent<BoxCollider>()->SetSize(size);
+        }
+    }
+
+    std::shared_ptr<Mesh> Build(std::vector<Vec3>& stroke,
+                                DrillBuilder::Mounting mounting = DrillBuilder::Mounting::Set) {
+        return DrillBuilder::MeshDrillsGenerate(stroke, drills, maskSpawn, *vehicle, mounting);
+    }
+    std::vector<BoxCollider*> Colliders() const { return vehicle->GetComponents<BoxCollider>(); }
+    const std::shared_ptr<Mesh>& DrillMesh(size_t i) const {
+        return drills[i]->GetComponent<MeshFilter>()->sharedMesh();
+    }
+
+    test::Harness h;
+    SceneObject* vehicle = nullptr;
+    std::vector<Ref<SceneObject>> drills, maskSpawn;
+    std::shared_ptr<Mesh> templateMesh = BoxMesh(Vec3(1));
+};
+
+void ExpectNear(Vec3 actual, Vec3 expected, float tol = 1e-6f) {
+    EXPECT_NEAR(actual.x, expected.x, tol);
+    EXPECT_NEAR(actual.y, expected.y, tol);
+    EXPECT_NEAR(actual.z, expected.z, tol);
+}
+
+}  // namespace
+
+TEST(DrillBuilderStrokeTest, NormalisesRelativeToTheFirstPointWithUnequalScales) {
+    std::vector<Vec3> stroke{{540, 300, 0}, {860, 500, 0}, {380, 200, 7}};
+    DrillBuilder::NormalizeStroke(stroke);
+    EXPECT_EQ(stroke[0], Vec3(0, 0, 0));
+    EXPECT_EQ(stroke[1], Vec3(1, 1, 0));
+    EXPECT_EQ(stroke[2], Vec3(-0.5f, -0.5f, 0));  // z is dropped
+}
+
+TEST(DrillBuilderStrokeTest, DrillSectionIsTheClosedOctagon) {
+    const std::vector<SectionPoint> expected{
+        {{-0.06f, 0.06f}, {0, 1}},  {{0.06f, 0.06f}, {0, 1}},   {{0.1f, 0.01f}, {1, 0}},
+        {{0.1f, -0.01f}, {1, 0}},   {{0.06f, -0.06f}, {0, -1}}, {{-0.06f, -0.06f}, {0, -1}},
+        {{-0.1f, -0.01f}, {-1, 0}}, {{-0.1f, 0.01f}, {-1, 0}},  {{-0.06f, 0.06f}, {0, 1}},
+    };
+    const auto section = DrillBuilder::DrillSection();
+    ASSERT_EQ(section.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(section[i].localPosition.x, expected[i].localPosition.x, 1e-7f) << i;
+        EXPECT_NEAR(section[i].localPosition.y, expected[i].localPosition.y, 1e-7f) << i;
+        EXPECT_EQ(section[i].localNormal, expected[i].localNormal) << i;
+    }
+    EXPECT_EQ(section.front(), section.back());
+}
+
+TEST_F(DrillBuilderTest, BotStrokesGiveTheirPathsAndMeshSizes) {
+    struct Case {
+        std::vector<Vec3> stroke;
+        Vec3 end;
+        size_t vertices, triangles;
+    };
+    const std::vector<Case> cases{
+        {{BotStrokes::kStroke0.begin(), BotStrokes::kStroke0.end()}, {-0.071875f, -0.715f, 0}, 978, 494},
+        {{BotStrokes::kStroke1.begin(), BotStrokes::kStroke1.end()}, {-1.5125f, -1.3f, 0}, 626, 318},
+    };
+    for (Case c : cases) {
+        const auto mesh = Build(c.stroke, DrillBuilder::Mounting::ClearThenSet);
+        ASSERT_TRUE(mesh);
+        EXPECT_EQ(c.stroke.front(), Vec3(0));
+        ExpectNear(c.stroke.back(), c.end);
+        EXPECT_EQ(mesh->vertexCount(), c.vertices);
+        EXPECT_EQ(mesh->GetTriangles().size(), 3 * c.triangles);
+    }
+    EXPECT_EQ(BotStrokes::kStroke0.size(), 31u);
+    EXPECT_EQ(BotStrokes::kStroke1.size(), 20u);
+}
+
+TEST_F(DrillBuilderTest, BothMountingWaysShareOneNewMeshOnEveryDrill) {
+    for (auto mounting : {DrillBuilder::Mounting::Set, DrillBuilder::Mounting::ClearThenSet}) {
+        std::vector<Vec3> stroke{{100, 100, 0}, {420, 100, 0}};
+        const auto mesh = Build(stroke, mounting);
+        ASSERT_TRUE(mesh);
+        EXPECT_NE(mesh, templateMesh);
+        EXPECT_EQ(mesh->vertexCount(), 50u);
+        EXPECT_EQ(mesh->GetTriangles().size(), 90u);
+        for (size_t i = 0; i < drills.size(); ++i) EXPECT_EQ(DrillMesh(i), mesh) << "drill " << i;
+        // The builder moves nothing.
+        for (auto& d : drills) EXPECT_EQ(d->transform().localPosition(), Vec3(0));
+    }
+}
+
+TEST_F(DrillBuilderTest, EveryFurtherPointAddsOneBand) {
+    std::vector<Vec3> stroke{{0, 0, 0}, {10, 0, 0}};
+    for (size_t n = 2; n <= 6; ++n) {
+        std::vector<Vec3> copy = stroke;
+        const auto mesh = Build(copy);
+        EXPECT_EQ(mesh->vertexCount(), 50 + 32 * (n - 2));
+        EXPECT_EQ(mesh->GetTriangles().size(), 3 * (30 + 16 * (n - 2)));
+        stroke.push_back({10.0f * n, 5.0f * (n % 2), 0});
+    }
+}
+
+TEST_F(DrillBuilderTest, SameGestureAnywhereOnThePanelGivesTheSameMesh) {
+    const std::vector<Vec3> gesture{
+        {300, 800, 0}, {250, 780, 0}, {200, 700, 0}, {230, 620, 0}, {320, 600, 0}};
+    std::vector<Vec3> here = gesture, there = gesture;
+    for (Vec3& p : there) p += Vec3(417, -333, 0);
+    const auto a = Build(here);
+    const auto b = Build(there);
+    ASSERT_EQ(a->vertexCount(), b->vertexCount());
+    for (size_t i = 0; i < a->vertexCount(); ++i) ExpectNear(a->vertices()[i], b->vertices()[i], 1e-5f);
+    EXPECT_EQ(a->GetTriangles(), b->GetTriangles());
+    EXPECT_EQ(a->normals(), b->normals());
+}
+
+TEST_F(DrillBuilderTest, CollidersTakeTheLastMaskSpawnMeshKeepingTheirDepth) {
+    std::vector<Vec3> stroke{{0, 0, 0}, {320, 0, 0}};
+    Build(stroke);
+    const auto colliders = Colliders();
+    EXPECT_EQ(colliders[0]->size(), Vec3(1.5f, 0.25f, 0.5f));
+    EXPECT_EQ(colliders[1]->size(), Vec3(1.5f, 0.25f, 0.25f));
+    EXPECT_EQ(colliders[2]->size(), Vec3(7, 7, 7));
+
+    // A later mask-spawn object without a mesh does not take the decision away.
+    maskSpawn[1]->GetComponent<MeshFilter>()->SetSharedMesh(nullptr);
+    Build(stroke);
+    EXPECT_EQ(Colliders()[0]->size(), Vec3(1.0f, 0.5f, 0.5f));
+    EXPECT_EQ(Colliders()[1]->size(), Vec3(1.0f, 0.5f, 0.25f));
+}
+
+TEST_F(DrillBuilderTest, MaskSpawnWithoutMeshesLeavesTheColliders) {
+    for (auto& o : maskSpawn) o->GetComponent<MeshFilter>()->SetSharedMesh(nullptr);
+    std::vector<Vec3> stroke{{0, 0, 0}, {320, 0, 0}};
+    ASSERT_TRUE(Build(stroke));
+    EXPECT_EQ(Colliders()[0]->size(), Vec3(1, 1, 0.5f));
+    EXPECT_EQ(Colliders()[1]->size(), Vec3(2, 2, 0.25f));
+}
+
+TEST_F(DrillBuilderTest, StrokesTooShortToSweepKeepTheCurrentDrills) {
+    for (size_t n : {0u, 1u}) {
+        std::vector<Vec3> stroke(n, Vec3(640, 480, 0));
+        EXPECT_FALSE(Build(stroke)) << n << " points";
+        EXPECT_EQ(stroke.size(), n);
+        if (n == 1) {
+            EXPECT_EQ(stroke[0], Vec3(0));
+        }
+        for (size_t i = 0; i < drills.size(); ++i) EXPECT_EQ(DrillMesh(i), templateMesh);
+        EXPECT_EQ(Colliders()[0]->size(), Vec3(1, 1, 0.5f));
+        EXPECT_EQ(Colliders()[1]->size(), Vec3(2, 2, 0.25f));
+    }
+}
+
+TEST_F(DrillBuilderTest, LongStrokeGetsThirtyTwoBitIndices) {
+    std::vector<Vec3> stroke(3000);
+    for (size_t i = 0; i < stroke.size(); ++i) stroke[i] = Vec3(1000.0f - 0.3f * i, 1500.0f - 0.5f * i, 0);
+    const auto mesh = Build(stroke);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->vertexCount(), 18u + 32u * 2999u);
+    EXPECT_EQ(mesh->indexFormat(), IndexFormat::UInt32);
+    const auto& tri = mesh->GetTriangles();
+    EXPECT_EQ(tri.size(), 3u * (14u + 16u * 2999u));
+    EXPECT_EQ(tri.back(), mesh->vertexCount() - 1);
+    for (size_t i = 0; i < drills.size(); ++i) EXPECT_EQ(DrillMesh(i), mesh);
+}
+
+TEST_F(DrillBuilderTest, IncompleteVehicleDataIsSkipped) {
+    // A destroyed drill, a drill without a mesh filter, a single collider.
+    h.scene().DestroyNow(drills[0].get());
+    drills.emplace_back(h.scene().CreateObject("BareDrill"));
+    maskSpawn.emplace_back(h.scene().CreateObject("BareMaskSpawn"));
+    maskSpawn.emplace_back(nullptr);
+    SceneObject* lone = h.scene().CreateObject("LoneCollider");
+    lone->AddComponent<BoxCollider>()->SetSize(Vec3(3, 3, 3));
+
+    std::vector<Vec3> stroke{{0, 0, 0}, {0, 200, 0}};
+    const auto mesh =
+        DrillBuilder::MeshDrillsGenerate(stroke, drills, maskSpawn, *lone, DrillBuilder::Mounting::Set);
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(DrillMesh(1), mesh);
+    EXPECT_EQ(DrillMesh(2), mesh);
+    EXPECT_EQ(lone->GetComponent<BoxCollider>()->size(), Vec3(1.5f, 0.25f, 3));
+
+    SceneObject* none = h.scene().CreateObject("NoColliders");
+    EXPECT_TRUE(
+        DrillBuilder::MeshDrillsGenerate(stroke, drills, maskSpawn, *none, DrillBuilder::Mounting::Set));
+}
