@@ -2,6 +2,7 @@
 // Base of the collision shapes. Contact callbacks receive the other Collider.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
