@@ -16,6 +16,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/window/PlatformWindow.h"
+#include "Autoplay.h"
+#include "game/level_flow/LevelManager.h"
 #include "game/GameTypes.h"
 
 namespace fs = std::filesystem;
@@ -107,13 +109,15 @@ int main(int argc, char** argv) {
     uint64_t seed = 0;
     int level = -1, frames = 600, width = 540, height = 960;
     float dt = 1.0f / 60.0f;
-    bool headless = false, fullscreen = false;
+    bool headless = false, fullscreen = false, autoplay = false;
     app.add_option("--assets", assets, "Folder holding Scenes/ and Resources/");
     app.add_option("--scene", scene, "Scene to load")->capture_default_str();
     app.add_option("--settings", settings, "Settings file (default: $XDG_DATA_HOME/deepline/settings.json)");
     app.add_option("--seed", seed, "Seed of the random generator (0: from the clock)");
     app.add_option("--level", level, "Level to play (stored as the current level)");
     app.add_flag("--headless", headless, "Run without a window");
+    app.add_flag("--autoplay", autoplay,
+                 "Draw a stroke, press start, play the race to its result and print it");
     auto* framesOpt =
         app.add_option("--frames", frames, "Frames to run (headless; in a window: stop after them)")
             ->capture_default_str();
@@ -183,7 +187,11 @@ int main(int argc, char** argv) {
 
     engine::Engine eng(opts);
     eng.SetRenderBackend(gl ? static_cast<engine::RenderBackend*>(gl.get()) : &null);
-    if (windowed) eng.onBeginFrame = [&] { host->PollEvents(eng); };
+    Autoplay player;
+    eng.onBeginFrame = [&] {
+        if (windowed) host->PollEvents(eng);
+        if (autoplay) player.Step(eng);
+    };
     if (level >= 0) eng.settings().SetInt("Level", level);
     if (!eng.LoadSceneNow(scene)) {
         fmt::print(stderr, "deepline: {}\n", eng.lastError());
@@ -196,9 +204,13 @@ int main(int argc, char** argv) {
         return true;
     };
     if (!windowed) {
+        // A race may take longer than the default frame count: autoplay runs until the result
+        // (or ten minutes of game time) unless --frames is given.
+        if (autoplay && framesOpt->count() == 0) frames = static_cast<int>(600.0f / dt);
         for (int i = 0; i < frames; ++i) {
             if (gl && !screenshot.empty() && i == frames - 1) takeShot(screenshot);
             eng.Frame(dt);
+            if (autoplay && player.finished() && screenshot.empty()) break;
         }
         if (gl && !screenshot.empty()) screenshotFailed = !gl->lastScreenshotOk();
     } else {
@@ -231,6 +243,16 @@ int main(int argc, char** argv) {
         return 4;
     }
     if (!screenshot.empty()) fmt::print("deepline: screenshot written to {}\n", screenshot);
+    if (autoplay) {
+        if (!player.finished()) {
+            fmt::print("deepline: autoplay: the race was not decided within {} frames\n", eng.frameCount());
+            return 5;
+        }
+        const LevelManager* manager = LevelManager::Instance();
+        fmt::print("deepline: race over: {} on level {} after {:.2f} s\n",
+                   player.result() == "win" ? "you win" : "you lose", manager ? manager->level() : 0,
+                   player.raceSeconds());
+    }
     fmt::print("deepline: scene '{}' ran {} frames ({:.2f} s of game time), {} objects\n", scene,
                eng.frameCount(), eng.time(), eng.scene().objects().size());
     return 0;

@@ -4,6 +4,7 @@
 #include "game/drawing/LineManager.h"
 #include "game/level_flow/CameraController.h"
 #include "game/level_flow/Finish.h"
+#include "game/level_flow/LevelLabel.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/obstacles/ColorObstacle.h"
 #include "game/vehicles/BotController.h"
@@ -17,6 +18,7 @@ void RegisterGameTypes() {
     r.Register<LevelManager, engine::Component>("LevelManager");
     r.Register<CameraController, engine::Component>("CameraController");
     r.Register<Finish, engine::Component>("Finish");
+    r.Register<LevelLabel, engine::Component>("LevelLabel");
     r.Register<LineManager, engine::Component>("LineManager");
     r.Register<VehicleRig, engine::Component>("VehicleRig");
     r.Register<PlayerController, VehicleRig>("PlayerController");

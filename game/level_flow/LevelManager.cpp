@@ -69,9 +69,11 @@ void LevelManager::NextLevel() {
 void LevelManager::LevelCompleateByFinish(engine::SceneObject* obj, int position) {
     if (position != 1) return;
     if (obj && obj->tag().find("Player") != std::string::npos) {
+        m_result = RaceResult::Win;
         Show(m_winMenu, true);
         Show(m_winConfety, true);
     } else {
+        m_result = RaceResult::Lose;
         Show(m_loseMenu, true);
     }
     if (engine::SceneObject* p = m_player.get())

@@ -9,6 +9,8 @@
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
 
+enum class RaceResult { None, Win, Lose };
+
 class LevelManager : public engine::Component {
 public:
     using StartLevelHandler = std::function<void()>;
@@ -33,6 +35,8 @@ public:
     engine::SceneObject* bot() const { return m_bot.get(); }
     // The level this scene load plays (after any correction of a stale stored number).
     int level() const { return m_level; }
+    // How the race of this scene load was decided (None until the first arrival).
+    RaceResult result() const { return m_result; }
 
     static void Describe(engine::TypeBuilder<LevelManager>& t);
 
@@ -49,4 +53,5 @@ private:
     engine::Ref<engine::SceneObject> m_player;
     engine::Ref<engine::SceneObject> m_bot;
     int m_level = 0;
+    RaceResult m_result = RaceResult::None;
 };

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Writes the level templates under assets/Resources/Prefabs/Levels.
+
+Each level is a slice of ground: a field of diggable cells (instances of
+Prefabs/Terrain/Cell), the ground artwork the cells cut tunnels into, and the
+finish line at the bottom. Edit the table below and run this script to change
+or add levels; the files it writes are ordinary level templates and can also be
+edited by hand.
+"""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources", "Prefabs", "Levels")
+
+# depth: how far below the start the finish line lies; colours: ground and tunnel.
+LEVELS = [
+    {"depth": 16, "ground": "#c98a4b", "tunnel": "#3a2418", "sky": "#8ccbf0"},
+    {"depth": 22, "ground": "#b9784a", "tunnel": "#2f1d14", "sky": "#9fd6c8"},
+    {"depth": 28, "ground": "#a0674a", "tunnel": "#281810", "sky": "#f0c38c"},
+]
+
+CELL = 0.4        # spacing of the cells
+HALF_WIDTH = 3.2  # the field spans x in [-HALF_WIDTH, HALF_WIDTH]
+TOP = -0.6        # first row of cells
+
+
+def level(n, spec):
+    depth = spec["depth"]
+    rows = int(round((depth - abs(TOP)) / CELL)) + 2
+    cols = int(round(2 * HALF_WIDTH / CELL)) + 1
+    cells = []
+    for r in range(rows):
+        y = round(TOP - r * CELL, 3)
+        for c in range(cols):
+            x = round(-HALF_WIDTH + c * CELL, 3)
+            cells.append({"template": "Prefabs/Terrain/Cell", "position": [x, y, 0]})
+    field_height = depth + 4
+    centre_y = -field_height / 2 + 0.2
+    return {
+        "id": "level",
+        "name": f"Level{n}",
+        "children": [
+            {"id": "sky", "name": "Sky", "position": [0, 8, 2],
+             "components": [{"type": "SpriteRenderer", "fields": {
+                 "m_color": spec["sky"], "m_size": [40, 16], "m_roundness": 0, "m_sortingOrder": -3}}]},
+            {"id": "tunnel", "name": "Tunnel", "position": [0, centre_y, 1],
+             "components": [{"type": "SpriteRenderer", "fields": {
+                 "m_color": spec["tunnel"], "m_size": [2 * HALF_WIDTH + 0.6, field_height], "m_roundness": 0,
+                 "m_sortingOrder": -2}}]},
+            {"id": "ground", "name": "Ground", "position": [0, centre_y, 1],
+             "components": [{"type": "SpriteRenderer", "fields": {
+                 "m_color": spec["ground"], "m_size": [2 * HALF_WIDTH + 0.6, field_height], "m_roundness": 0,
+                 "m_maskInteraction": 2, "m_sortingOrder": -1}}]},
+            {"id": "cells", "name": "Cells", "children": cells},
+            {"id": "finish", "name": "Finish", "position": [0, -depth, 0],
+             "components": [
+                 {"type": "BoxCollider", "fields": {"m_isTrigger": True, "m_size": [2 * HALF_WIDTH + 2, 0.3, 4]}},
+                 {"type": "Finish"},
+             ],
+             "children": [
+                 {"id": "finishLine", "name": "FinishLine", "position": [0, 0, -0.5],
+                  "components": [{"type": "SpriteRenderer", "fields": {
+                      "m_color": "#ffffff", "m_size": [2 * HALF_WIDTH + 0.6, 0.25], "m_roundness": 0,
+                      "m_sortingOrder": 2}}]},
+             ]},
+        ],
+    }
+
+
+def main():
+    os.makedirs(ROOT, exist_ok=True)
+    for name in os.listdir(ROOT):
+        if name.startswith("Level") and name.endswith(".json"):
+            os.remove(os.path.join(ROOT, name))
+    for n, spec in enumerate(LEVELS):
+        with open(os.path.join(ROOT, f"Level{n}.json"), "w") as f:
+            json.dump(level(n, spec), f, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
