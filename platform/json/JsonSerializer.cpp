@@ -1,0 +1,202 @@
+#include "platform/json/JsonSerializer.h"
+
+#include <fmt/format.h>
+
+namespace platform::json {
+
+using engine::FieldInfo;
+using engine::Json;
+using engine::TypeInfo;
+using engine::TypeRegistry;
+
+namespace {
+
+bool IsService(const FieldInfo& f) {
+    return f.Has("Inject") || f.Has("InjectOptional");
+}
+
+// A by-value member whose type is itself registered (a plain struct) is walked here, so that
+// its members follow the same rules as the top level.
+const TypeInfo* ByValueType(const FieldInfo& f) {
+    const TypeInfo* t = TypeRegistry::Instance().Find(f.valueType);
+    return t && !t->isObject ? t : nullptr;
+}
+
+class Writer final : public TypedWriteContext {
+public:
+    explicit Writer(const JsonSettings& s) : m_settings(s) {}
+
+    Json WriteObject(const TypeInfo& t, const void* instance) const {
+        Json out = Json::object();
+        t.ForEachFieldBaseFirst([&](const FieldInfo& f) {
+            if (IsService(f)) return;
+            void* p = f.In(const_cast<void*>(instance));
+            Json v;
+            try {
+                if (const TypeInfo* vt = ByValueType(f))
+                    v = WriteObject(*vt, p);
+                else
+                    v = f.ops->Write(p, *this);
+            } catch (const engine::FieldError& e) {
+                throw engine::FieldError(fmt::format("{}: {}", f.name, e.what()));
+            }
+            if (v.is_null() && m_settings.ignoreNull) return;
+            out[f.name] = std::move(v);
+        });
+        return out;
+    }
+
+    Json WriteNested(const void* mostDerived, const TypeInfo& runtime,
+                     const TypeInfo* declared) const override {
+        Json o = WriteObject(runtime, mostDerived);
+        if (m_settings.typeNames && &runtime != declared) o["$type"] = runtime.name;
+        return o;
+    }
+
+private:
+    const JsonSettings& m_settings;
+};
+
+class Reader final : public TypedReadContext {
+public:
+    explicit Reader(const JsonSettings& s) : m_settings(s) {}
+
+    std::string Path() const {
+        std::string p = "$";
+        for (auto& s : m_path) p += s;
+        return p;
+    }
+    [[noreturn]] void Fail(const std::string& message) const { throw JsonError(message, Path()); }
+
+    void PopulateObject(const TypeInfo& t, void* instance, const Json& j) {
+        if (!j.is_object())
+            Fail(fmt::format("expected an object for {}, got {}", t.name, engine::JsonTypeName(j)));
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& key = it.key();
+            if (key == "$type" || key == "$values") continue;
+            const FieldInfo* f = t.FindField(key);
+            if (!f || IsService(*f)) continue;  // unknown members are ignored
+            const Json& v = it.value();
+            m_path.push_back("." + key);
+            void* p = f->In(instance);
+            if (const TypeInfo* vt = ByValueType(*f)) {
+                if (!v.is_null()) PopulateObject(*vt, p, v);
+            } else if (!v.is_null() || f->ops->kind() == engine::FieldKind::Other) {
+                try {
+                    f->ops->Read(p, v, *this);
+                } catch (const engine::FieldError& e) {
+                    Fail(e.what());
+                }
+            }
+            m_path.pop_back();
+        }
+    }
+
+    Box Create(const TypeInfo& t) {
+        for (auto& c : m_settings.converters) {
+            if (c && c->CanCreate(t)) {
+                Box b = c->Create(t);
+                if (b && !b.type()->IsA(&t))
+                    Fail(fmt::format("the converter made a {} where a {} was asked for", b.type()->name,
+                                     t.name));
+                return b;
+            }
+        }
+        if (t.isAbstract || !t.createShared) Fail(fmt::format("type {} cannot be created", t.name));
+        return Box(t.createShared(), &t);
+    }
+
+    // The type to create for a nested object: its "$type" when that names a registered type
+    // fitting `declared`, the declared type otherwise.
+    const TypeInfo& Resolve(const Json& j, const TypeInfo* declared) {
+        auto it = j.find("$type");
+        if (it == j.end()) {
+            if (!declared) Fail("the member's declared type is not registered");
+            return *declared;
+        }
+        if (!it->is_string()) Fail("\"$type\" must be a string");
+        const std::string name = it->get<std::string>();
+        const TypeInfo* t = TypeRegistry::Instance().Find(name);
+        if (!t) Fail(fmt::format("unknown type name '{}'", name));
+        if (!declared || !t->IsA(declared))
+            Fail(fmt::format("type '{}' does not fit the declared type {}", name,
+                             declared ? declared->name : "?"));
+        return *t;
+    }
+
+    Box ReadNested(const Json& j, const TypeInfo* declared) override {
+        if (!j.is_object()) Fail(fmt::format("expected an object, got {}", engine::JsonTypeName(j)));
+        if (++m_depth > m_settings.maxDepth) Fail("nested too deeply");
+        const TypeInfo& t = Resolve(j, declared);
+        Box b = Create(t);
+        if (b) PopulateObject(*b.type(), b.get(), j);
+        --m_depth;
+        return b;
+    }
+
+private:
+    const JsonSettings& m_settings;
+    std::vector<std::string> m_path;
+    int m_depth = 0;
+};
+
+std::string Dump(const Json& j, const JsonSettings& s) {
+    return s.indented ? j.dump(2) : j.dump();
+}
+
+}  // namespace
+
+Json JsonSerializer::Parse(const std::string& text, const JsonSettings& settings) {
+    if (text.size() > settings.maxBytes)
+        throw JsonError(
+            fmt::format("the text of {} bytes exceeds the limit of {} bytes", text.size(), settings.maxBytes),
+            "");
+    const int maxDepth = settings.maxDepth;
+    try {
+        return Json::parse(text, [maxDepth](int depth, Json::parse_event_t event, Json&) {
+            if (depth > maxDepth) throw JsonError(fmt::format("nested deeper than {} levels", maxDepth), "");
+            return true;
+        });
+    } catch (const Json::exception& e) {
+        throw JsonError(fmt::format("malformed JSON: {}", e.what()), "");
+    }
+}
+
+Json JsonSerializer::ToJson(const void* instance, const TypeInfo& type, const JsonSettings& settings) {
+    Writer w(settings);
+    try {
+        return w.WriteObject(type, instance);
+    } catch (const engine::FieldError& e) {
+        throw JsonError(e.what(), "");
+    }
+}
+
+std::string JsonSerializer::Serialize(const void* instance, const TypeInfo& type,
+                                      const JsonSettings& settings) {
+    return Dump(ToJson(instance, type, settings), settings);
+}
+
+std::string JsonSerializer::Serialize(const Box& value, const JsonSettings& settings) {
+    if (!value) return "null";
+    return Serialize(value.get(), *value.type(), settings);
+}
+
+Box JsonSerializer::Deserialize(const std::string& text, const TypeInfo& type, const JsonSettings& settings) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return {};
+    Json j = Parse(text, settings);
+    if (j.is_null()) return {};
+    Reader r(settings);
+    // The top level carries no type name: it is read as `type` whatever it says.
+    Box b = r.Create(type);
+    if (b) r.PopulateObject(*b.type(), b.get(), j);
+    return b;
+}
+
+void JsonSerializer::Populate(const std::string& text, void* instance, const TypeInfo& type,
+                              const JsonSettings& settings) {
+    Json j = Parse(text, settings);
+    Reader r(settings);
+    r.PopulateObject(type, instance, j);
+}
+
+}  // namespace platform::json
