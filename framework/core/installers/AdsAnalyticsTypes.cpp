@@ -12,6 +12,7 @@
 #include "framework/analytics/appsflyer/AppsFlyerConfig.h"
 #include "framework/analytics/appsflyer/AppsFlyerManager.h"
 #include "framework/analytics/facebook/FBInit.h"
+#include "framework/core/installers/AppsflyerInstaller.h"
 #include "framework/remote_configs/RemoteConfig.h"
 #include "platform/di/Interfaces.h"
 
@@ -39,6 +40,11 @@ void RegisterAdsAnalyticsTypes() {
     r.Register<Appsflyer::Configs::AppsFlyerConfig, engine::Asset>("AppsFlyerConfig");
     r.Register<Appsflyer::AppsFlyerManager, engine::Component>("AppsFlyerManager");
     r.Register<FBInit, engine::Component>("FBInit");
+
+    using AppsflyerTemplateInstaller = Core::Installers::TemplateInstaller<Appsflyer::AppsFlyerManager>;
+    r.Register<AppsflyerTemplateInstaller, platform::di::ComponentInstaller>(
+        "TemplateInstaller<AppsFlyerManager>");
+    r.Register<Appsflyer::Installers::AppsflyerInstaller, AppsflyerTemplateInstaller>("AppsflyerInstaller");
 }
 
 }  // namespace Tavok
