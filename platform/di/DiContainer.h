@@ -36,6 +36,7 @@
 #include "platform/di/Contracts.h"
 #include "platform/di/Interfaces.h"
 #include "platform/di/TypeNames.h"
+#include "platform/json/JsonSerializer.h"  // the field codec of std::shared_ptr holders
 
 namespace platform::di {
 
@@ -194,7 +195,7 @@ public:
         if constexpr (std::is_base_of_v<engine::Object, T>)
             return InjectObject(target);
         else
-            return InjectFields(&target, engine::TypeRegistry::Instance().Of<T>(), DottedTypeName(typeid(T)));
+            return InjectFields(&target, engine::TypeRegistry::Instance().Of<T>(), TypeName(typeid(T)));
     }
     // An engine object, under its registered runtime type.
     bool InjectObject(engine::Object& target);
@@ -257,7 +258,7 @@ private:
 template <class... Contracts>
 template <class C>
 void BindingBuilder<Contracts...>::SetConcrete() {
-    static_assert((std::is_base_of_v<Contracts, C> && ...),
+    static_assert(((std::is_same_v<Contracts, C> || std::is_base_of_v<Contracts, C>)&&...),
                   "the concrete type must derive from every contract");
     // Contracts added for the same concrete type (BindInterfacesAndSelfTo) stay.
     if (m_binding.concrete != std::type_index(typeid(C))) m_binding.contracts.clear();
