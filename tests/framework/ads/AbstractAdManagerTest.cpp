@@ -84,12 +84,14 @@ protected:
 
     // The container the product uses: config and analytics bound, the adapter under its
     // interfaces.
-    void Install() {
+    void Install(const AnalyticsStatus* status = nullptr) {
         m_container = std::make_unique<platform::di::DiContainer>();
         config = std::make_shared<TestAdConfig>();
         analytics = std::make_shared<RecordingAnalytics>();
         m_container->Bind<AbstractAdConfig>().FromInstance(config);
         m_container->Bind<IAnalytics>().FromInstance(analytics);
+        if (status)
+            m_container->Bind<AnalyticsStatus>().FromInstance(std::make_shared<AnalyticsStatus>(*status));
         m_container->BindInterfacesAndSelfTo<TestAdapter>().AsSingle();
         m_container->InjectInstances();
         m_container->InitializeAll();
@@ -145,7 +147,11 @@ TEST_F(AbstractAdManagerTest, InjectedAndInitialisedByTheContainer) {
     EXPECT_FALSE(ads->IsInterstitialAvailable());
 }
 
-TEST_F(AbstractAdManagerTest, DataSharingStatusIsSetByTheCall) {
+TEST_F(AbstractAdManagerTest, DataSharingStatusIsInjectedWhenBoundAndSetByTheCall) {
+    AnalyticsStatus awaiting = AnalyticsStatus::Awaiting;
+    Install(&awaiting);
+    EXPECT_EQ(adapter->SendStatus(), AnalyticsStatus::Awaiting);
+    EXPECT_FALSE(adapter->IsShareAdsData());
     ads->OnShareAdsDataValueSet(AnalyticsStatus::Disabled);
     EXPECT_EQ(adapter->SendStatus(), AnalyticsStatus::Disabled);
     EXPECT_FALSE(adapter->IsShareAdsData());
