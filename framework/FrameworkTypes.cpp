@@ -3,6 +3,7 @@
 #include "engine/core/Registration.h"
 #include "framework/core/DeviceChange.h"
 #include "framework/core/commands/Waiting.h"
+#include "framework/core/installers/AdsAnalyticsTypes.h"
 #include "framework/core/storage/Storage.h"
 #include "platform/PlatformTypes.h"
 #include "platform/di/Interfaces.h"
@@ -17,6 +18,7 @@ void RegisterFrameworkTypes() {
     r.RegisterInterface<Storage::IStorage>("IStorage");
     r.Register<Storage::Storage>("Storage");
     platform::di::Interfaces::Declare<Storage::Storage, Storage::IStorage>();
+    RegisterAdsAnalyticsTypes();
 }
 
 }  // namespace Tavok
