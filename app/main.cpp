@@ -17,6 +17,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/window/PlatformWindow.h"
 #include "Autoplay.h"
+#include "framework/core/installers/InstallFramework.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/GameTypes.h"
 
@@ -193,6 +194,11 @@ int main(int argc, char** argv) {
         if (autoplay) player.Step(eng);
     };
     if (level >= 0) eng.settings().SetInt("Level", level);
+    // The framework installs itself before the first scene, and is disposed at exit.
+    Tavok::Core::InstallFramework(eng);
+    struct FrameworkGuard {
+        ~FrameworkGuard() { Tavok::Core::ShutdownFramework(); }
+    } frameworkGuard;
     if (!eng.LoadSceneNow(scene)) {
         fmt::print(stderr, "deepline: {}\n", eng.lastError());
         return 2;
