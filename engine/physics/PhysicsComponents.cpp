@@ -1,25 +1,70 @@
-// Data side of the physics components. The simulation itself lives in the physics
-// world, which reads these components before each step.
+// Data side of the physics components. The simulation itself lives in the scene's
+// PhysicsWorld; the components join it while enabled and tell it about changes.
+#include <atomic>
+
+#include "engine/core/Log.h"
 #include "engine/core/Registration.h"
+#include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsTypes.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine {
 
+namespace {
+uint32_t NextPhysicsId() {
+    static std::atomic<uint32_t> next{1};
+    uint32_t id = next.fetch_add(1, std::memory_order_relaxed);
+    if (id == 0) id = next.fetch_add(1, std::memory_order_relaxed);  // 0 marks an empty slot
+    return id;
+}
+}  // namespace
+
+// ---- Collider ----
+
+Collider::Collider() : m_physicsId(NextPhysicsId()) {}
+Collider::~Collider() {
+    if (m_world) m_world->RemoveCollider(*this);
+}
+
 void Collider::SetIsTrigger(bool t) {
+    if (m_isTrigger == t) return;
     m_isTrigger = t;
     ShapeChanged();
 }
-void Collider::ShapeChanged() {}
-void Collider::Describe(TypeBuilder<Collider>& t) { t.Field("m_isTrigger", &Collider::m_isTrigger); }
+void Collider::ShapeChanged() {
+    if (m_world) m_world->ColliderChanged(*this);
+}
+Rigidbody* Collider::attachedRigidbody() const {
+    return m_world ? m_world->BodyOf(*this) : nullptr;
+}
+
+void Collider::OnEnable() {
+    if (Scene* s = scene()) s->System<PhysicsWorld>().AddCollider(*this);
+}
+void Collider::OnDisable() {
+    if (m_world) m_world->RemoveCollider(*this);
+}
+void Collider::OnDestroy() {
+    if (m_world) m_world->RemoveCollider(*this);
+    if (Scene* s = scene())
+        if (PhysicsWorld* w = s->FindSystem<PhysicsWorld>()) w->ForgetCollider(*this);
+}
+void Collider::Describe(TypeBuilder<Collider>& t) {
+    t.Field("m_isTrigger", &Collider::m_isTrigger);
+}
+
+// ---- BoxCollider ----
 
 void BoxCollider::SetCenter(Vec3 c) {
+    if (c == m_center) return;
     m_center = c;
     ShapeChanged();
 }
 void BoxCollider::SetSize(Vec3 s) {
+    if (s == m_size) return;
     m_size = s;
     ShapeChanged();
 }
@@ -38,14 +83,54 @@ void BoxCollider::Describe(TypeBuilder<BoxCollider>& t) {
     t.Field("m_size", &BoxCollider::m_size);
 }
 
-void Rigidbody::SetMass(float m) { m_mass = m; }
-void Rigidbody::SetUseGravity(bool g) { m_useGravity = g; }
-void Rigidbody::SetIsKinematic(bool k) { m_isKinematic = k; }
-Vec3 Rigidbody::velocity() const { return m_velocity; }
-void Rigidbody::SetVelocity(Vec3 v) { m_velocity = v; }
-Vec3 Rigidbody::angularVelocity() const { return m_angularVelocity; }
-void Rigidbody::SetAngularVelocity(Vec3 w) { m_angularVelocity = w; }
-void Rigidbody::AddForce(Vec3 f) { m_force += f; }
+// ---- Rigidbody ----
+
+Rigidbody::~Rigidbody() {
+    if (m_world) m_world->RemoveBody(*this);
+}
+void Rigidbody::OnEnable() {
+    if (Scene* s = scene()) s->System<PhysicsWorld>().AddBody(*this);
+}
+void Rigidbody::OnDisable() {
+    if (m_world) m_world->RemoveBody(*this);
+}
+void Rigidbody::OnDestroy() {
+    if (m_world) m_world->RemoveBody(*this);
+}
+
+void Rigidbody::SetMass(float m) {
+    if (!(m > 0.0f)) m = 1e-6f;  // a simulated body needs a positive mass (also catches NaN)
+    if (m == m_mass) return;
+    m_mass = m;
+    if (m_world) m_world->BodyChanged(*this);
+}
+void Rigidbody::SetUseGravity(bool g) {
+    if (g == m_useGravity) return;
+    m_useGravity = g;
+    if (m_world) m_world->BodyChanged(*this);
+}
+void Rigidbody::SetIsKinematic(bool k) {
+    if (k == m_isKinematic) return;
+    m_isKinematic = k;
+    if (m_world) m_world->BodyChanged(*this);
+}
+Vec3 Rigidbody::velocity() const {
+    return m_world ? m_world->LinearVelocity(*this) : m_velocity;
+}
+void Rigidbody::SetVelocity(Vec3 v) {
+    m_velocity = v;
+    if (m_world) m_world->SetLinearVelocity(*this, v);
+}
+Vec3 Rigidbody::angularVelocity() const {
+    return m_world ? m_world->AngularVelocity(*this) : m_angularVelocity;
+}
+void Rigidbody::SetAngularVelocity(Vec3 w) {
+    m_angularVelocity = w;
+    if (m_world) m_world->SetAngularVelocity(*this, w);
+}
+void Rigidbody::AddForce(Vec3 f) {
+    m_force += f;
+}
 void Rigidbody::AddForceAtPosition(Vec3 f, Vec3 p) {
     m_force += f;
     m_torque += glm::cross(p - transform().position(), f);
@@ -56,9 +141,35 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
     t.Field("m_isKinematic", &Rigidbody::m_isKinematic);
 }
 
-void Physics::IgnoreCollision(Collider*, Collider*, bool) {}
-bool Physics::GetIgnoreCollision(Collider*, Collider*) { return false; }
-Vec3 Physics::gravity() { return {0.0f, -9.81f, 0.0f}; }
+// ---- Physics ----
+
+namespace {
+PhysicsWorld* WorldOf(Collider* a, Collider* b, const char* what) {
+    if (!a || !b) return nullptr;
+    Scene* s = a->scene();
+    if (!s || s != b->scene()) {
+        Log::Error("Physics.{}: the two colliders must be in the same scene", what);
+        return nullptr;
+    }
+    return &s->System<PhysicsWorld>();
+}
+}  // namespace
+
+void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
+    if (!a || !b) return;
+    PhysicsWorld* w = a->m_world && a->m_world == b->m_world ? a->m_world : WorldOf(a, b, "IgnoreCollision");
+    if (w) w->IgnoreCollision(*a, *b, ignore);
+}
+bool Physics::GetIgnoreCollision(Collider* a, Collider* b) {
+    if (!a || !b) return false;
+    Scene* s = a->scene();
+    if (!s || s != b->scene()) return false;
+    PhysicsWorld* w = s->FindSystem<PhysicsWorld>();
+    return w && w->GetIgnoreCollision(*a, *b);
+}
+Vec3 Physics::gravity() {
+    return {0.0f, -9.81f, 0.0f};
+}
 
 void RegisterPhysicsTypes() {
     TypeRegistry& r = TypeRegistry::Instance();

@@ -3,11 +3,21 @@
 // Works with or without a collider on its object.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/TypeRegistry.h"
 
 namespace engine {
 
+class Collider;
+namespace detail {
+struct BodyProxy;
+}
+
+class PhysicsWorld;
+
 class Rigidbody : public Component {
 public:
+    ~Rigidbody() override;
+
     float mass() const { return m_mass; }
     void SetMass(float m);
     bool useGravity() const { return m_useGravity; }
@@ -29,10 +39,16 @@ public:
     Vec3 accumulatedForce() const { return m_force; }
     Vec3 accumulatedTorque() const { return m_torque; }
 
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnDestroy() override;
+
     static void Describe(TypeBuilder<Rigidbody>& t);
 
 private:
     friend class PhysicsWorld;
+    PhysicsWorld* m_world = nullptr;  // set while in a world
+    detail::BodyProxy* m_proxy = nullptr;
     float m_mass = 1.0f;
     bool m_useGravity = true;
     bool m_isKinematic = false;
@@ -43,6 +59,8 @@ private:
 
 // Scene-wide physics calls.
 struct Physics {
+    // Contacts and collisions between `a` and `b` stop (or, with ignore false, come back).
+    // Kept until one of the two colliders is destroyed; both must be in the same scene.
     static void IgnoreCollision(Collider* a, Collider* b, bool ignore = true);
     static bool GetIgnoreCollision(Collider* a, Collider* b);
     static Vec3 gravity();

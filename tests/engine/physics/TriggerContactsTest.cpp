@@ -1,0 +1,212 @@
+// Contact callbacks: begin, stay and end at exact steps, who reports and who does not.
+#include "PhysicsTestSupport.h"
+
+namespace physics_test {
+
+using TriggerContacts = PhysicsTest;
+
+// The mover starts at x = -3.1 and moves 0.25 before each frame; the unit boxes overlap
+// while |x| <= 1, that is on frames 9 (x = -0.85) to 16 (x = 0.9).
+TEST_F(TriggerContacts, KinematicTriggerThroughStaticBoxBeginsStaysAndEndsOnExactSteps) {
+    BoxCollider* wall = Box("Wall", Vec3(0.0f));
+    BoxCollider* mover = KinematicTrigger("Mover", Vec3(-3.1f, 0, 0));
+    ContactLog* moverLog = Log(mover);
+    ContactLog* wallLog = Log(wall);
+    for (int i = 0; i < 20; ++i) {
+        mover->transform().Translate(Vec3(0.25f, 0, 0), engine::Space::World);
+        h.Step();
+    }
+    for (ContactLog* log : {moverLog, wallLog}) {
+        EXPECT_EQ(log->Frames("begin"), std::vector<uint64_t>{9});
+        EXPECT_EQ(log->Frames("stay"), Range(9, 16));
+        EXPECT_EQ(log->Frames("end"), std::vector<uint64_t>{17});
+    }
+    EXPECT_EQ(moverLog->At(9), "begin:Wall stay:Wall");
+    EXPECT_EQ(wallLog->At(17), "end:Mover");
+    EXPECT_EQ(world().overlapCount(), 0u);
+}
+
+TEST_F(TriggerContacts, CollidersWithoutRigidBodyNeverReport) {
+    // Triggers and solids, overlapping, one of them moved by its transform every frame.
+    BoxCollider* a = Box("A", Vec3(0.0f), Vec3(1.0f), true);
+    BoxCollider* b = Box("B", Vec3(0.3f, 0, 0), Vec3(1.0f), true);
+    BoxCollider* c = Box("C", Vec3(-0.3f, 0, 0), Vec3(1.0f), false);
+    std::vector<ContactLog*> logs{Log(a), Log(b), Log(c)};
+    for (int i = 0; i < 10; ++i) {
+        b->transform().Translate(Vec3(0.01f, 0, 0), engine::Space::World);
+        h.Step();
+    }
+    for (ContactLog* l : logs) EXPECT_TRUE(l->entries.empty());
+}
+
+TEST_F(TriggerContacts, TwoSolidCollidersNeverReportEvenWithRigidBody) {
+    BoxCollider* floor = Box("Floor", Vec3(0.0f));
+    BoxCollider* body = Box("Body", Vec3(0.2f, 0, 0));
+    body->sceneObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+    ContactLog* log = Log(body);
+    h.Step(5);
+    EXPECT_TRUE(log->entries.empty());
+    EXPECT_TRUE(Log(floor)->entries.empty());
+}
+
+TEST_F(TriggerContacts, RigidBodyOnTheStaticSideAlsoReports) {
+    // The trigger has no body; the solid box it touches has one.
+    BoxCollider* finish = Box("Finish", Vec3(0.0f), Vec3(4.0f, 0.2f, 1.0f), true);
+    BoxCollider* car = Box("Car", Vec3(0, 0.7f, 0));
+    car->sceneObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
+    ContactLog* log = Log(finish);
+    h.Step();
+    EXPECT_TRUE(log->entries.empty());
+    car->transform().SetPosition(Vec3(0, 0.3f, 0));
+    h.Step();
+    EXPECT_EQ(log->At(2), "begin:Car stay:Car");
+    car->transform().SetPosition(Vec3(0, -1.0f, 0));
+    h.Step();
+    EXPECT_EQ(log->At(3), "end:Car");
+}
+
+TEST_F(TriggerContacts, RotatedBoxIsDetectedByItsTrueShape) {
+    // A unit box turned 45 degrees about z: its bounding box reaches 0.707 from the centre,
+    // its corner region near (0.6, 0.6) is empty.
+    SceneObject* obstacle = h.scene().CreateObject("Obstacle");
+    obstacle->transform().SetLocalEulerAngles(Vec3(0, 0, 45));
+    obstacle->AddComponent<BoxCollider>();
+    BoxCollider* probe = KinematicTrigger("Probe", Vec3(0.6f, 0.6f, 0), Vec3(0.1f));
+    ContactLog* log = Log(probe);
+    h.Step(3);
+    EXPECT_TRUE(log->entries.empty()) << "bounding boxes overlap, the boxes do not";
+    probe->transform().SetPosition(Vec3(0.3f, 0.3f, 0));
+    h.Step();
+    EXPECT_EQ(log->At(4), "begin:Obstacle stay:Obstacle");
+}
+
+TEST_F(TriggerContacts, TurningObstacleIsSyncedWhenItsTransformChanges) {
+    // A long thin bar, horizontal at first: the probe above its centre is clear of it until
+    // the bar is turned upright by setting its transform.
+    BoxCollider* bar = Box("Bar", Vec3(0.0f), Vec3(3.0f, 0.1f, 1.0f));
+    BoxCollider* probe = KinematicTrigger("Probe", Vec3(0, 1.0f, 0), Vec3(0.2f));
+    ContactLog* log = Log(probe);
+    h.Step(2);
+    EXPECT_TRUE(log->entries.empty());
+    bar->transform().Rotate(Vec3(0, 0, 1), 90.0f);
+    h.Step();
+    EXPECT_EQ(log->Frames("begin"), std::vector<uint64_t>{3});
+    bar->transform().Rotate(Vec3(0, 0, 1), 90.0f);
+    h.Step();
+    EXPECT_EQ(log->Frames("end"), std::vector<uint64_t>{4});
+}
+
+TEST_F(TriggerContacts, ResizingAColliderWhileOverlappingEndsAndBeginsContacts) {
+    BoxCollider* cell = Box("Cell", Vec3(0.0f));
+    BoxCollider* vehicle = KinematicTrigger("Vehicle", Vec3(1.2f, 0, 0), Vec3(1.0f));
+    ContactLog* log = Log(vehicle);
+    h.Step();
+    EXPECT_TRUE(log->entries.empty());
+    vehicle->SetSize(Vec3(2.0f, 1.0f, 1.0f));  // now reaches x = 0.2
+    h.Step();
+    EXPECT_EQ(log->At(2), "begin:Cell stay:Cell");
+    h.Step();
+    EXPECT_EQ(log->At(3), "stay:Cell");
+    vehicle->SetSize(Vec3(0.5f, 1.0f, 1.0f));  // back to x >= 0.95
+    h.Step();
+    EXPECT_EQ(log->At(4), "end:Cell");
+    cell->SetCenter(Vec3(0.6f, 0, 0));  // the static side changes shape too
+    h.Step();
+    EXPECT_EQ(log->At(5), "begin:Cell stay:Cell");
+}
+
+TEST_F(TriggerContacts, SwitchingOffOrDestroyingInsideATriggerSendsNoEnd) {
+    BoxCollider* zone = Box("Zone", Vec3(0.0f), Vec3(4.0f), true);
+    BoxCollider* a = KinematicTrigger("A", Vec3(0.0f));
+    BoxCollider* b = KinematicTrigger("B", Vec3(0.5f, 0, 0));
+    ContactLog* zoneLog = Log(zone);
+    ContactLog* aLog = Log(a);
+    h.Step();
+    EXPECT_EQ(zoneLog->At(1), "begin:A stay:A begin:B stay:B");
+    a->sceneObject().SetActive(false);
+    engine::Destroy(&b->sceneObject());
+    h.Step(3);
+    EXPECT_EQ(zoneLog->Count("end"), 0u);
+    EXPECT_EQ(aLog->Count("end"), 0u);
+    EXPECT_EQ(zoneLog->Frames("stay"), std::vector<uint64_t>({1, 1, 2}))
+        << "B is destroyed at the end of frame 2, so it still stays on frame 2";
+    // Switched on again inside the trigger: a fresh begin.
+    a->sceneObject().SetActive(true);
+    h.Step();
+    EXPECT_EQ(zoneLog->At(5), "begin:A stay:A");
+    a->SetEnabled(false);
+    h.Step();
+    EXPECT_EQ(zoneLog->At(6), "");
+}
+
+TEST_F(TriggerContacts, CallbacksGoToDisabledComponentsToo) {
+    BoxCollider* zone = Box("Zone", Vec3(0.0f), Vec3(2.0f), true);
+    ContactLog* log = Log(zone);
+    log->SetEnabled(false);
+    KinematicTrigger("Car", Vec3(0.0f));
+    h.Step();
+    EXPECT_EQ(log->At(1), "begin:Car stay:Car");
+}
+
+TEST_F(TriggerContacts, CollidersOnChildrenBelongToTheRigidBody) {
+    // A vehicle: rigid body on the root, two trigger boxes on children.
+    SceneObject* car = h.scene().CreateObject("Car");
+    car->AddComponent<Rigidbody>()->SetIsKinematic(true);
+    BoxCollider* front = Box("Front", Vec3(0, -0.5f, 0), Vec3(0.5f), true, &car->transform());
+    BoxCollider* back = Box("Back", Vec3(0, 0.5f, 0), Vec3(0.5f), true, &car->transform());
+    ContactLog* carLog = car->AddComponent<ContactLog>();
+    ContactLog* frontLog = Log(front);
+    BoxCollider* cell = Box("Cell", Vec3(0, -3.0f, 0), Vec3(0.6f));
+    ContactLog* cellLog = Log(cell);
+    EXPECT_EQ(front->attachedRigidbody(), car->GetComponent<Rigidbody>());
+    h.Step();
+    EXPECT_TRUE(carLog->entries.empty()) << "two colliders of one body never report to each other";
+    car->transform().SetPosition(Vec3(0, -2.5f, 0));  // front reaches the cell, back does not
+    h.Step();
+    EXPECT_EQ(frontLog->At(2), "begin:Cell stay:Cell");
+    EXPECT_EQ(carLog->At(2), "begin:Cell stay:Cell") << "the body's object hears its colliders";
+    EXPECT_EQ(cellLog->At(2), "begin:Front stay:Front");
+    car->transform().SetPosition(Vec3(0, -3.0f, 0));  // both overlap: one pair per collider
+    h.Step();
+    EXPECT_EQ(cellLog->At(3), "stay:Front begin:Back stay:Back");
+    car->transform().SetPosition(Vec3(0, -10.0f, 0));
+    h.Step();
+    EXPECT_EQ(cellLog->At(4), "end:Front end:Back") << "each collider leaving counts";
+}
+
+TEST_F(TriggerContacts, SeveralPairsInOneStepComeInCreationOrder) {
+    std::vector<BoxCollider*> cells;
+    for (int i = 0; i < 3; ++i) cells.push_back(Box("Cell" + std::to_string(i), Vec3(float(i) * 0.4f, 0, 0)));
+    BoxCollider* mover = KinematicTrigger("Mover", Vec3(0.4f, 5.0f, 0));
+    ContactLog* log = Log(mover);
+    h.Step();
+    mover->transform().SetPosition(Vec3(0.4f, 0, 0));
+    h.Step();
+    EXPECT_EQ(log->At(2), "begin:Cell0 stay:Cell0 begin:Cell1 stay:Cell1 begin:Cell2 stay:Cell2");
+    mover->transform().SetPosition(Vec3(1.05f, 0, 0));  // leaves Cell0 only
+    h.Step();
+    EXPECT_EQ(log->At(3), "end:Cell0 stay:Cell1 stay:Cell2");
+}
+
+TEST_F(TriggerContacts, LayerMatrixDecidesForTheWallLayer) {
+    engine::Layers& layers = h.engine().layers();
+    const int wall = layers.NameToLayer("Wall");
+    ASSERT_EQ(wall, engine::Layers::kWall);
+    layers.SetCollides(wall, engine::Layers::kDefault, false);
+    BoxCollider* piece = Box("Piece", Vec3(0.0f), Vec3(1.0f), true);
+    piece->sceneObject().SetLayer(wall);
+    BoxCollider* car = KinematicTrigger("Car", Vec3(0.3f, 0, 0));
+    ContactLog* log = Log(car);
+    h.Step(2);
+    EXPECT_TRUE(log->entries.empty());
+    layers.SetCollides(wall, engine::Layers::kDefault, true);
+    car->transform().SetPosition(Vec3(0.2f, 0, 0));  // pairs are looked at again when moved
+    h.Step();
+    EXPECT_EQ(log->At(3), "begin:Piece stay:Piece");
+    layers.SetCollides(wall, engine::Layers::kDefault, false);
+    h.Step();
+    EXPECT_EQ(log->At(4), "end:Piece") << "a pair whose layers stop colliding ends at once";
+    EXPECT_TRUE(layers.Collides(wall, wall));
+}
+
+}  // namespace physics_test
