@@ -1,0 +1,240 @@
+// The race spine on the real game scene and level templates: level loading, start,
+// finish, result menus, restart and next level.
+#include <gtest/gtest.h>
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/physics/Collider.h"
+#include "game/GameTypes.h"
+#include "game/drawing/LineManager.h"
+#include "game/level_flow/CameraController.h"
+#include "game/level_flow/Finish.h"
+#include "game/level_flow/LevelManager.h"
+#include "game/vehicles/BotController.h"
+#include "game/vehicles/PlayerController.h"
+#include "support/Harness.h"
+
+using engine::SceneObject;
+using engine::Vec3;
+
+namespace {
+
+test::HarnessOptions GameAssets() {
+    RegisterGameTypes();
+    test::HarnessOptions o;
+    o.assetsDir = DEEPLINE_SOURCE_ASSETS;
+    o.dt = 0.02f;  // one physics step per frame
+    return o;
+}
+
+// Finds an object by name, active or not.
+SceneObject* Named(engine::Scene& s, const std::string& name) {
+    for (auto& o : s.objects())
+        if (!o->destroyed() && o->name() == name) return o.get();
+    return nullptr;
+}
+
+class LevelFlowTest : public testing::Test {
+protected:
+    LevelFlowTest() : h(GameAssets()) {}
+
+    void Load() {
+        ASSERT_TRUE(h.LoadScene("Game"));
+        h.Step();  // starts: the level is built
+    }
+    bool Shown(const char* name) {
+        SceneObject* o = Named(h.scene(), name);
+        return o && o->activeSelf();
+    }
+    // Puts a vehicle just above the finish line and races until the finish has counted `n`.
+    void RaceThrough(SceneObject& vehicle, int arrivals = 1) {
+        Finish* finish = Finish::Instance();
+        ASSERT_NE(finish, nullptr);
+        Vec3 p = finish->transform().position();
+        vehicle.transform().SetPosition(Vec3(vehicle.transform().position().x, p.y + 0.9f, 0));
+        for (int i = 0; i < 200 && finish->position() < arrivals; ++i) h.Step();
+        ASSERT_GE(finish->position(), arrivals);
+    }
+
+    test::Harness h;
+};
+
+TEST_F(LevelFlowTest, FirstRunStoresLevelZeroAndBuildsItsTemplate) {
+    ASSERT_FALSE(h.settings().HasKey("Level"));
+    Load();
+    EXPECT_EQ(h.settings().GetInt("Level"), 0);
+    EXPECT_NE(Named(h.scene(), "Level0"), nullptr);
+    ASSERT_NE(LevelManager::Instance(), nullptr);
+    EXPECT_EQ(LevelManager::Instance()->player(), &PlayerController::Instance()->sceneObject());
+    EXPECT_EQ(LevelManager::Instance()->bot(), &BotController::Instance()->sceneObject());
+    ASSERT_NE(CameraController::Instance(), nullptr);
+    EXPECT_NE(CameraController::Instance()->camera(), nullptr);
+    EXPECT_NE(LineManager::Instance(), nullptr);
+    EXPECT_TRUE(Shown("startMenu"));
+    EXPECT_FALSE(Shown("winMenu"));
+    EXPECT_FALSE(Shown("loseMenu"));
+}
+
+TEST_F(LevelFlowTest, StoredLevelPicksItsTemplate) {
+    h.settings().SetInt("Level", 2);
+    Load();
+    EXPECT_NE(Named(h.scene(), "Level2"), nullptr);
+    EXPECT_EQ(Named(h.scene(), "Level0"), nullptr);
+}
+
+// A number that names no template (an older build had more levels, a damaged value, a
+// negative number) plays level 0 with a logged error instead of a scene that cannot start.
+TEST_F(LevelFlowTest, StoredLevelWithoutTemplateFallsBackToLevelZero) {
+    for (int stale : {7, -3}) {
+        h.settings().SetInt("Level", stale);
+        h.log().Clear();
+        Load();
+        EXPECT_NE(Named(h.scene(), "Level0"), nullptr) << stale;
+        EXPECT_EQ(h.settings().GetInt("Level"), 0) << stale;
+        EXPECT_EQ(h.log().texts(engine::LogLevel::Error).size(), 1u) << stale;
+        EXPECT_NE(Finish::Instance(), nullptr);
+    }
+}
+
+TEST_F(LevelFlowTest, NextLevelAdvancesAndWrapsAfterTheLast) {
+    struct Case {
+        int stored, expected;
+    };
+    for (Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}}) {
+        h.settings().SetInt("Level", c.stored);
+        Load();
+        LevelManager::Instance()->NextLevel();
+        EXPECT_EQ(h.settings().GetInt("Level"), c.expected) << c.stored;
+        h.Step();  // the reload happens at the end of the frame
+        h.Step();
+        EXPECT_NE(Named(h.scene(), "Level" + std::to_string(c.expected)), nullptr) << c.stored;
+    }
+}
+
+TEST_F(LevelFlowTest, RestartKeepsTheLevelAndRebuildsEverything) {
+    using Restart = void (LevelManager::*)();
+    for (Restart restart : {&LevelManager::RestartLevel, &LevelManager::OnRestartLevel}) {
+        h.settings().SetInt("Level", 1);
+        Load();
+        LevelManager* before = LevelManager::Instance();
+        engine::Ref<PlayerController> playerBefore(PlayerController::Instance());
+        before->OnStartGameButton();
+        ASSERT_TRUE(playerBefore->MIsStartLevel());
+        (before->*restart)();
+        EXPECT_EQ(LevelManager::Instance(), before);  // the reload waits for the end of the frame
+        h.Step();
+        EXPECT_FALSE(playerBefore);  // the old vehicle is gone
+        ASSERT_NE(LevelManager::Instance(), nullptr);
+        EXPECT_NE(LevelManager::Instance(), before);
+        h.Step();
+        EXPECT_EQ(h.settings().GetInt("Level"), 1);
+        EXPECT_NE(Named(h.scene(), "Level1"), nullptr);
+        EXPECT_TRUE(Shown("startMenu"));
+        EXPECT_FALSE(PlayerController::Instance()->MIsStartLevel());
+    }
+}
+
+TEST_F(LevelFlowTest, StartButtonHidesTheMenuAndStartsBothVehiclesInOneFrame) {
+    Load();
+    auto* player = PlayerController::Instance();
+    auto* bot = BotController::Instance();
+    EXPECT_FALSE(player->MIsStartLevel());
+    EXPECT_FLOAT_EQ(player->MRotateSpeed(), 300);
+    EXPECT_FLOAT_EQ(player->MSpeed(), 1);
+    // Press and release on the start button, as a player would.
+    SceneObject* button = Named(h.scene(), "startButton");
+    ASSERT_NE(button, nullptr);
+    engine::Rect r = button->GetComponent<engine::RectTransform>()->screenRect();
+    engine::Vec2 centre(r.x + r.width / 2, r.y + r.height / 2);
+    h.PointerDown(centre);
+    h.Step();
+    h.PointerUp();
+    h.Step();
+    EXPECT_FALSE(Shown("startMenu"));
+    EXPECT_TRUE(player->MIsStartLevel());
+    EXPECT_TRUE(bot->MIsStartLevel());
+}
+
+TEST_F(LevelFlowTest, PlayerFirstShowsTheWinMenuAndStopsEverything) {
+    Load();
+    LevelManager::Instance()->OnStartGameButton();
+    RaceThrough(PlayerController::Instance()->sceneObject());
+    EXPECT_EQ(LevelManager::Instance()->result(), RaceResult::Win);
+    EXPECT_TRUE(Shown("winMenu"));
+    EXPECT_TRUE(Shown("WinConfetti"));
+    EXPECT_FALSE(Shown("loseMenu"));
+    EXPECT_FALSE(Shown("DrawPanel"));
+    for (VehicleRig* v : {static_cast<VehicleRig*>(PlayerController::Instance()),
+                          static_cast<VehicleRig*>(BotController::Instance())}) {
+        EXPECT_FALSE(v->MIsStartLevel());
+        EXPECT_FLOAT_EQ(v->MRotateSpeed(), 0);
+    }
+    // Stopped vehicles stay where they are.
+    Vec3 p = PlayerController::Instance()->transform().position();
+    Vec3 b = BotController::Instance()->transform().position();
+    h.Step(10);
+    EXPECT_EQ(PlayerController::Instance()->transform().position(), p);
+    EXPECT_EQ(BotController::Instance()->transform().position(), b);
+}
+
+TEST_F(LevelFlowTest, BotFirstShowsOnlyTheLoseMenuAndTheSecondArrivalChangesNothing) {
+    Load();
+    LevelManager::Instance()->OnStartGameButton();
+    RaceThrough(BotController::Instance()->sceneObject(), 2);  // two trigger colliders: places 1 and 2
+    EXPECT_EQ(LevelManager::Instance()->result(), RaceResult::Lose);
+    EXPECT_TRUE(Shown("loseMenu"));
+    EXPECT_FALSE(Shown("winMenu"));
+    EXPECT_FALSE(Shown("WinConfetti"));
+    EXPECT_FALSE(Shown("DrawPanel"));
+    // The player arriving later (places 3 and 4) changes nothing on screen.
+    PlayerController::Instance()->SetMIsStartLevel(true);
+    RaceThrough(PlayerController::Instance()->sceneObject(), 4);
+    EXPECT_EQ(LevelManager::Instance()->result(), RaceResult::Lose);
+    EXPECT_FALSE(Shown("winMenu"));
+}
+
+TEST_F(LevelFlowTest, AReloadStartsCountingArrivalsAgain) {
+    Load();
+    LevelManager::Instance()->OnStartGameButton();
+    RaceThrough(BotController::Instance()->sceneObject());
+    LevelManager::Instance()->RestartLevel();
+    h.Step(2);
+    ASSERT_NE(Finish::Instance(), nullptr);
+    EXPECT_EQ(Finish::Instance()->position(), 0);
+    LevelManager::Instance()->OnStartGameButton();
+    RaceThrough(PlayerController::Instance()->sceneObject());
+    EXPECT_EQ(LevelManager::Instance()->result(), RaceResult::Win);
+}
+
+TEST_F(LevelFlowTest, NextLevelWithoutAnyTemplateStoresTheNumberPlusOne) {
+    // A scene of its own, in an assets folder with no level templates at all.
+    test::HarnessOptions o;
+    o.dt = 0.02f;
+    test::Harness empty(o);
+    empty.WriteAsset("Scenes/Game.json", R"({"objects": [{"id": "m", "components": [{"type": "LevelManager"}]}]})");
+    ASSERT_TRUE(empty.LoadScene("Game"));
+    empty.Step();
+    empty.settings().SetInt("Level", 4);
+    LevelManager::Instance()->NextLevel();
+    EXPECT_EQ(empty.settings().GetInt("Level"), 5);
+}
+
+TEST_F(LevelFlowTest, ASecondManagerDestroysItsOwnObject) {
+    test::HarnessOptions o;
+    test::Harness two(o);
+    two.WriteAsset("Scenes/Two.json", R"({"objects": [
+        {"id": "a", "components": [{"type": "LevelManager"}, {"type": "CameraController"}]},
+        {"id": "b", "components": [{"type": "LevelManager"}, {"type": "CameraController"}]}]})");
+    ASSERT_TRUE(two.LoadScene("Two"));
+    LevelManager* first = LevelManager::Instance();
+    CameraController* firstCamera = CameraController::Instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->sceneObject().name(), "a");
+    EXPECT_EQ(firstCamera->sceneObject().name(), "a");
+    two.Step();
+    EXPECT_EQ(LevelManager::Instance(), first);
+    EXPECT_EQ(CameraController::Instance(), firstCamera);
+    EXPECT_EQ(Named(two.scene(), "b"), nullptr);
+}
+
+}  // namespace
