@@ -4,7 +4,8 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/physics/Collider.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
 #include "game/GameTypes.h"
 #include "game/drawing/LineManager.h"
 #include "game/level_flow/CameraController.h"
@@ -54,6 +55,15 @@ protected:
         vehicle.transform().SetPosition(Vec3(vehicle.transform().position().x, p.y + 0.9f, 0));
         for (int i = 0; i < 200 && finish->position() < arrivals; ++i) h.Step();
         ASSERT_GE(finish->position(), arrivals);
+    }
+
+    // Moves an object down through the finish line, one physics step a frame.
+    void RaceThroughWithoutCount(SceneObject& o) {
+        Vec3 p = Finish::Instance()->transform().position();
+        for (float y = p.y + 1.0f; y > p.y - 1.0f; y -= 0.1f) {
+            o.transform().SetPosition(Vec3(0, y, 0));
+            h.Step();
+        }
     }
 
     test::Harness h;
@@ -191,6 +201,19 @@ TEST_F(LevelFlowTest, BotFirstShowsOnlyTheLoseMenuAndTheSecondArrivalChangesNoth
     RaceThrough(PlayerController::Instance()->sceneObject(), 4);
     EXPECT_EQ(LevelManager::Instance()->result(), RaceResult::Lose);
     EXPECT_FALSE(Shown("winMenu"));
+}
+
+TEST_F(LevelFlowTest, OnlyVehicleTagsLeavingTheFinishAreCounted) {
+    Load();
+    for (const char* tag : {"obstacle", "ground", "PlayerX", "Untagged"}) {
+        SceneObject* o = h.scene().CreateObject(std::string("Mover-") + tag);
+        o->SetTag(tag);
+        o->AddComponent<engine::Rigidbody>()->SetIsKinematic(true);
+        o->AddComponent<engine::BoxCollider>()->SetIsTrigger(true);
+        RaceThroughWithoutCount(*o);
+    }
+    EXPECT_EQ(Finish::Instance()->position(), 0);
+    EXPECT_EQ(LevelManager::Instance()->result(), RaceResult::None);
 }
 
 TEST_F(LevelFlowTest, AReloadStartsCountingArrivalsAgain) {
