@@ -34,7 +34,7 @@ Json ParseFile(const std::string& file) {
     ss << in.rdbuf();
     try {
         return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // parse_error, or out_of_range for a number too large
         throw AssetError(fmt::format("{}: not valid JSON: {}", file, e.what()));
     }
 }
@@ -509,7 +509,7 @@ ObjectTree AssetStore::BuildTreeFromText(const std::string& text, const std::str
     Json j;
     try {
         j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // parse_error, or out_of_range for a number too large
         throw AssetError(fmt::format("{}: not valid JSON: {}", file, e.what()));
     }
     AssetLoader loader(*this, file);

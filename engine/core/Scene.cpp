@@ -319,6 +319,23 @@ void Scene::KeepAcrossLoads(SceneObject* obj) {
 }
 
 void Scene::FreeDead() {
+    if (m_objectsDirty) {
+        std::erase_if(m_moved, [](Transform* t) { return t->sceneObject().m_dead; });
+        for (auto& o : m_objects)
+            if (o->m_dead) {
+                // Whatever a callback attached during the destroy goes with the object.
+                for (auto& c : o->m_components)
+                    if (!c->m_dead) {
+                        if (c->m_routines > 0) StopRoutines(*c);
+                        c->m_dead = true;
+                        c->MarkDestroyed();
+                        m_listsDirty = true;
+                    }
+                m_graveyard.push_back(std::move(o));
+            }
+        std::erase_if(m_objects, [](const std::unique_ptr<SceneObject>& o) { return !o; });
+        m_objectsDirty = false;
+    }
     if (m_listsDirty) {
         auto dead = [](Component* c) { return c->m_dead; };
         std::erase_if(m_all, dead);
@@ -328,13 +345,6 @@ void Scene::FreeDead() {
         std::erase_if(m_gui, dead);
         std::erase_if(m_pendingStart, dead);
         m_listsDirty = false;
-    }
-    if (m_objectsDirty) {
-        std::erase_if(m_moved, [](Transform* t) { return t->sceneObject().m_dead; });
-        for (auto& o : m_objects)
-            if (o->m_dead) m_graveyard.push_back(std::move(o));
-        std::erase_if(m_objects, [](const std::unique_ptr<SceneObject>& o) { return !o; });
-        m_objectsDirty = false;
     }
     // Children are unlinked from dead parents before anything is freed.
     for (auto& o : m_graveyard) {

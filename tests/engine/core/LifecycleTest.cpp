@@ -257,6 +257,27 @@ TEST_F(Lifecycle, InactiveNeverWokenObjectIsDestroyedWithoutCallbacks) {
     EXPECT_TRUE(h.scene().objects().empty());
 }
 
+TEST_F(Lifecycle, ComponentAddedToADestroyedObjectIsNeverCalled) {
+    Recorder* a = MakeRecorded(h.scene(), "A");
+    SceneObject* o = &a->sceneObject();
+    std::vector<Ref<Recorder>> added;
+    auto attach = [&](SceneObject* to, const char* label) {
+        auto* r = new Recorder();
+        r->SetLabel(label);
+        to->AddComponent(std::unique_ptr<engine::Component>(r));
+        added.emplace_back(r);
+    };
+    OnceOn("A:destroy", [&](Recorder&) { attach(o, "DuringDestroy"); });
+    h.scene().DestroyNow(o);
+    attach(o, "AfterDestroy");
+    h.Step(3);
+    for (auto& r : added) EXPECT_FALSE(r);
+    EXPECT_TRUE(TheJournal().For("AfterDestroy").empty());
+    for (const auto& ev : TheJournal().For("DuringDestroy"))
+        EXPECT_TRUE(ev != "start" && ev != "update") << ev;
+    EXPECT_TRUE(h.scene().objects().empty());
+}
+
 // ---- scene singletons ----
 
 class Manager : public engine::Component {

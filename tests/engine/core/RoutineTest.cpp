@@ -96,9 +96,10 @@ TEST_F(Routines, DroppedWhenTheObjectIsSwitchedOffOrDestroyed) {
         engine::SceneObject* parent = h.scene().CreateObject("parent");
         Host* host = h.scene().CreateObject("host", &parent->transform())->AddComponent<Host>();
         host->StartRoutine(Steps(tr, 0.05f));
+        engine::Ref<Host> alive(host);
         cs.act(h, host);
         h.Step(30);
-        if (host->sceneObject().activeSelf() == false || parent->activeSelf() == false) {
+        if (alive) {  // switched off: switching back on does not bring the routine back
             host->sceneObject().SetActive(true);
             parent->SetActive(true);
             h.Step(30);
