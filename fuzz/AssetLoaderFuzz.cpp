@@ -74,7 +74,8 @@ engine::Engine& TheEngine() {
         std::ofstream(dir / "Resources/Prefabs/A.json")
             << R"({"id": "a", "components": [{"type": "Everything", "id": "e", "fields": {"self": {"ref": "e"}}}],
                    "children": [{"id": "k", "name": "K"}]})";
-        std::ofstream(dir / "Resources/Prefabs/Loop.json") << R"({"children": [{"template": "Prefabs/Loop"}]})";
+        std::ofstream(dir / "Resources/Prefabs/Loop.json")
+            << R"({"children": [{"template": "Prefabs/Loop"}]})";
         engine::EngineOptions o;
         o.assetsDir = dir.string();
         o.settingsPath = ":memory:";

@@ -68,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenAssets,
     ::testing::Values(
         BrokenCase{"NotJson", R"({"objects": [ {"id": "a",, } ]})", {"not valid JSON", "line 1"}},
+        BrokenCase{"NumberTooLarge",
+                   R"({"objects": [{"id": "box", "position": [1e999, 0, 0]}]})",
+                   {"not valid JSON", "1e999"}},
         BrokenCase{"NotAScene", R"([1, 2, 3])", {"\"objects\""}},
         BrokenCase{"UnknownComponentType",
                    R"({"objects": [{"id": "box", "components": [{"type": "NoSuchThing"}]}]})",
