@@ -21,7 +21,8 @@ namespace {
 void CheckRelativePath(const std::string& path, const char* what) {
     if (path.empty()) throw AssetError(fmt::format("empty {} path", what));
     fs::path p(path);
-    if (p.is_absolute()) throw AssetError(fmt::format("{} path '{}' must be relative to the assets folder", what, path));
+    if (p.is_absolute())
+        throw AssetError(fmt::format("{} path '{}' must be relative to the assets folder", what, path));
     for (const auto& part : p)
         if (part == "..") throw AssetError(fmt::format("{} path '{}' leaves the assets folder", what, path));
 }
@@ -33,7 +34,7 @@ Json ParseFile(const std::string& file) {
     ss << in.rdbuf();
     try {
         return Json::parse(ss.str());
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // parse_error, or out_of_range for a number too large
         throw AssetError(fmt::format("{}: not valid JSON: {}", file, e.what()));
     }
 }
@@ -72,10 +73,12 @@ public:
 
     std::shared_ptr<Object> LoadAsset(const Json& j, const TypeInfo* expected) override {
         std::string path;
-        if (j.is_string()) path = j.get<std::string>();
+        if (j.is_string())
+            path = j.get<std::string>();
         else if (j.is_object() && j.size() == 1 && j.contains("asset") && j["asset"].is_string())
             path = j["asset"].get<std::string>();
-        else ThrowWrongType("an asset {\"asset\": \"path\"}", j);
+        else
+            ThrowWrongType("an asset {\"asset\": \"path\"}", j);
         try {
             return m_store.LoadAssetOrThrow(path, expected);
         } catch (const AssetError& e) {
@@ -91,7 +94,9 @@ private:
         std::string where;
     };
 
-    [[noreturn]] void Fail(const std::string& what) const { throw AssetError(fmt::format("{}: {}{}", m_file, m_where, what)); }
+    [[noreturn]] void Fail(const std::string& what) const {
+        throw AssetError(fmt::format("{}: {}{}", m_file, m_where, what));
+    }
 
     void SetWhere(const std::string& object, const std::string& field = "") {
         m_where = fmt::format("object '{}': ", object);
@@ -149,13 +154,14 @@ private:
     static std::string Label(const Json& node) {
         if (node.contains("id") && node["id"].is_string()) return node["id"].get<std::string>();
         if (node.contains("name") && node["name"].is_string()) return node["name"].get<std::string>();
-        if (node.contains("template") && node["template"].is_string()) return node["template"].get<std::string>();
+        if (node.contains("template") && node["template"].is_string())
+            return node["template"].get<std::string>();
         return "?";
     }
 
     void ApplyObjectKeys(const Json& node, SceneObject& o, bool instance) {
-        static const char* kPlain[] = {"id", "name", "tag", "layer", "active", "position", "rotation", "scale",
-                                       "components", "children"};
+        static const char* kPlain[] = {"id",       "name",     "tag",   "layer",      "active",
+                                       "position", "rotation", "scale", "components", "children"};
         for (auto it = node.begin(); it != node.end(); ++it) {
             const std::string& k = it.key();
             if (k == "template" && instance) continue;
@@ -183,8 +189,9 @@ private:
                     int l = layers.NameToLayer(v->get<std::string>());
                     if (l < 0) throw FieldError(fmt::format("unknown layer \"{}\"", v->get<std::string>()));
                     o.SetLayer(l);
-                } else if (v->is_number_integer() && v->get<int>() >= 0 && v->get<int>() < Layers::kCount) {
-                    o.SetLayer(v->get<int>());
+                } else if (v->is_number_integer() && v->get<long long>() >= 0 &&
+                           v->get<long long>() < Layers::kCount) {
+                    o.SetLayer(static_cast<int>(v->get<long long>()));
                 } else {
                     ThrowWrongType("a layer name", *v);
                 }
@@ -214,8 +221,10 @@ private:
             if (auto* v = field("scale")) {
                 m_where += "field 'scale': ";
                 Vec3 s;
-                if (v->is_number()) s = Vec3(v->get<float>());
-                else ReadFloats<3>(s, *v);
+                if (v->is_number())
+                    s = Vec3(v->get<float>());
+                else
+                    ReadFloats<3>(s, *v);
                 t.SetLocalScale(s);
             }
             SetWhere(Label(node));
@@ -248,20 +257,23 @@ private:
     const TypeInfo& ComponentType(const Json& typeName) {
         if (!typeName.is_string()) Fail("component \"type\" must be a string");
         const TypeInfo* t = TypeRegistry::Instance().Find(typeName.get<std::string>());
-        if (!t || !t->isComponent) Fail(fmt::format("unknown component type '{}'", typeName.get<std::string>()));
+        if (!t || !t->isComponent)
+            Fail(fmt::format("unknown component type '{}'", typeName.get<std::string>()));
         if (!t->create) Fail(fmt::format("component type '{}' cannot be created", t->name));
         return *t;
     }
 
-    void Build(const Json& node, SceneObject* parent, ObjectTree& tree) {
+    void Build(const Json& node, SceneObject* parent, ObjectTree& tree, int depth = 0) {
         std::string label = Label(node);
         SetWhere(label);
         if (!node.is_object()) Fail("an object must be a JSON object");
+        if (depth > kMaxDepth) Fail(fmt::format("objects nested more than {} deep", kMaxDepth));
         SceneObject* o = nullptr;
         if (node.contains("template")) {
             const Json& tp = node["template"];
             if (!tp.is_string()) Fail("\"template\" must be a path");
             std::shared_ptr<Template> tpl;
+            SetWhere(label, "template");
             try {
                 tpl = m_store.LoadTemplateOrThrow(tp.get<std::string>());
             } catch (const AssetError& e) {
@@ -278,6 +290,7 @@ private:
                 const Json& ov = node["components"];
                 if (!ov.is_object()) Fail("overrides \"components\" must map a type name to fields");
                 for (auto it = ov.begin(); it != ov.end(); ++it) {
+                    SetWhere(label, "components");
                     const TypeInfo& t = ComponentType(Json(it.key()));
                     Component* target = nullptr;
                     for (auto& c : o->components())
@@ -304,14 +317,19 @@ private:
                     SetWhere(label);
                     if (!cj.is_object() || !cj.contains("type")) Fail("a component needs a \"type\"");
                     for (auto it = cj.begin(); it != cj.end(); ++it)
-                        if (it.key() != "type" && it.key() != "id" && it.key() != "enabled" && it.key() != "fields")
+                        if (it.key() != "type" && it.key() != "id" && it.key() != "enabled" &&
+                            it.key() != "fields")
                             Fail(fmt::format("unknown key '{}' in a component", it.key()));
+                    SetWhere(label, "type");
                     const TypeInfo& t = ComponentType(cj["type"]);
+                    SetWhere(label);
                     auto* c = static_cast<Component*>(t.toObject(t.create()));
                     c->SetTypeInfo(&t);
                     o->AddComponent(std::unique_ptr<Component>(c));
                     if (cj.contains("enabled")) {
+                        SetWhere(label, "enabled");
                         if (!cj["enabled"].is_boolean()) Fail("component \"enabled\" must be a boolean");
+                        SetWhere(label);
                         c->SetEnabled(cj["enabled"].get<bool>());
                     }
                     RegisterId(cj, c, label);
@@ -323,11 +341,13 @@ private:
             const Json& kids = node["children"];
             SetWhere(label);
             if (!kids.is_array()) Fail("\"children\" must be an array");
-            for (const Json& k : kids) Build(k, o, tree);
+            for (const Json& k : kids) Build(k, o, tree, depth + 1);
         }
         // Children built from templates were appended after their parent: keep the
         // tree in parent-before-child order (it is, by construction).
     }
+
+    static constexpr int kMaxDepth = 200;
 
     AssetStore& m_store;
     std::string m_file;
@@ -354,8 +374,12 @@ void AssetStore::ClearCache() {
 std::string AssetStore::TemplateFile(const std::string& path) const {
     return m_root + "/Resources/" + path + ".json";
 }
-std::string AssetStore::SceneFile(const std::string& name) const { return m_root + "/Scenes/" + name + ".json"; }
-std::string AssetStore::AssetFile(const std::string& path) const { return m_root + "/" + path + ".json"; }
+std::string AssetStore::SceneFile(const std::string& name) const {
+    return m_root + "/Scenes/" + name + ".json";
+}
+std::string AssetStore::AssetFile(const std::string& path) const {
+    return m_root + "/" + path + ".json";
+}
 
 bool AssetStore::TemplateExists(const std::string& path) const {
     try {
@@ -424,7 +448,8 @@ std::shared_ptr<Object> AssetStore::LoadAssetOrThrow(const std::string& path, co
     auto check = [&](const std::shared_ptr<Object>& a) {
         const TypeInfo* t = TypeRegistry::Instance().TypeOf(a.get());
         if (expected && (!t || !t->IsA(expected)))
-            throw AssetError(fmt::format("asset '{}' is a {}, not a {}", path, t ? t->name : "?", expected->name));
+            throw AssetError(
+                fmt::format("asset '{}' is a {}, not a {}", path, t ? t->name : "?", expected->name));
         return a;
     };
     if (auto it = m_assets.find(path); it != m_assets.end()) return check(it->second);
@@ -461,7 +486,9 @@ std::shared_ptr<Object> AssetStore::LoadAssetOrThrow(const std::string& path, co
             void* inst = t->fromObject(obj.get());
             for (auto it = fields.begin(); it != fields.end(); ++it) {
                 const FieldInfo* f = t->FindField(it.key());
-                if (!f) throw AssetError(fmt::format("{}: field '{}': unknown field of {}", file, it.key(), t->name));
+                if (!f)
+                    throw AssetError(
+                        fmt::format("{}: field '{}': unknown field of {}", file, it.key(), t->name));
                 try {
                     f->ops->Read(f->In(inst), it.value(), loader);
                 } catch (const FieldError& e) {
@@ -482,7 +509,7 @@ ObjectTree AssetStore::BuildTreeFromText(const std::string& text, const std::str
     Json j;
     try {
         j = Json::parse(text);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // parse_error, or out_of_range for a number too large
         throw AssetError(fmt::format("{}: not valid JSON: {}", file, e.what()));
     }
     AssetLoader loader(*this, file);
@@ -512,10 +539,16 @@ void AssetStore::LoadSceneInto(const std::string& name, Scene& scene) {
 
 // ---- facades ----
 
-AssetStore& CurrentAssets() { return Engine::Current()->assets(); }
+AssetStore& CurrentAssets() {
+    return Engine::Current()->assets();
+}
 
-std::shared_ptr<Template> Assets::LoadTemplate(const std::string& path) { return CurrentAssets().LoadTemplate(path); }
-int Assets::CountTemplates(const std::string& folder) { return CurrentAssets().CountTemplates(folder); }
+std::shared_ptr<Template> Assets::LoadTemplate(const std::string& path) {
+    return CurrentAssets().LoadTemplate(path);
+}
+int Assets::CountTemplates(const std::string& folder) {
+    return CurrentAssets().CountTemplates(folder);
+}
 
 SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
     return Engine::Current()->scene().Instantiate(t.prototype(), position, rotation, parent);

@@ -29,17 +29,20 @@ void InputState::Sample() {
 }
 
 Engine::Engine(EngineOptions options)
-    : m_options(std::move(options)), m_screenWidth(m_options.screenWidth), m_screenHeight(m_options.screenHeight) {
+    : m_options(std::move(options)),
+      m_screenWidth(m_options.screenWidth),
+      m_screenHeight(m_options.screenHeight) {
     RegisterEngineTypes();
     m_previous = g_current;
     g_current = this;
-    uint64_t seed = m_options.seed ? m_options.seed
-                                   : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    uint64_t seed = m_options.seed
+                        ? m_options.seed
+                        : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     m_random.seed(seed);
-    m_settings = std::make_unique<SettingsStore>(
-        m_options.settingsPath == ":memory:" ? std::string()
-        : m_options.settingsPath.empty()     ? SettingsStore::DefaultPath()
-                                             : m_options.settingsPath);
+    m_settings =
+        std::make_unique<SettingsStore>(m_options.settingsPath == ":memory:" ? std::string()
+                                        : m_options.settingsPath.empty()     ? SettingsStore::DefaultPath()
+                                                                             : m_options.settingsPath);
     m_assets = std::make_unique<AssetStore>(m_options.assetsDir);
     RegisterRenderBuiltins(*m_assets);
     m_scene = std::make_unique<Scene>(*this);
@@ -54,13 +57,16 @@ Engine::~Engine() {
     if (g_current == this) g_current = m_previous;
 }
 
-Engine* Engine::Current() { return g_current; }
+Engine* Engine::Current() {
+    return g_current;
+}
 
 void Engine::SetScreenSize(int w, int h) {
     m_screenWidth = w > 0 ? w : 1;
     m_screenHeight = h > 0 ? h : 1;
     if (!m_orientationFixed)
-        m_orientation = m_screenHeight >= m_screenWidth ? DeviceOrientation::Portrait : DeviceOrientation::LandscapeLeft;
+        m_orientation =
+            m_screenHeight >= m_screenWidth ? DeviceOrientation::Portrait : DeviceOrientation::LandscapeLeft;
 }
 
 void Engine::Vibrate() {
@@ -68,7 +74,9 @@ void Engine::Vibrate() {
     m_lastVibration = m_time;
 }
 
-void Engine::RequestSceneLoad(std::string name) { m_pendingScene = std::move(name); }
+void Engine::RequestSceneLoad(std::string name) {
+    m_pendingScene = std::move(name);
+}
 
 bool Engine::LoadSceneNow(const std::string& name) {
     m_scene->Clear();
@@ -130,8 +138,12 @@ void Engine::Frame(float dt) {
     }
 }
 
-double RoutineClockTime() { return g_current ? g_current->time() : 0.0; }
-uint64_t RoutineClockFrame() { return g_current ? g_current->frameCount() : 0; }
+double RoutineClockTime() {
+    return g_current ? g_current->time() : 0.0;
+}
+uint64_t RoutineClockFrame() {
+    return g_current ? g_current->frameCount() : 0;
+}
 
 // ---- Random ----
 
@@ -159,7 +171,9 @@ Vec3 Random::onUnitSphere() {
     }
 }
 
-void Random::InitState(uint64_t seed) { Engine::Current()->random().seed(seed); }
+void Random::InitState(uint64_t seed) {
+    Engine::Current()->random().seed(seed);
+}
 
 // ---- engine types ----
 

@@ -65,18 +65,24 @@ public:
         if (m_entries.empty()) return;
         bool outer = !m_raising;
         m_raising = true;
+        // Ends the raise even when a listener throws, so removals are swept.
+        struct EndRaise {
+            Event* e;
+            bool outer;
+            ~EndRaise() {
+                if (!outer) return;
+                e->m_raising = false;
+                if (e->m_dirty) {
+                    std::erase_if(e->m_entries, [](const Entry& x) { return x.token == 0; });
+                    e->m_dirty = false;
+                }
+            }
+        } end{this, outer};
         size_t n = m_entries.size();
         for (size_t i = 0; i < n && i < m_entries.size(); ++i) {
             if (m_entries[i].token == 0) continue;
             Handler h = m_entries[i].fn;  // the list may change inside the call
             h(args...);
-        }
-        if (outer) {
-            m_raising = false;
-            if (m_dirty) {
-                std::erase_if(m_entries, [](const Entry& e) { return e.token == 0; });
-                m_dirty = false;
-            }
         }
     }
     template <class... A>

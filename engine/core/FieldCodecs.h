@@ -3,6 +3,8 @@
 // Other layers add their own value types by specialising engine::FieldCodec.
 #include <fmt/format.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -29,9 +31,12 @@ template <>
 struct FieldCodec<bool> {
     struct O : SimpleOps<bool, FieldKind::Bool> {
         void Read(void* f, const Json& j, ReadContext&) const override {
-            if (j.is_boolean()) *static_cast<bool*>(f) = j.get<bool>();
-            else if (j.is_number_integer()) *static_cast<bool*>(f) = j.get<long long>() != 0;
-            else ThrowWrongType("a boolean", j);
+            if (j.is_boolean())
+                *static_cast<bool*>(f) = j.get<bool>();
+            else if (j.is_number_integer())
+                *static_cast<bool*>(f) = j.get<long long>() != 0;
+            else
+                ThrowWrongType("a boolean", j);
         }
         Json Write(const void* f, const WriteContext&) const override { return *static_cast<const bool*>(f); }
     };
@@ -46,10 +51,9 @@ struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V
     struct O : SimpleOps<V, FieldKind::Int> {
         void Read(void* f, const Json& j, ReadContext&) const override {
             if (!j.is_number_integer()) {
-                if (j.is_number_float() && j.get<double>() == static_cast<double>(static_cast<long long>(j.get<double>())))
-                    ;  // 3.0 is accepted as 3
-                else
-                    ThrowWrongType("an integer", j);
+                // 3.0 is accepted as 3; anything with a fraction is not an integer.
+                double d = j.is_number_float() ? j.get<double>() : 0.5;
+                if (!j.is_number_float() || std::trunc(d) != d) ThrowWrongType("an integer", j);
             }
             long double v = j.is_number_float() ? static_cast<long double>(j.get<double>())
                                                 : static_cast<long double>(j.get<long long>());
@@ -106,7 +110,9 @@ struct FieldCodec<std::string> {
             if (!j.is_string()) ThrowWrongType("a string", j);
             *static_cast<std::string*>(f) = j.get<std::string>();
         }
-        Json Write(const void* f, const WriteContext&) const override { return *static_cast<const std::string*>(f); }
+        Json Write(const void* f, const WriteContext&) const override {
+            return *static_cast<const std::string*>(f);
+        }
     };
     static const FieldOps& Ops() {
         static O o;
@@ -117,7 +123,11 @@ struct FieldCodec<std::string> {
 // Fixed-size float vectors as JSON arrays: [x, y], [x, y, z], [x, y, z, w].
 template <int N, class V>
 void ReadFloats(V& out, const Json& j) {
-    if (!j.is_array() || j.size() != N) ThrowWrongType(N == 2 ? "an array of 2 numbers" : N == 3 ? "an array of 3 numbers" : "an array of 4 numbers", j);
+    if (!j.is_array() || j.size() != N)
+        ThrowWrongType(N == 2   ? "an array of 2 numbers"
+                       : N == 3 ? "an array of 3 numbers"
+                                : "an array of 4 numbers",
+                       j);
     for (int i = 0; i < N; ++i) {
         if (!j[i].is_number()) ThrowWrongType("a number", j[i]);
         out[i] = j[i].get<float>();
@@ -128,7 +138,9 @@ template <int N>
 struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
     using V = glm::vec<N, float, glm::defaultp>;
     struct O : SimpleOps<V, FieldKind::Vector> {
-        void Read(void* f, const Json& j, ReadContext&) const override { ReadFloats<N>(*static_cast<V*>(f), j); }
+        void Read(void* f, const Json& j, ReadContext&) const override {
+            ReadFloats<N>(*static_cast<V*>(f), j);
+        }
         Json Write(const void* f, const WriteContext&) const override {
             const V& v = *static_cast<const V*>(f);
             Json a = Json::array();
@@ -167,7 +179,9 @@ Color ReadColor(const Json& j);
 template <>
 struct FieldCodec<Color> {
     struct O : SimpleOps<Color, FieldKind::Color> {
-        void Read(void* f, const Json& j, ReadContext&) const override { *static_cast<Color*>(f) = ReadColor(j); }
+        void Read(void* f, const Json& j, ReadContext&) const override {
+            *static_cast<Color*>(f) = ReadColor(j);
+        }
         Json Write(const void* f, const WriteContext&) const override {
             const Color& c = *static_cast<const Color*>(f);
             return Json::array({c.r, c.g, c.b, c.a});
@@ -218,7 +232,8 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Object,
                 field->reset();
                 return;
             }
-            *field = std::static_pointer_cast<T>(ctx.LoadAsset(j, &TypeRegistry::Instance().template Require<T>()));
+            *field = std::static_pointer_cast<T>(
+                ctx.LoadAsset(j, &TypeRegistry::Instance().template Require<T>()));
         }
         Json Write(const void* f, const WriteContext& ctx) const override {
             return ctx.WriteAsset(static_cast<const std::shared_ptr<T>*>(f)->get());
@@ -278,7 +293,9 @@ Json WriteStructFields(const TypeInfo& t, const void* instance, const WriteConte
 void CopyStructFields(const TypeInfo& t, void* dst, const void* src, const CopyContext& ctx);
 
 template <class T>
-concept DescribedStruct = !std::is_base_of_v<Object, T> && requires(TypeBuilder<T>& b) { T::Describe(b); };
+concept DescribedStruct = !std::is_base_of_v<Object, T> && requires(TypeBuilder<T> & b) {
+    T::Describe(b);
+};
 
 template <DescribedStruct T>
 struct FieldCodec<T> {

@@ -31,9 +31,15 @@ struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
     void flush_() override {}
 };
 
-spdlog::logger& Log::logger() { return *Logger(); }
-void Log::Info(const std::string& m) { Logger()->info(m); }
-void Log::Error(const std::string& m) { Logger()->error(m); }
+spdlog::logger& Log::logger() {
+    return *Logger();
+}
+void Log::Info(const std::string& m) {
+    Logger()->info(m);
+}
+void Log::Error(const std::string& m) {
+    Logger()->error(m);
+}
 
 void Log::SetConsole(bool on) {
     auto& sinks = Logger()->sinks();
@@ -42,7 +48,9 @@ void Log::SetConsole(bool on) {
             s->set_level(on ? spdlog::level::trace : spdlog::level::off);
 }
 
-LogCapture::LogCapture() : m_sink(std::make_shared<Sink>()) { Logger()->sinks().push_back(m_sink); }
+LogCapture::LogCapture() : m_sink(std::make_shared<Sink>()) {
+    Logger()->sinks().push_back(m_sink);
+}
 LogCapture::~LogCapture() {
     auto& sinks = Logger()->sinks();
     sinks.erase(std::remove(sinks.begin(), sinks.end(), m_sink), sinks.end());
@@ -58,7 +66,9 @@ std::vector<std::string> LogCapture::texts(LogLevel level) const {
         if (l.level == level) out.push_back(l.text);
     return out;
 }
-bool LogCapture::Contains(const std::string& f) const { return Count(f) > 0; }
+bool LogCapture::Contains(const std::string& f) const {
+    return Count(f) > 0;
+}
 size_t LogCapture::Count(const std::string& f) const {
     size_t n = 0;
     for (auto& l : lines()) n += l.text.find(f) != std::string::npos;

@@ -32,7 +32,9 @@ Vec3 EulerDegreesFromQuat(Quat q) {
     return deg;
 }
 
-Quat AngleAxis(float degrees, Vec3 axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
+Quat AngleAxis(float degrees, Vec3 axis) {
+    return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+}
 
 void Bounds::Encapsulate(Vec3 p) {
     Vec3 mn = glm::min(min(), p), mx = glm::max(max(), p);

@@ -155,8 +155,8 @@ void CloneInto(const SceneObject& src, SceneObject* parentCopy, ObjectTree& tree
 }  // namespace
 
 SceneObject* Scene::Instantiate(const SceneObject& original, Transform* parent) {
-    return Instantiate(original, original.transform().localPosition(), original.transform().localRotation(),
-                       parent);
+    // The copy keeps the original's local position, rotation and scale, now relative to `parent`.
+    return Adopt(CloneTree(original), parent);
 }
 
 ObjectTree Scene::CloneTree(const SceneObject& original) {
@@ -173,7 +173,8 @@ ObjectTree Scene::CloneTree(const SceneObject& original) {
     return tree;
 }
 
-SceneObject* Scene::Instantiate(const SceneObject& original, Vec3 position, Quat rotation, Transform* parent) {
+SceneObject* Scene::Instantiate(const SceneObject& original, Vec3 position, Quat rotation,
+                                Transform* parent) {
     return Adopt(CloneTree(original), position, rotation, parent);
 }
 
@@ -247,6 +248,8 @@ void Scene::DestroyComponentNow(Component* c, bool sendCallbacks) {
             c->OnDisable();
         }
         if (c->m_woken) c->OnDestroy();
+        // The callbacks above may have started new routines.
+        if (c->m_routines > 0) StopRoutines(*c);
     }
     c->m_dead = true;
     c->MarkDestroyed();
@@ -308,13 +311,31 @@ void Scene::DestroyTreeNow(SceneObject* obj) {
 void Scene::KeepAcrossLoads(SceneObject* obj) {
     if (!obj || obj->m_dead) return;
     if (SceneObject* p = obj->parentObject()) {
-        Log::Error("KeepAcrossLoads works on root objects only ('{}' has parent '{}')", obj->name(), p->name());
+        Log::Error("KeepAcrossLoads works on root objects only ('{}' has parent '{}')", obj->name(),
+                   p->name());
         return;
     }
     obj->m_keep = true;
 }
 
 void Scene::FreeDead() {
+    if (m_objectsDirty) {
+        std::erase_if(m_moved, [](Transform* t) { return t->sceneObject().m_dead; });
+        for (auto& o : m_objects)
+            if (o->m_dead) {
+                // Whatever a callback attached during the destroy goes with the object.
+                for (auto& c : o->m_components)
+                    if (!c->m_dead) {
+                        if (c->m_routines > 0) StopRoutines(*c);
+                        c->m_dead = true;
+                        c->MarkDestroyed();
+                        m_listsDirty = true;
+                    }
+                m_graveyard.push_back(std::move(o));
+            }
+        std::erase_if(m_objects, [](const std::unique_ptr<SceneObject>& o) { return !o; });
+        m_objectsDirty = false;
+    }
     if (m_listsDirty) {
         auto dead = [](Component* c) { return c->m_dead; };
         std::erase_if(m_all, dead);
@@ -324,13 +345,6 @@ void Scene::FreeDead() {
         std::erase_if(m_gui, dead);
         std::erase_if(m_pendingStart, dead);
         m_listsDirty = false;
-    }
-    if (m_objectsDirty) {
-        std::erase_if(m_moved, [](Transform* t) { return t->sceneObject().m_dead; });
-        for (auto& o : m_objects)
-            if (o->m_dead) m_graveyard.push_back(std::move(o));
-        std::erase_if(m_objects, [](const std::unique_ptr<SceneObject>& o) { return !o; });
-        m_objectsDirty = false;
     }
     // Children are unlinked from dead parents before anything is freed.
     for (auto& o : m_graveyard) {
@@ -364,8 +378,9 @@ void Scene::Clear() {
         if (!o->m_dead && !o->parentObject() && !o->m_keep) roots.push_back(o.get());
     for (SceneObject* r : roots)
         if (!r->m_dead) DestroyTreeNow(r);
-    m_pendingDestroy.clear();
-    m_pendingDestroyComponents.clear();
+    // Destroys requested for what survives (kept objects) still run at the next end of frame.
+    std::erase_if(m_pendingDestroy, [](SceneObject* o) { return o->m_dead; });
+    std::erase_if(m_pendingDestroyComponents, [](Component* c) { return c->m_dead; });
     for (auto& s : m_systems) s->EndOfFrame();
     FreeDead();
 }
@@ -395,7 +410,7 @@ std::vector<SceneObject*> Scene::FindWithTag(std::string_view tag) const {
 void Scene::TakeMovedTransforms(std::vector<Transform*>& out) {
     for (Transform* t : m_moved) {
         t->m_queuedAsMoved = false;
-        if (t->sceneObject().m_dead) continue;
+        if (t->sceneObject().m_dead || !t->m_tracked) continue;
         t->localToWorldMatrix();
         out.push_back(t);
     }
@@ -474,7 +489,8 @@ void Scene::RunRoutineStep(size_t i) {
         try {
             std::rethrow_exception(h.promise().error);
         } catch (const std::exception& ex) {
-            Log::Error("routine of '{}' failed: {}", e.owner->m_dead ? std::string("?") : e.owner->name(), ex.what());
+            Log::Error("routine of '{}' failed: {}", e.owner->m_dead ? std::string("?") : e.owner->name(),
+                       ex.what());
         } catch (...) {
             Log::Error("routine failed");
         }
@@ -517,8 +533,8 @@ void Scene::RunRoutines() {
         RoutineEntry& e = m_routines[i];
         if (!e.handle || e.dropped) continue;
         auto& p = e.handle.promise();
-        bool due = frame > p.frame &&
-                   (p.wait != Routine::promise_type::Wait::Seconds || now + 1e-9 >= p.until);
+        bool due =
+            frame > p.frame && (p.wait != Routine::promise_type::Wait::Seconds || now + 1e-9 >= p.until);
         if (due) RunRoutineStep(i);
     }
     std::erase_if(m_routines, [](const RoutineEntry& e) { return !e.handle; });

@@ -20,6 +20,12 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c) {
         raw->m_callbacks = t->callbacks;
     }
     m_components.push_back(std::move(c));
+    if (m_dead) {
+        // Added to a destroyed object: it goes with the object and is never called.
+        raw->m_dead = true;
+        raw->MarkDestroyed();
+        return raw;
+    }
     if (m_scene) {
         m_scene->RegisterComponent(raw);
         if (m_activeInHierarchy) m_scene->ActivateComponents(*this);
@@ -56,11 +62,21 @@ void SceneObject::RefreshActive(bool parentActive) {
 
 // ---- Component ----
 
-Transform& Component::transform() const { return m_owner->transform(); }
-Scene* Component::scene() const { return m_owner ? m_owner->scene() : nullptr; }
-const std::string& Component::name() const { return m_owner->name(); }
-const std::string& Component::tag() const { return m_owner->tag(); }
-bool Component::CompareTag(std::string_view t) const { return m_owner->CompareTag(t); }
+Transform& Component::transform() const {
+    return m_owner->transform();
+}
+Scene* Component::scene() const {
+    return m_owner ? m_owner->scene() : nullptr;
+}
+const std::string& Component::name() const {
+    return m_owner->name();
+}
+const std::string& Component::tag() const {
+    return m_owner->tag();
+}
+bool Component::CompareTag(std::string_view t) const {
+    return m_owner->CompareTag(t);
+}
 
 bool Component::isActiveAndEnabled() const {
     return m_enabled && !m_dead && m_owner && m_owner->activeInHierarchy();

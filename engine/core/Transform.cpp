@@ -56,7 +56,9 @@ const Mat4& Transform::localToWorldMatrix() const {
     return m_world;
 }
 
-Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+Vec3 Transform::position() const {
+    return Vec3(localToWorldMatrix()[3]);
+}
 
 Quat Transform::rotation() const {
     Quat q = m_localRotation;
@@ -91,13 +93,17 @@ void Transform::SetPositionAndRotation(Vec3 p, Quat q) {
 
 void Transform::Rotate(Vec3 axis, float degrees, Space space) {
     Quat r = AngleAxis(degrees, axis);
-    if (space == Space::Self) SetLocalRotation(m_localRotation * r);
-    else SetRotation(r * rotation());
+    if (space == Space::Self)
+        SetLocalRotation(m_localRotation * r);
+    else
+        SetRotation(r * rotation());
 }
 
 void Transform::Translate(Vec3 delta, Space space) {
-    if (space == Space::World) SetPosition(position() + delta);
-    else SetPosition(position() + TransformDirection(delta));
+    if (space == Space::World)
+        SetPosition(position() + delta);
+    else
+        SetPosition(position() + TransformDirection(delta));
 }
 
 void Transform::Detach() {
@@ -121,7 +127,8 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
             m_localPosition = Vec3(glm::inverse(parent->localToWorldMatrix()) * Vec4(wp, 1.0f));
             m_localRotation = glm::normalize(glm::inverse(parent->rotation()) * wr);
             Vec3 ps = parent->lossyScale();
-            m_localScale = Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z);
+            m_localScale =
+                Vec3(ps.x ? ws.x / ps.x : ws.x, ps.y ? ws.y / ps.y : ws.y, ps.z ? ws.z / ps.z : ws.z);
         } else {
             m_localPosition = wp;
             m_localRotation = wr;

@@ -56,15 +56,23 @@ std::vector<const TypeInfo*> TypeRegistry::All() const {
 
 const char* JsonTypeName(const Json& j) {
     switch (j.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
         case Json::value_t::number_integer:
-        case Json::value_t::number_unsigned: return "an integer";
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "an array";
-        case Json::value_t::object: return "an object";
-        default: return "a value";
+        case Json::value_t::number_unsigned:
+            return "an integer";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "an array";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "a value";
     }
 }
 
@@ -81,19 +89,25 @@ Color ReadColor(const Json& j) {
                 for (size_t k = i; k < i + 2; ++k) {
                     char c = s[k];
                     v *= 16;
-                    if (c >= '0' && c <= '9') v += c - '0';
-                    else if (c >= 'a' && c <= 'f') v += c - 'a' + 10;
-                    else if (c >= 'A' && c <= 'F') v += c - 'A' + 10;
-                    else throw FieldError("bad colour \"" + s + "\"");
+                    if (c >= '0' && c <= '9')
+                        v += c - '0';
+                    else if (c >= 'a' && c <= 'f')
+                        v += c - 'a' + 10;
+                    else if (c >= 'A' && c <= 'F')
+                        v += c - 'A' + 10;
+                    else
+                        throw FieldError("bad colour \"" + s + "\"");
                 }
                 return static_cast<int>(v);
             };
-            Color c(hex(1) / 255.0f, hex(3) / 255.0f, hex(5) / 255.0f, s.size() == 9 ? hex(7) / 255.0f : 1.0f);
+            Color c(hex(1) / 255.0f, hex(3) / 255.0f, hex(5) / 255.0f,
+                    s.size() == 9 ? hex(7) / 255.0f : 1.0f);
             return c;
         }
         throw FieldError("bad colour \"" + s + "\"");
     }
-    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) ThrowWrongType("a colour [r, g, b(, a)] or \"#rrggbb\"", j);
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4))
+        ThrowWrongType("a colour [r, g, b(, a)] or \"#rrggbb\"", j);
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) ThrowWrongType("a number", j[i]);
@@ -119,16 +133,14 @@ void ReadStructFields(const TypeInfo& t, void* instance, const Json& j, ReadCont
 
 Json WriteStructFields(const TypeInfo& t, const void* instance, const WriteContext& ctx) {
     Json out = Json::object();
-    t.ForEachFieldBaseFirst([&](const FieldInfo& f) {
-        out[f.name] = f.ops->Write(f.In(const_cast<void*>(instance)), ctx);
-    });
+    t.ForEachFieldBaseFirst(
+        [&](const FieldInfo& f) { out[f.name] = f.ops->Write(f.In(const_cast<void*>(instance)), ctx); });
     return out;
 }
 
 void CopyStructFields(const TypeInfo& t, void* dst, const void* src, const CopyContext& ctx) {
-    t.ForEachFieldBaseFirst([&](const FieldInfo& f) {
-        f.ops->Copy(f.In(dst), f.In(const_cast<void*>(src)), ctx);
-    });
+    t.ForEachFieldBaseFirst(
+        [&](const FieldInfo& f) { f.ops->Copy(f.In(dst), f.In(const_cast<void*>(src)), ctx); });
 }
 
 }  // namespace engine

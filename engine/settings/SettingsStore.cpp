@@ -18,7 +18,9 @@ namespace engine {
 
 namespace fs = std::filesystem;
 
-SettingsStore::SettingsStore(std::string path) : m_path(std::move(path)) { Load(); }
+SettingsStore::SettingsStore(std::string path) : m_path(std::move(path)) {
+    Load();
+}
 
 SettingsStore::~SettingsStore() {
     if (m_dirty) Save();
@@ -27,9 +29,12 @@ SettingsStore::~SettingsStore() {
 std::string SettingsStore::DefaultPath() {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base;
-    if (xdg && *xdg) base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
-    else base = ".";
+    if (xdg && *xdg)
+        base = xdg;
+    else if (const char* home = std::getenv("HOME"); home && *home)
+        base = std::string(home) + "/.local/share";
+    else
+        base = ".";
     return base + "/deepline/settings.json";
 }
 
@@ -43,14 +48,20 @@ void SettingsStore::Load() {
     std::string text = ss.str();
     std::string problem;
     auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) problem = "not valid JSON";
-    else if (!j.is_object()) problem = "not a JSON object";
+    if (j.is_discarded())
+        problem = "not valid JSON";
+    else if (!j.is_object())
+        problem = "not a JSON object";
     else {
         for (auto it = j.begin(); it != j.end(); ++it) {
             const auto& v = it.value();
-            if (v.is_number_integer() && v.get<long long>() >= INT32_MIN && v.get<long long>() <= INT32_MAX)
+            if (v.is_number_integer() && !v.is_number_unsigned() && v.get<long long>() >= INT32_MIN &&
+                v.get<long long>() <= INT32_MAX)
                 m_values[it.key()] = static_cast<int>(v.get<long long>());
-            else if (v.is_string()) m_values[it.key()] = v.get<std::string>();
+            else if (v.is_number_unsigned() && v.get<unsigned long long>() <= INT32_MAX)
+                m_values[it.key()] = static_cast<int>(v.get<long long>());
+            else if (v.is_string())
+                m_values[it.key()] = v.get<std::string>();
             else {
                 problem = "key '" + it.key() + "' holds neither an integer nor a string";
                 break;
@@ -66,7 +77,9 @@ void SettingsStore::Load() {
                m_setAside.empty() ? std::string("could not set it aside") : "set aside as " + m_setAside);
 }
 
-bool SettingsStore::HasKey(const std::string& key) const { return m_values.count(key) > 0; }
+bool SettingsStore::HasKey(const std::string& key) const {
+    return m_values.count(key) > 0;
+}
 
 int SettingsStore::GetInt(const std::string& key, int d) const {
     auto it = m_values.find(key);
@@ -114,8 +127,10 @@ bool SettingsStore::Save() {
     }
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : m_values) {
-        if (auto* i = std::get_if<int>(&v)) j[k] = *i;
-        else j[k] = std::get<std::string>(v);
+        if (auto* i = std::get_if<int>(&v))
+            j[k] = *i;
+        else
+            j[k] = std::get<std::string>(v);
     }
     std::string error;
     if (!WriteFileAtomically(m_path, j.dump(2) + "\n", &error)) {
@@ -126,7 +141,8 @@ bool SettingsStore::Save() {
     return true;
 }
 
-bool SettingsStore::WriteFileAtomically(const std::string& path, const std::string& contents, std::string* error) {
+bool SettingsStore::WriteFileAtomically(const std::string& path, const std::string& contents,
+                                        std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what + ": " + std::strerror(errno);
         return false;
@@ -171,14 +187,26 @@ bool SettingsStore::WriteFileAtomically(const std::string& path, const std::stri
 
 // ---- facade ----
 
-bool Settings::HasKey(const std::string& k) { return Engine::Current()->settings().HasKey(k); }
-int Settings::GetInt(const std::string& k, int d) { return Engine::Current()->settings().GetInt(k, d); }
-void Settings::SetInt(const std::string& k, int v) { Engine::Current()->settings().SetInt(k, v); }
+bool Settings::HasKey(const std::string& k) {
+    return Engine::Current()->settings().HasKey(k);
+}
+int Settings::GetInt(const std::string& k, int d) {
+    return Engine::Current()->settings().GetInt(k, d);
+}
+void Settings::SetInt(const std::string& k, int v) {
+    Engine::Current()->settings().SetInt(k, v);
+}
 std::string Settings::GetString(const std::string& k, const std::string& d) {
     return Engine::Current()->settings().GetString(k, d);
 }
-void Settings::SetString(const std::string& k, const std::string& v) { Engine::Current()->settings().SetString(k, v); }
-void Settings::DeleteKey(const std::string& k) { Engine::Current()->settings().DeleteKey(k); }
-bool Settings::Save() { return Engine::Current()->settings().Save(); }
+void Settings::SetString(const std::string& k, const std::string& v) {
+    Engine::Current()->settings().SetString(k, v);
+}
+void Settings::DeleteKey(const std::string& k) {
+    Engine::Current()->settings().DeleteKey(k);
+}
+bool Settings::Save() {
+    return Engine::Current()->settings().Save();
+}
 
 }  // namespace engine

@@ -1,0 +1,86 @@
+// The deepline executable's command line: rejected flags, broken scenes, the headless summary.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "support/Harness.h"
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+CliRun Deepline(const std::string& args, const test::TempDir& dir) {
+    std::string errFile = dir.file("stderr.txt");
+    std::string cmd = Quote(DEEPLINE_BIN_DIR "/deepline") + " --settings " +
+                      Quote(dir.file("settings.json")) + " " + args + " 2>" + Quote(errFile);
+    CliRun r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+TEST(CoreCli, UnknownFlagIsRejectedWithNonZeroStatus) {
+    test::TempDir dir;
+    CliRun r = Deepline("--no-such-flag", dir);
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE((r.out + r.err).find("--no-such-flag"), std::string::npos) << r.out << r.err;
+}
+
+// Disabled until app/main.cpp prints the usage text on a parse error (it prints only
+// "Run with --help for more information." today).
+TEST(CoreCli, DISABLED_UnknownFlagPrintsTheUsageText) {
+    test::TempDir dir;
+    CliRun r = Deepline("--no-such-flag", dir);
+    std::string all = r.out + r.err;
+    EXPECT_NE(all.find("--headless"), std::string::npos) << "no usage text in: " << all;
+    EXPECT_NE(all.find("--assets"), std::string::npos) << all;
+}
+
+TEST(CoreCli, BrokenSceneExitsNonZeroNamingFileObjectAndField) {
+    test::TempDir dir;
+    std::string file =
+        dir.Write("assets/Scenes/Game.json", R"({"objects": [{"id": "cam", "position": [0, "up", 0]}]})");
+    CliRun r = Deepline("--headless --frames 3 --assets " + Quote(dir.file("assets")), dir);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.status < 128, true) << "crashed: " << r.err;
+    for (std::string f : {file, std::string("object 'cam'"), std::string("field 'position'")})
+        EXPECT_NE(r.err.find(f), std::string::npos) << "missing '" << f << "' in: " << r.err;
+}
+
+TEST(CoreCli, HeadlessRunPrintsOneSummaryLine) {
+    test::TempDir dir;
+    dir.Write("assets/Scenes/Game.json", R"({"objects": [{"id": "cam", "name": "Main Camera"}]})");
+    CliRun r = Deepline("--headless --frames 5 --assets " + Quote(dir.file("assets")), dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::vector<std::string> nonEmpty;
+    while (std::getline(lines, line))
+        if (!line.empty()) nonEmpty.push_back(line);
+    ASSERT_EQ(nonEmpty.size(), 1u) << r.out;
+    EXPECT_NE(nonEmpty[0].find("deepline"), std::string::npos) << nonEmpty[0];
+}
+
+}  // namespace
