@@ -11,6 +11,7 @@
 // Bullet skip them, and they are updated only when their transform is reported moved.
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -45,6 +46,72 @@ Quat FromBt(const btQuaternion& q) {
     return Quat(q.w(), q.x(), q.y(), q.z());
 }
 
+// Bullet's dynamics world walks every collision object several times a step (bounding
+// boxes, islands, kinematic state). Here the static and moved-by-transform objects are
+// updated by the physics world itself when they move, so those passes only need to look
+// at the rigid bodies.
+class BodyWorld final : public btDiscreteDynamicsWorld {
+public:
+    class Islands final : public btSimulationIslandManager {
+    public:
+        explicit Islands(BodyWorld& w) : m_world(w) {}
+        void updateActivationState(btCollisionWorld* colWorld, btDispatcher* dispatcher) override {
+            int index = 0;
+            auto& bodies = m_world.m_nonStaticRigidBodies;
+            for (int i = 0; i < bodies.size(); ++i) {
+                btRigidBody* o = bodies[i];
+                if (!o->isStaticOrKinematicObject()) o->setIslandTag(index++);
+                o->setCompanionId(-1);
+                o->setHitFraction(1.0f);
+            }
+            initUnionFind(index);
+            findUnions(dispatcher, colWorld);
+        }
+        void storeIslandActivationState(btCollisionWorld*) override {
+            int index = 0;
+            auto& bodies = m_world.m_nonStaticRigidBodies;
+            for (int i = 0; i < bodies.size(); ++i) {
+                btRigidBody* o = bodies[i];
+                if (!o->isStaticOrKinematicObject()) {
+                    getUnionFind().getElement(index).m_sz = o->getWorldArrayIndex();
+                    o->setIslandTag(getUnionFind().find(index));
+                    o->setCompanionId(-1);
+                    ++index;
+                } else {
+                    o->setIslandTag(-1);
+                    o->setCompanionId(-2);
+                }
+            }
+        }
+
+    private:
+        BodyWorld& m_world;
+    };
+
+    BodyWorld(btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s, btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c) {
+        m_islandManager->~btSimulationIslandManager();
+        btAlignedFree(m_islandManager);
+        m_islandManager = new (btAlignedAlloc(sizeof(Islands), 16)) Islands(*this);
+    }
+
+    void updateAabbs() override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isActive()) updateSingleAabb(body);
+        }
+    }
+
+protected:
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+                body->saveKinematicState(timeStep);
+        }
+    }
+};
+
 }  // namespace
 
 namespace detail {
@@ -60,6 +127,8 @@ struct ColliderProxy {
     OrientedBox box;
     Vec3 shapeHalf{-1.0f};
     bool inWorld = false;
+    bool pending = false;  // waiting to enter the broadphase with the next batch
+    size_t pendingIndex = 0;
     bool alive = true;
     int childIndex = -1;  // in the body's compound shape (solid colliders only)
     size_t index = 0;     // in the world's collider list
@@ -77,6 +146,7 @@ struct BodyProxy {
     std::vector<ColliderProxy*> colliders;
     int solid = 0;
     bool kinematic = false;
+    bool free = false;  // simulated without any solid collider: stepped outside Bullet's world
     bool inWorld = false;
     bool alive = true;
     bool needsRebuild = false;
@@ -153,7 +223,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btHashedOverlappingPairCache> pairCache;
     std::unique_ptr<btDbvtBroadphase> broadphase;
     btSequentialImpulseConstraintSolver solver;
-    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<BodyWorld> world;
 
     std::vector<std::unique_ptr<ColliderProxy>> colliders;
     std::vector<std::unique_ptr<BodyProxy>> bodies;
@@ -162,6 +232,7 @@ struct PhysicsWorld::Impl {
     std::unordered_map<Transform*, Node> tracked;
     std::vector<Transform*> moved;
     std::vector<BodyProxy*> rebuild;
+    std::vector<ColliderProxy*> pendingInsert;
 
     std::vector<Overlap> previous, current;
     std::vector<Pending> pending;
@@ -179,10 +250,10 @@ struct PhysicsWorld::Impl {
         pairCache = std::make_unique<btHashedOverlappingPairCache>();
         pairCache->setOverlapFilterCallback(&filter);
         broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
-        world =
-            std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), &solver, &config);
+        world = std::make_unique<BodyWorld>(dispatcher.get(), broadphase.get(), &solver, &config);
         world->setGravity(btVector3(0.0f, -9.81f, 0.0f));
         world->setForceUpdateAllAabbs(false);
+        broadphase->m_fupdates = 0;
     }
 
     ~Impl() {
@@ -320,17 +391,49 @@ struct PhysicsWorld::Impl {
         p.object.forceActivationState(ISLAND_SLEEPING);
     }
 
+    // New colliders enter the broadphase in batches at the start of the next step (contacts
+    // are only looked at in steps). A batch goes in shuffled, in an order fixed by the
+    // colliders' creation order: inserting a grid of cells in reading order one at a time
+    // would build a degenerate tree and cost quadratic time.
     void InsertCollider(ColliderProxy& p) {
+        if (p.pending) return;
+        p.pending = true;
+        p.pendingIndex = pendingInsert.size();
+        pendingInsert.push_back(&p);
+    }
+
+    void FlushInserts() {
+        if (pendingInsert.empty()) return;
+        auto mix = [](uint64_t x) {
+            x += 0x9e3779b97f4a7c15ull;
+            x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+            x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+            return x ^ (x >> 31);
+        };
+        std::sort(pendingInsert.begin(), pendingInsert.end(),
+                  [&](ColliderProxy* a, ColliderProxy* b) { return mix(a->order()) < mix(b->order()); });
+        for (ColliderProxy* p : pendingInsert) {
+            p->pending = false;
+            SetColliderFlags(*p);
+            world->addCollisionObject(&p->object, btBroadphaseProxy::StaticFilter,
+                                      btBroadphaseProxy::AllFilter);
+            p->object.forceActivationState(ISLAND_SLEEPING);
+            p->inWorld = true;
+        }
+        // A large batch relative to the world (a level loaded): rebuild the trees once.
+        if (pendingInsert.size() >= 64 && pendingInsert.size() * 8 >= colliders.size())
+            broadphase->optimize();
+        pendingInsert.clear();
+    }
+
+    void ReinsertCollider(ColliderProxy& p) {
+        if (p.pending) return;  // its flags are set when the batch goes in
+        if (p.inWorld) world->removeCollisionObject(&p.object);
+        p.inWorld = false;
         SetColliderFlags(p);
         world->addCollisionObject(&p.object, btBroadphaseProxy::StaticFilter, btBroadphaseProxy::AllFilter);
         p.object.forceActivationState(ISLAND_SLEEPING);
         p.inWorld = true;
-    }
-
-    void ReinsertCollider(ColliderProxy& p) {
-        if (p.inWorld) world->removeCollisionObject(&p.object);
-        p.inWorld = false;
-        InsertCollider(p);
     }
 
     void RebuildBody(BodyProxy& b) {
@@ -387,9 +490,14 @@ struct PhysicsWorld::Impl {
         btTransform pose = BodyPose(*b.transform);
         b.body->setWorldTransform(pose);
         b.body->setInterpolationWorldTransform(pose);
-        world->addRigidBody(b.body.get());
-        b.inWorld = true;
         b.written = false;
+        // A simulated body with nothing to collide with needs neither the broadphase nor the
+        // solver: it is integrated on its own each step.
+        b.free = !b.kinematic && b.solid == 0;
+        if (!b.free) {
+            world->addRigidBody(b.body.get());
+            b.inWorld = true;
+        }
         if (!b.kinematic) b.body->activate(true);
     }
 
@@ -536,6 +644,7 @@ struct PhysicsWorld::Impl {
 
     void FreeDead() {
         if (dispatching) return;
+
         deadColliders.clear();
         deadBodies.clear();
     }
@@ -568,6 +677,13 @@ struct PhysicsWorld::Impl {
         if (!p) return;
         ForgetOverlaps(p);
         if (p->inWorld) world->removeCollisionObject(&p->object);
+        if (p->pending) {
+            size_t k = p->pendingIndex;
+            pendingInsert[k] = pendingInsert.back();
+            pendingInsert[k]->pendingIndex = k;
+            pendingInsert.pop_back();
+            p->pending = false;
+        }
         p->inWorld = false;
         p->alive = false;
         if (BodyProxy* b = p->body) {
@@ -742,6 +858,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 void PhysicsWorld::PhysicsStep(float dt) {
     Impl& w = *m;
     w.SyncMoved();
+    w.FlushInserts();
     for (auto& bp : w.bodies) {
         BodyProxy& b = *bp;
         Rigidbody& rb = *b.rb;
@@ -753,7 +870,18 @@ void PhysicsWorld::PhysicsStep(float dt) {
         rb.m_force = Vec3(0.0f);
         rb.m_torque = Vec3(0.0f);
     }
-    if (!w.bodies.empty()) w.world->stepSimulation(dt, 0, dt);
+    for (auto& bp : w.bodies) {
+        if (!bp->free) continue;
+        btRigidBody& body = *bp->body;
+        body.applyGravity();
+        body.integrateVelocities(dt);
+        body.applyDamping(dt);
+        btTransform next;
+        body.predictIntegratedTransform(dt, next);
+        body.proceedToTransform(next);
+        body.clearForces();
+    }
+    if (w.world->getNonStaticRigidBodies().size() > 0) w.world->stepSimulation(dt, 0, dt);
     // Simulated bodies write their pose back; the sync below then moves their colliders
     // and recognises the pose as the body's own.
     for (auto& bp : w.bodies) {

@@ -1,4 +1,6 @@
 // Contact callbacks: begin, stay and end at exact steps, who reports and who does not.
+#include <map>
+
 #include "PhysicsTestSupport.h"
 
 namespace physics_test {
@@ -159,6 +161,7 @@ TEST_F(TriggerContacts, CollidersOnChildrenBelongToTheRigidBody) {
     BoxCollider* cell = Box("Cell", Vec3(0, -3.0f, 0), Vec3(0.6f));
     ContactLog* cellLog = Log(cell);
     EXPECT_EQ(front->attachedRigidbody(), car->GetComponent<Rigidbody>());
+    EXPECT_EQ(back->attachedRigidbody(), car->GetComponent<Rigidbody>());
     h.Step();
     EXPECT_TRUE(carLog->entries.empty()) << "two colliders of one body never report to each other";
     car->transform().SetPosition(Vec3(0, -2.5f, 0));  // front reaches the cell, back does not
@@ -207,6 +210,37 @@ TEST_F(TriggerContacts, LayerMatrixDecidesForTheWallLayer) {
     h.Step();
     EXPECT_EQ(log->At(4), "end:Piece") << "a pair whose layers stop colliding ends at once";
     EXPECT_TRUE(layers.Collides(wall, wall));
+}
+
+TEST_F(TriggerContacts, VehicleSinkingThroughAGroundFieldMeetsEachCellOfItsColumnOnce) {
+    // 20 x 20 cells of 0.5 (a batch large enough to rebuild the broadphase), one of them
+    // removed again before the first step.
+    std::vector<BoxCollider*> cells;
+    for (int i = 0; i < 400; ++i) {
+        BoxCollider* c = Box("Cell" + std::to_string(i), Vec3(float(i % 20) * 0.5f, -float(i / 20) * 0.5f, 0),
+                             Vec3(0.5f, 0.5f, 1.0f));
+        c->sceneObject().SetTag("ground");
+        cells.push_back(c);
+    }
+    h.scene().DestroyNow(&cells[20 * 5 + 4]->sceneObject());
+    BoxCollider* car = KinematicTrigger("Car", Vec3(2.0f, 1.0f, 0), Vec3(0.3f, 0.3f, 1.0f));  // column 4 only
+    ContactLog* log = Log(car);
+    for (int i = 0; i < 600; ++i) {
+        car->transform().Translate(Vec3(0, -0.02f, 0), engine::Space::World);
+        h.Step();
+    }
+    std::map<std::string, int> begins, ends;
+    for (auto& e : log->entries) {
+        if (e.event == "begin") ++begins[e.other];
+        if (e.event == "end") ++ends[e.other];
+    }
+    EXPECT_EQ(begins.size(), 19u);
+    for (int row = 0; row < 20; ++row) {
+        std::string name = "Cell" + std::to_string(row * 20 + 4);
+        int expected = row == 5 ? 0 : 1;
+        EXPECT_EQ(begins[name], expected) << name;
+        EXPECT_EQ(ends[name], expected) << name;
+    }
 }
 
 }  // namespace physics_test
