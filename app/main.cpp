@@ -106,6 +106,8 @@ int Preview(engine::EngineOptions opts, const std::string& target, const std::st
 
 int main(int argc, char** argv) {
     CLI::App app{"Deepline: two drill vehicles race down through diggable ground."};
+    // A wrong flag prints the usage text with the error.
+    app.failure_message(CLI::FailureMessage::help);
     std::string assets, scene = "Game", settings, screenshot;
     uint64_t seed = 0;
     int level = -1, frames = 600, width = 540, height = 960;

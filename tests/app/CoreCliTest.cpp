@@ -50,7 +50,7 @@ TEST(CoreCli, UnknownFlagIsRejectedWithNonZeroStatus) {
 
 // Disabled until app/main.cpp prints the usage text on a parse error (it prints only
 // "Run with --help for more information." today).
-TEST(CoreCli, DISABLED_UnknownFlagPrintsTheUsageText) {
+TEST(CoreCli, UnknownFlagPrintsTheUsageText) {
     test::TempDir dir;
     CliRun r = Deepline("--no-such-flag", dir);
     std::string all = r.out + r.err;
