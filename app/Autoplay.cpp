@@ -28,11 +28,13 @@ void Autoplay::Step(engine::Engine& eng) {
             if (LevelManager::Instance() && m_frame > 2) m_phase = Phase::Draw;
             break;
         case Phase::Draw:
-            in.SetRawPointer(Pixel(eng, kStroke[static_cast<size_t>(m_strokeIndex)]), true);
+            m_pointer = Pixel(eng, kStroke[static_cast<size_t>(m_strokeIndex)]);
+            in.SetRawPointer(m_pointer, true);
             if (++m_strokeIndex == static_cast<int>(kStroke.size())) m_phase = Phase::Release;
             break;
         case Phase::Release:
-            in.SetRawPointer(in.rawPosition(), false);
+            // Its own last position: a window's real cursor may be anywhere.
+            in.SetRawPointer(m_pointer, false);
             m_phase = Phase::PressStart;
             break;
         case Phase::PressStart: {
@@ -46,20 +48,23 @@ void Autoplay::Step(engine::Engine& eng) {
                 break;
             }
             engine::Rect r = rect->screenRect();
-            in.SetRawPointer({r.x + r.width * 0.5f, r.y + r.height * 0.5f}, true);
+            m_pointer = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+            in.SetRawPointer(m_pointer, true);
             m_phase = Phase::ReleaseStart;
             break;
         }
         case Phase::ReleaseStart:
-            in.SetRawPointer(in.rawPosition(), false);
+            in.SetRawPointer(m_pointer, false);
             m_phase = Phase::Race;
             m_raceStart = eng.time();
             break;
         case Phase::Race:
+            in.SetRawPointer(m_pointer, false);
             if (LevelManager* m = LevelManager::Instance()) {
                 if (m->result() != RaceResult::None) {
                     m_result = m->result() == RaceResult::Win ? "win" : "lose";
                     m_raceSeconds = eng.time() - m_raceStart;
+                    m_doneTime = eng.time();
                     m_phase = Phase::Done;
                 }
             }

@@ -4,6 +4,8 @@
 // player's finger, one scripted sample per frame.
 #include <string>
 
+#include "engine/core/Math.h"
+
 namespace engine {
 class Engine;
 }
@@ -20,6 +22,8 @@ public:
     // "win", "lose" or empty while undecided.
     const std::string& result() const { return m_result; }
     double raceSeconds() const { return m_raceSeconds; }
+    // Game time at which the result came.
+    double doneTime() const { return m_doneTime; }
 
 private:
     Phase m_phase = Phase::WaitForScene;
@@ -27,5 +31,7 @@ private:
     int m_strokeIndex = 0;
     double m_raceStart = 0;
     double m_raceSeconds = 0;
+    double m_doneTime = 0;
     std::string m_result;
+    engine::Vec2 m_pointer{0.0f};  // where the scripted finger is
 };

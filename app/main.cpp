@@ -243,6 +243,8 @@ int main(int argc, char** argv) {
             if (eng.input().keyDown(engine::Key::F12))
                 takeShot(fmt::format("deepline-screenshot-{}-{}.png", getpid(), ++shots));
             if (lastFrame) break;
+            // A windowed autoplay shows the result for two seconds, then quits.
+            if (autoplay && !limited && player.finished() && eng.time() >= player.doneTime() + 2.0) break;
         }
         if (!screenshot.empty()) screenshotFailed = !gl->lastScreenshotOk();
     }

@@ -34,8 +34,13 @@ def level(n, spec):
         for c in range(cols):
             x = round(-HALF_WIDTH + c * CELL, 3)
             cells.append({"template": "Prefabs/Terrain/Cell", "position": [x, y, 0]})
-    field_height = depth + 4
+    # The ground runs well past the finish so the view never shows its end.
+    field_height = depth + 14
     centre_y = -field_height / 2 + 0.2
+    # The finish trigger reaches from above the start down to the finish line, so the vehicles are
+    # inside it from the start and the only way out is down across the line: a trigger box that
+    # shrinks when its drill is rebuilt can never slip out of it from above.
+    trigger_height = depth + 3
     return {
         "id": "level",
         "name": f"Level{n}",
@@ -54,7 +59,8 @@ def level(n, spec):
             {"id": "cells", "name": "Cells", "children": cells},
             {"id": "finish", "name": "Finish", "position": [0, -depth, 0],
              "components": [
-                 {"type": "BoxCollider", "fields": {"m_isTrigger": True, "m_size": [2 * HALF_WIDTH + 2, 0.3, 4]}},
+                 {"type": "BoxCollider", "fields": {"m_isTrigger": True, "m_center": [0, trigger_height / 2, 0],
+                                                    "m_size": [2 * HALF_WIDTH + 2, trigger_height, 4]}},
                  {"type": "Finish"},
              ],
              "children": [

@@ -216,6 +216,24 @@ TEST_F(LevelFlowTest, OnlyVehicleTagsLeavingTheFinishAreCounted) {
     EXPECT_EQ(LevelManager::Instance()->result(), RaceResult::None);
 }
 
+// The finish trigger of the levels reaches up past the start, so a vehicle's trigger box that
+// shrinks above the line (a drill rebuild) does not slip out of it and count as an arrival.
+TEST_F(LevelFlowTest, ATriggerBoxShrinkingAboveTheLineIsNoArrival) {
+    Load();
+    BotController* bot = BotController::Instance();
+    Vec3 line = Finish::Instance()->transform().position();
+    auto boxes = bot->sceneObject().GetComponents<engine::BoxCollider>();
+    for (auto* b : boxes) b->SetSize(Vec3(3, 3, 1));
+    bot->transform().SetPosition(Vec3(1.6f, line.y + 1.0f, 0));  // the big boxes reach below the line
+    h.Step(3);
+    for (auto* b : boxes) b->SetSize(Vec3(0.5f, 0.5f, 1));
+    h.Step(3);
+    EXPECT_EQ(Finish::Instance()->position(), 0);
+    bot->transform().SetPosition(Vec3(1.6f, line.y - 2.0f, 0));
+    h.Step();
+    EXPECT_EQ(Finish::Instance()->position(), 2);  // both boxes crossed the line
+}
+
 TEST_F(LevelFlowTest, AReloadStartsCountingArrivalsAgain) {
     Load();
     LevelManager::Instance()->OnStartGameButton();
