@@ -6,7 +6,11 @@
 #include "game/level_flow/Finish.h"
 #include "game/level_flow/LevelLabel.h"
 #include "game/level_flow/LevelManager.h"
+#include "game/obstacles/Box.h"
 #include "game/obstacles/ColorObstacle.h"
+#include "game/obstacles/DestructibleObstacle.h"
+#include "game/obstacles/Diamond.h"
+#include "game/obstacles/RotatedObstacle.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
 #include "game/vehicles/VehicleRig.h"
@@ -24,5 +28,9 @@ void RegisterGameTypes() {
     r.Register<PlayerController, VehicleRig>("PlayerController");
     r.Register<BotController, VehicleRig>("BotController");
     r.Register<ColorObstacle, engine::Component>("ColorObstacle");
+    r.Register<DestructibleObstacle, engine::Component>("DestructibleObstacle");
+    r.Register<RotatedObstacle, engine::Component>("RotatedObstacle");
+    r.Register<Diamond, engine::Component>("Diamond");
+    r.Register<Box, engine::Component>("Box");
     r.Register<SectionPoint>("SectionPoint");
 }
