@@ -13,31 +13,18 @@
 #include "game/level_flow/LevelManager.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
-#include "support/Harness.h"
+#include "game/GameSceneTest.h"
 
 using engine::SceneObject;
 using engine::Vec3;
 
 namespace {
 
-test::HarnessOptions GameAssets() {
-    RegisterGameTypes();
-    test::HarnessOptions o;
-    o.assetsDir = DEEPLINE_SOURCE_ASSETS;
-    o.dt = 0.02f;  // one physics step per frame
-    return o;
-}
-
-// Finds an object by name, active or not.
-SceneObject* Named(engine::Scene& s, const std::string& name) {
-    for (auto& o : s.objects())
-        if (!o->destroyed() && o->name() == name) return o.get();
-    return nullptr;
-}
+using test::Named;
 
 class LevelFlowTest : public testing::Test {
 protected:
-    LevelFlowTest() : h(GameAssets()) {}
+    LevelFlowTest() : h(test::GameAssets()) {}
 
     void Load() {
         ASSERT_TRUE(h.LoadScene("Game"));

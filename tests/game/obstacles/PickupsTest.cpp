@@ -11,7 +11,7 @@
 #include "game/obstacles/RotatedObstacle.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
-#include "support/Harness.h"
+#include "game/GameSceneTest.h"
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -27,22 +27,8 @@ void SetEditorValue(T& component, const char* field, const engine::Json& value) 
     f->ops->Read(f->In(&component), value, ctx);
 }
 
-test::HarnessOptions GameAssets() {
-    RegisterGameTypes();
-    test::HarnessOptions o;
-    o.assetsDir = DEEPLINE_SOURCE_ASSETS;
-    o.dt = 0.02f;  // one physics step per frame
-    return o;
-}
-
-class PickupsTest : public testing::Test {
+class PickupsTest : public test::GameSceneTest {
 protected:
-    PickupsTest() : h(GameAssets()) {
-        EXPECT_TRUE(h.LoadScene("Game"));
-        h.Step();
-        player = PlayerController::Instance();
-        bot = BotController::Instance();
-    }
     // A template instance far away from everything, so only the contacts a test makes happen.
     SceneObject* Place(const char* path, Vec3 at = Vec3(30, 30, 0)) {
         auto tpl = h.assets().LoadTemplate(path);
@@ -50,10 +36,6 @@ protected:
         return h.scene().Instantiate(tpl->prototype(), at, engine::Quat(1, 0, 0, 0));
     }
     engine::Collider& BoxOf(VehicleRig& v) { return *v.sceneObject().GetComponent<engine::BoxCollider>(); }
-
-    test::Harness h;
-    PlayerController* player = nullptr;
-    BotController* bot = nullptr;
 };
 
 TEST_F(PickupsTest, HitsKnockTheVehicleBackAndTheHitThatTakesPointsBelowZeroShatters) {

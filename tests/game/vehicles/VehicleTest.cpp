@@ -12,20 +12,12 @@
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/BotStrokes.h"
 #include "game/vehicles/PlayerController.h"
-#include "support/Harness.h"
+#include "game/GameSceneTest.h"
 
 using engine::SceneObject;
 using engine::Vec3;
 
 namespace {
-
-test::HarnessOptions GameAssets() {
-    RegisterGameTypes();
-    test::HarnessOptions o;
-    o.assetsDir = DEEPLINE_SOURCE_ASSETS;
-    o.dt = 0.02f;  // one physics step per frame
-    return o;
-}
 
 // The hub's turn about its local y axis, in degrees.
 float HubAngle(VehicleRig& v) {
@@ -35,14 +27,8 @@ float HubAngle(VehicleRig& v) {
     return glm::degrees(2.0f * std::atan2(q.y, q.w));
 }
 
-class VehicleTest : public testing::Test {
+class VehicleTest : public test::GameSceneTest {
 protected:
-    VehicleTest() : h(GameAssets()) {
-        EXPECT_TRUE(h.LoadScene("Game"));
-        h.Step();
-        player = PlayerController::Instance();
-        bot = BotController::Instance();
-    }
     // A static obstacle block overlapping the vehicle's trigger volume.
     SceneObject* ObstacleAt(VehicleRig& v) {
         SceneObject* o = h.scene().CreateObject("Rock");
@@ -52,10 +38,6 @@ protected:
         return o;
     }
     SceneObject* Particle(VehicleRig& v) { return &v.transform().Find("Dust")->sceneObject(); }
-
-    test::Harness h;
-    PlayerController* player = nullptr;
-    BotController* bot = nullptr;
 };
 
 TEST_F(VehicleTest, NothingMovesBeforeTheStart) {
