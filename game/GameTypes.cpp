@@ -11,6 +11,9 @@
 #include "game/vehicles/PlayerController.h"
 #include "game/vehicles/VehicleRig.h"
 #include "game/mesh/SectionPoint.h"
+#include "game/debug/FPSCounter.h"
+#include "game/theme/MaterialChanger.h"
+#include "game/theme/MaterialColorStorage.h"
 
 void RegisterGameTypes() {
     engine::RegisterEngineTypes();
@@ -25,4 +28,7 @@ void RegisterGameTypes() {
     r.Register<BotController, VehicleRig>("BotController");
     r.Register<ColorObstacle, engine::Component>("ColorObstacle");
     r.Register<SectionPoint>("SectionPoint");
+    r.Register<MaterialColorStorage, engine::Asset>("MaterialColorStorage");
+    r.Register<MaterialChanger, engine::Component>("MaterialChanger");
+    r.Register<FPSCounter, engine::Component>("FPSCounter");
 }
