@@ -15,6 +15,9 @@
 #include "game/vehicles/PlayerController.h"
 #include "game/vehicles/VehicleRig.h"
 #include "game/mesh/SectionPoint.h"
+#include "game/debug/FPSCounter.h"
+#include "game/theme/MaterialChanger.h"
+#include "game/theme/MaterialColorStorage.h"
 
 void RegisterGameTypes() {
     engine::RegisterEngineTypes();
@@ -33,4 +36,7 @@ void RegisterGameTypes() {
     r.Register<Diamond, engine::Component>("Diamond");
     r.Register<Box, engine::Component>("Box");
     r.Register<SectionPoint>("SectionPoint");
+    r.Register<MaterialColorStorage, engine::Asset>("MaterialColorStorage");
+    r.Register<MaterialChanger, engine::Component>("MaterialChanger");
+    r.Register<FPSCounter, engine::Component>("FPSCounter");
 }
