@@ -252,7 +252,7 @@ TEST_P(GameTheme, PaletteColoursTheVehicles) {
     auto palette = h.assets().Load<MaterialColorStorage>("Settings/Palette");
     const std::map<std::string, Color> expected = {{"Materials/Game/PlayerBody", palette->MPlayerColor()},
                                                    {"Materials/Game/BotBody", palette->MBotColor()},
-                                                   {"Materials/Game/PlayerDrill", palette->MDrillColor()}};
+                                                   {"Materials/Game/Drill", palette->MDrillColor()}};
     // Spoil the colours first, so what is seen afterwards is the palette's doing.
     for (auto& [path, colour] : expected) h.assets().Load<Material>(path)->SetColor(kMagenta);
     h.Step();
@@ -266,7 +266,7 @@ TEST_P(GameTheme, PaletteColoursTheVehicles) {
                 }
     EXPECT_EQ(users["Materials/Game/PlayerBody"], 1);
     EXPECT_EQ(users["Materials/Game/BotBody"], 1);
-    EXPECT_EQ(users["Materials/Game/PlayerDrill"], 2);  // both of the player's drills
+    EXPECT_EQ(users["Materials/Game/Drill"], 4);  // both drills of both vehicles
     // Editing runs the theme but not the game: no level is built.
     LevelManager* manager = LevelManager::Instance();
     ASSERT_NE(manager, nullptr);
