@@ -562,7 +562,7 @@ void GlRenderDevice::Present(Scene& scene) {
     m_stats.drawCalls += d.Draw(m_frame2D, false);
     m_stats.quads += static_cast<int>(m_frame2D.quads.size() / 4);
     if (!m_screenshotPath.empty()) {
-        Image img = ReadPixels();
+        FrameImage img = ReadPixels();
         m_screenshotOk = img.WritePng(m_screenshotPath, &m_screenshotError);
         if (m_screenshotOk) {
             m_screenshotError.clear();
@@ -581,8 +581,8 @@ void GlRenderDevice::Finish() const {
     glFinish();
 }
 
-Image GlRenderDevice::ReadPixels() const {
-    Image img;
+FrameImage GlRenderDevice::ReadPixels() const {
+    FrameImage img;
     GLint vp[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, vp);
     img.width = vp[2];

@@ -11,7 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/render/FrameBuilder.h"
-#include "engine/render/Image.h"
+#include "engine/render/FrameImage.h"
 
 namespace engine {
 
@@ -36,10 +36,10 @@ public:
     const std::string& lastScreenshotError() const { return m_screenshotError; }
     // The pixels of the frame drawn so far (call between RenderScene / Present and the swap,
     // or any time offscreen).
-    Image ReadPixels() const;
+    FrameImage ReadPixels() const;
     // The last Present's frame, kept when keepLastFrame is set.
     void SetKeepLastFrame(bool k) { m_keepLastFrame = k; }
-    const Image& lastFrame() const { return m_lastFrame; }
+    const FrameImage& lastFrame() const { return m_lastFrame; }
 
     // Draw calls and quads of the last frame (scene and 2D list).
     const FrameStats& stats() const { return m_stats; }
@@ -58,7 +58,7 @@ private:
     bool m_screenshotOk = false;
     std::string m_screenshotError;
     bool m_keepLastFrame = false;
-    Image m_lastFrame;
+    FrameImage m_lastFrame;
 };
 
 // The camera shake that shows a vibration: an offset in world units, zero once it has died out.

@@ -48,7 +48,7 @@ TEST(DrawList2DRender, PlainRoundedTexturedAndGlyphQuads) {
     text.alphaFromRed = true;
     p->quads = {plain, round, text};
     h.Step();
-    Image img = gl.device().ReadPixels();
+    FrameImage img = gl.device().ReadPixels();
     EXPECT_TRUE(test::Near(img.At(60, 35), {255, 0, 0, 255})) << "bottom-left origin, pixels";
     EXPECT_TRUE(test::Near(img.At(60, 70), {0, 0, 0, 255}));
     EXPECT_TRUE(test::Near(img.At(250, 60), {0, 255, 0, 255}));

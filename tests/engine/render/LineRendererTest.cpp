@@ -42,7 +42,7 @@ TEST(LineRenderer, DrawsInWorldOrLocalSpace) {
         float s = world ? 1.0f : 100.0f;
         line->SetPositions({{-2 * s, 0, 0}, {0, 0, 0}, {0, 2 * s, 0}});
         h.Step();
-        Image img = gl.device().ReadPixels();
+        FrameImage img = gl.device().ReadPixels();
         int y0 = world ? 480 : 480 + 192;
         SCOPED_TRACE(world ? "world" : "local");
         EXPECT_TRUE(test::Near(img.At(270 - 96, y0), {255, 255, 0, 255}));

@@ -87,7 +87,7 @@ TEST(MaterialSharing, MaskTextureHidesWhereItIsBlack) {
     m->SetTexture("_MaskTex", mask);
     AddQuad(h.scene(), {0, 0, 0}, m);
     h.Step();
-    Image img = gl.device().ReadPixels();
+    FrameImage img = gl.device().ReadPixels();
     EXPECT_TRUE(test::Near(img.At(270 - 50, 480), {0, 0, 0, 255}));
     EXPECT_TRUE(test::Near(img.At(270 + 50, 480), {255, 255, 255, 255}));
     // Painting the mask and applying it shows at the next frame.

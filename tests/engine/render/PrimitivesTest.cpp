@@ -86,7 +86,7 @@ TEST(MeshUpload, WideIndicesAndEditsReachThePixels) {
     o->AddComponent<MeshFilter>()->SetSharedMesh(big);
     o->AddComponent<MeshRenderer>()->SetSharedMaterial(mat);
     h.Step();
-    Image img = gl.device().ReadPixels();
+    FrameImage img = gl.device().ReadPixels();
     // The last triangles (top-right corner) use indices above 65,535.
     EXPECT_TRUE(test::Near(img.At(270 + 90, 480 + 90), {255, 255, 255, 255}));
     EXPECT_TRUE(test::Near(img.At(270 + 200, 480), {0, 0, 0, 255}));

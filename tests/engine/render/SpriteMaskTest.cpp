@@ -40,7 +40,7 @@ struct MaskScene {
 };
 
 // Pixel of a world point with the test camera (10 units over 960 pixels, 96 px a unit).
-Color32 PixelAt(const Image& img, Vec2 world) {
+Color32 PixelAt(const FrameImage& img, Vec2 world) {
     int x = static_cast<int>(270 + world.x * 96), y = static_cast<int>(480 + world.y * 96);
     return img.At(x, y);
 }
@@ -55,14 +55,14 @@ TEST(SpriteMaskRender, MaskOnHidesOutsideMaskGroundInsideItAndOffShowsIt) {
     Color32 ground = Color32::From(kGround), tunnel = Color32::From(kTunnel);
 
     h.Step();
-    Image off = gl.device().ReadPixels();
+    FrameImage off = gl.device().ReadPixels();
     ASSERT_EQ(off.width, 540);
     ASSERT_EQ(off.height, 960);
     EXPECT_TRUE(test::Near(PixelAt(off, {0, 0}), ground));
 
     ms.mask->SetEnabled(true);
     h.Step();
-    Image on = gl.device().ReadPixels();
+    FrameImage on = gl.device().ReadPixels();
     EXPECT_TRUE(test::Near(PixelAt(on, {0, 0}), tunnel)) << "inside the mask";
     EXPECT_TRUE(test::Near(PixelAt(on, {0.7f, 0}), tunnel)) << "inside the circle";
     EXPECT_TRUE(test::Near(PixelAt(on, {0.9f, 0.9f}), ground))
@@ -93,7 +93,7 @@ TEST(SpriteMaskRender, InteractionDecidesWhichSpritesTheMaskCuts) {
         MaskScene ms(h.scene(), c.mode);
         ms.mask->SetEnabled(true);
         h.Step();
-        Image img = gl.device().ReadPixels();
+        FrameImage img = gl.device().ReadPixels();
         Color32 ground = Color32::From(kGround), tunnel = Color32::From(kTunnel);
         EXPECT_TRUE(test::Near(PixelAt(img, {0, 0}), c.groundInsideMask ? ground : tunnel)) << int(c.mode);
         EXPECT_TRUE(test::Near(PixelAt(img, {2, 3}), c.groundOutsideMask ? ground : tunnel)) << int(c.mode);

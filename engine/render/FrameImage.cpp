@@ -1,4 +1,4 @@
-#include "engine/render/Image.h"
+#include "engine/render/FrameImage.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,13 +8,13 @@
 
 namespace engine {
 
-Color32 Image::At(int x, int y) const {
+Color32 FrameImage::At(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height) return {};
     size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
     return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
 }
 
-bool Image::WritePng(const std::string& path, std::string* error) const {
+bool FrameImage::WritePng(const std::string& path, std::string* error) const {
     if (empty() || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         if (error) *error = "no image to write";
         return false;

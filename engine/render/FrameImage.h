@@ -8,7 +8,7 @@
 
 namespace engine {
 
-struct Image {
+struct FrameImage {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;  // width * height * 4 bytes, rows from the bottom
 
