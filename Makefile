@@ -35,8 +35,10 @@ bench: deps
 	@cmake --build build/release -j $(JOBS)
 	@for b in build/release/bench/bench_*; do echo "== $$b"; $$b $(ARGS) || exit 1; done
 
+# Undefined behaviour stops a test; leak checks are off because Mesa's GL driver keeps
+# memory until exit (run a non-GL test binary of build/asan by hand to check leaks).
 asan: deps
-	@$(MAKE) test PRESET=asan
+	@ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(MAKE) test PRESET=asan
 
 format:
 	@find engine platform framework game app tests bench fuzz tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
