@@ -11,6 +11,11 @@
 #include "game/vehicles/PlayerController.h"
 #include "game/vehicles/VehicleRig.h"
 #include "game/mesh/SectionPoint.h"
+#include "game/terrain/Mask.h"
+#include "game/terrain/MaskGenerator.h"
+#include "game/terrain/MaskManager.h"
+#include "game/terrain/SpriteCleaner.h"
+#include "game/terrain/test.h"
 
 void RegisterGameTypes() {
     engine::RegisterEngineTypes();
@@ -25,4 +30,9 @@ void RegisterGameTypes() {
     r.Register<BotController, VehicleRig>("BotController");
     r.Register<ColorObstacle, engine::Component>("ColorObstacle");
     r.Register<SectionPoint>("SectionPoint");
+    r.Register<MaskManager, engine::Component>("MaskManager");
+    r.Register<MaskGenerator, engine::Component>("MaskGenerator");
+    r.Register<test, engine::Component>("test");
+    r.Register<Mask, engine::Component>("Mask");
+    r.Register<SpriteCleaner, engine::Component>("SpriteCleaner");
 }
