@@ -1,41 +1,56 @@
 #include "game/GameTypes.h"
 
 #include "engine/core/Registration.h"
+#include "game/debug/FPSCounter.h"
 #include "game/drawing/LineManager.h"
 #include "game/level_flow/CameraController.h"
 #include "game/level_flow/Finish.h"
 #include "game/level_flow/LevelLabel.h"
 #include "game/level_flow/LevelManager.h"
+#include "game/mesh/SectionPoint.h"
 #include "game/obstacles/Box.h"
 #include "game/obstacles/ColorObstacle.h"
 #include "game/obstacles/DestructibleObstacle.h"
 #include "game/obstacles/Diamond.h"
 #include "game/obstacles/RotatedObstacle.h"
+#include "game/terrain/Mask.h"
+#include "game/terrain/MaskGenerator.h"
+#include "game/terrain/MaskManager.h"
+#include "game/terrain/SpriteCleaner.h"
+#include "game/terrain/test.h"
+#include "game/theme/MaterialChanger.h"
+#include "game/theme/MaterialColorStorage.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
 #include "game/vehicles/VehicleRig.h"
-#include "game/mesh/SectionPoint.h"
-#include "game/debug/FPSCounter.h"
-#include "game/theme/MaterialChanger.h"
-#include "game/theme/MaterialColorStorage.h"
 
 void RegisterGameTypes() {
     engine::RegisterEngineTypes();
     engine::TypeRegistry& r = engine::TypeRegistry::Instance();
+    // Level flow and drawing.
     r.Register<LevelManager, engine::Component>("LevelManager");
     r.Register<CameraController, engine::Component>("CameraController");
     r.Register<Finish, engine::Component>("Finish");
     r.Register<LevelLabel, engine::Component>("LevelLabel");
     r.Register<LineManager, engine::Component>("LineManager");
+    // Vehicles and their drills.
     r.Register<VehicleRig, engine::Component>("VehicleRig");
     r.Register<PlayerController, VehicleRig>("PlayerController");
     r.Register<BotController, VehicleRig>("BotController");
+    r.Register<SectionPoint>("SectionPoint");
+    // Terrain.
+    r.Register<MaskManager, engine::Component>("MaskManager");
+    r.Register<MaskGenerator, engine::Component>("MaskGenerator");
+    r.Register<test, engine::Component>("test");
+    r.Register<Mask, engine::Component>("Mask");
+    r.Register<SpriteCleaner, engine::Component>("SpriteCleaner");
+    // Obstacles and pickups.
     r.Register<ColorObstacle, engine::Component>("ColorObstacle");
     r.Register<DestructibleObstacle, engine::Component>("DestructibleObstacle");
     r.Register<RotatedObstacle, engine::Component>("RotatedObstacle");
     r.Register<Diamond, engine::Component>("Diamond");
     r.Register<Box, engine::Component>("Box");
-    r.Register<SectionPoint>("SectionPoint");
+    // Theme and debug aids.
     r.Register<MaterialColorStorage, engine::Asset>("MaterialColorStorage");
     r.Register<MaterialChanger, engine::Component>("MaterialChanger");
     r.Register<FPSCounter, engine::Component>("FPSCounter");

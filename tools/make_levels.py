@@ -1,11 +1,19 @@
 #!/usr/bin/env python3
 """Writes the level templates under assets/Resources/Prefabs/Levels.
 
-Each level is a slice of ground: a field of diggable cells (instances of
-Prefabs/Terrain/Cell), the ground artwork the cells cut tunnels into, and the
-finish line at the bottom. Edit the table below and run this script to change
-or add levels; the files it writes are ordinary level templates and can also be
-edited by hand.
+Each level is a slice of ground: the ground artwork that the cells cut tunnels
+into, a pool of diggable cells (instances of Prefabs/Terrain/Cell) under a
+MaskManager, and the finish line at the bottom. Edit the table below and run this
+script to change or add levels; the files it writes are ordinary level templates
+and can also be edited by hand.
+
+The pool is not as deep as the level: it covers the view with some margin, and
+the MaskManager moves every cell that leaves the top of the view down by the
+pool's height (the distance from its first to its last child), switched off again
+as fresh ground. The cells are laid out top row first; below the POOL_ROWS
+distinct rows comes one extra row, so that the first and the last child lie one
+repeat period apart and a recycled top row lands exactly where the row below the
+pool would be (on the extra row's heights, which it duplicates from then on).
 """
 import json
 import os
@@ -22,14 +30,24 @@ LEVELS = [
 CELL = 0.4        # spacing of the cells
 HALF_WIDTH = 3.2  # the field spans x in [-HALF_WIDTH, HALF_WIDTH]
 TOP = -0.6        # first row of cells
+CELL_MASK = 0.62  # size of a cell's sprite mask (Prefabs/Terrain/Cell)
+
+# The view (Scenes/Game): an orthographic camera of size 6 (12 units tall) that
+# follows the player's vehicle, its centre 3.2 units below the vehicle. A cell is
+# recycled once its centre is more than 5 % of the view's height above the top.
+VIEW_HEIGHT = 12.0
+RECYCLE_ABOVE_TOP = 0.05 * VIEW_HEIGHT
+POOL_MARGIN = 1.0  # ground ready below the bottom edge of the view
+# The pool holds one cell per column for every distinct row height; its period,
+# POOL_ROWS * CELL, must reach from the recycle line down past the view's bottom.
+POOL_ROWS = int(-(-(VIEW_HEIGHT + RECYCLE_ABOVE_TOP + CELL_MASK / 2 + POOL_MARGIN) // CELL))
 
 
 def level(n, spec):
     depth = spec["depth"]
-    rows = int(round((depth - abs(TOP)) / CELL)) + 2
     cols = int(round(2 * HALF_WIDTH / CELL)) + 1
     cells = []
-    for r in range(rows):
+    for r in range(POOL_ROWS + 1):  # the distinct rows and the extra bottom row
         y = round(TOP - r * CELL, 3)
         for c in range(cols):
             x = round(-HALF_WIDTH + c * CELL, 3)
@@ -56,7 +74,7 @@ def level(n, spec):
              "components": [{"type": "SpriteRenderer", "fields": {
                  "m_color": spec["ground"], "m_size": [2 * HALF_WIDTH + 0.6, field_height], "m_roundness": 0,
                  "m_maskInteraction": 2, "m_sortingOrder": -1}}]},
-            {"id": "cells", "name": "Cells", "children": cells},
+            {"id": "cells", "name": "Cells", "components": [{"type": "MaskManager"}], "children": cells},
             {"id": "finish", "name": "Finish", "position": [0, -depth, 0],
              "components": [
                  {"type": "BoxCollider", "fields": {"m_isTrigger": True, "m_center": [0, trigger_height / 2, 0],
