@@ -21,10 +21,31 @@ import os
 ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources", "Prefabs", "Levels")
 
 # depth: how far below the start the finish line lies; colours: ground and tunnel.
+# items: (template, x, y) placed in the level. The player races down x = -1.6 and the
+# bot down x = +1.6; crates knock a vehicle back until they break, rocks and spinners stop the
+# drills while touched, diamonds boost the player (a wide drill reaches the ones off its line).
+PLAYER_X, BOT_X = -1.6, 1.6
+CRATE, ROCK, SPINNER, DIAMOND = ("Prefabs/Obstacles/Crate", "Prefabs/Obstacles/Rock",
+                                 "Prefabs/Obstacles/Spinner", "Prefabs/Pickups/Diamond")
+
+
+def both_lanes(template, y):
+    return [(template, PLAYER_X, y), (template, BOT_X, y)]
+
+
 LEVELS = [
-    {"depth": 16, "ground": "#c98a4b", "tunnel": "#3a2418", "sky": "#8ccbf0"},
-    {"depth": 22, "ground": "#b9784a", "tunnel": "#2f1d14", "sky": "#9fd6c8"},
-    {"depth": 28, "ground": "#a0674a", "tunnel": "#281810", "sky": "#f0c38c"},
+    {"depth": 16, "ground": "#c98a4b", "tunnel": "#3a2418", "sky": "#8ccbf0",
+     "items": both_lanes(CRATE, -5) + both_lanes(ROCK, -12)
+              + [(DIAMOND, PLAYER_X, -8.5), (DIAMOND, PLAYER_X + 0.5, -10.5)]},
+    {"depth": 22, "ground": "#b9784a", "tunnel": "#2f1d14", "sky": "#9fd6c8",
+     "items": both_lanes(CRATE, -5) + both_lanes(CRATE, -13) + [(SPINNER, 0, -9), (SPINNER, 0, -17)]
+              + [(DIAMOND, PLAYER_X, -7.5), (DIAMOND, PLAYER_X - 0.6, -11), (DIAMOND, PLAYER_X + 0.6, -15.5),
+                 (DIAMOND, PLAYER_X, -19)]},
+    {"depth": 28, "ground": "#a0674a", "tunnel": "#281810", "sky": "#f0c38c",
+     "items": both_lanes(CRATE, -4.5) + both_lanes(ROCK, -9) + both_lanes(CRATE, -14) + both_lanes(CRATE, -21)
+              + [(SPINNER, 0, -7), (SPINNER, 0, -12), (SPINNER, 0, -18), (SPINNER, 0, -24)]
+              + [(DIAMOND, PLAYER_X + 0.5, -6), (DIAMOND, PLAYER_X - 0.5, -11), (DIAMOND, PLAYER_X, -16.5),
+                 (DIAMOND, PLAYER_X + 0.6, -19), (DIAMOND, PLAYER_X, -25)]},
 ]
 
 CELL = 0.4        # spacing of the cells
@@ -75,6 +96,8 @@ def level(n, spec):
                  "m_color": spec["ground"], "m_size": [2 * HALF_WIDTH + 0.6, field_height], "m_roundness": 0,
                  "m_maskInteraction": 2, "m_sortingOrder": -1}}]},
             {"id": "cells", "name": "Cells", "components": [{"type": "MaskManager"}], "children": cells},
+            {"id": "items", "name": "Items", "children": [
+                {"template": t, "position": [x, y, 0]} for (t, x, y) in spec.get("items", [])]},
             {"id": "finish", "name": "Finish", "position": [0, -depth, 0],
              "components": [
                  {"type": "BoxCollider", "fields": {"m_isTrigger": True, "m_center": [0, trigger_height / 2, 0],
