@@ -22,7 +22,7 @@ std::string Quote(const std::string& s) {
     return q + "'";
 }
 
-CliRun Deepline(const std::string& args, const test::TempDir& dir) {
+CliRun Deepline(const std::string& args, const support::TempDir& dir) {
     std::string errFile = dir.file("stderr.txt");
     std::string cmd = Quote(DEEPLINE_BIN_DIR "/deepline") + " --settings " +
                       Quote(dir.file("settings.json")) + " " + args + " 2>" + Quote(errFile);
@@ -42,7 +42,7 @@ CliRun Deepline(const std::string& args, const test::TempDir& dir) {
 }
 
 TEST(CoreCli, UnknownFlagIsRejectedWithNonZeroStatus) {
-    test::TempDir dir;
+    support::TempDir dir;
     CliRun r = Deepline("--no-such-flag", dir);
     EXPECT_NE(r.status, 0);
     EXPECT_NE((r.out + r.err).find("--no-such-flag"), std::string::npos) << r.out << r.err;
@@ -51,7 +51,7 @@ TEST(CoreCli, UnknownFlagIsRejectedWithNonZeroStatus) {
 // Disabled until app/main.cpp prints the usage text on a parse error (it prints only
 // "Run with --help for more information." today).
 TEST(CoreCli, UnknownFlagPrintsTheUsageText) {
-    test::TempDir dir;
+    support::TempDir dir;
     CliRun r = Deepline("--no-such-flag", dir);
     std::string all = r.out + r.err;
     EXPECT_NE(all.find("--headless"), std::string::npos) << "no usage text in: " << all;
@@ -59,7 +59,7 @@ TEST(CoreCli, UnknownFlagPrintsTheUsageText) {
 }
 
 TEST(CoreCli, BrokenSceneExitsNonZeroNamingFileObjectAndField) {
-    test::TempDir dir;
+    support::TempDir dir;
     std::string file =
         dir.Write("assets/Scenes/Game.json", R"({"objects": [{"id": "cam", "position": [0, "up", 0]}]})");
     CliRun r = Deepline("--headless --frames 3 --assets " + Quote(dir.file("assets")), dir);
@@ -70,7 +70,7 @@ TEST(CoreCli, BrokenSceneExitsNonZeroNamingFileObjectAndField) {
 }
 
 TEST(CoreCli, HeadlessRunPrintsOneSummaryLine) {
-    test::TempDir dir;
+    support::TempDir dir;
     dir.Write("assets/Scenes/Game.json", R"({"objects": [{"id": "cam", "name": "Main Camera"}]})");
     CliRun r = Deepline("--headless --frames 5 --assets " + Quote(dir.file("assets")), dir);
     ASSERT_EQ(r.status, 0) << r.err;

@@ -28,7 +28,7 @@ int DistinctColours(const engine::Texture2D& t) {
 }  // namespace
 
 TEST(RenderScreenshot, HeadlessScreenshotWritesTheFrameAsPng) {
-    test::TempDir dir;
+    support::TempDir dir;
     std::string out = dir.file("shot.png");
     ASSERT_EQ(RunDeepline("--headless --scene RenderDemo --frames 5 --settings " + dir.file("s.json") +
                               " --screenshot " + out,
@@ -46,7 +46,7 @@ TEST(RenderScreenshot, HeadlessScreenshotWritesTheFrameAsPng) {
 }
 
 TEST(RenderScreenshot, SizeFlagsAndUnwritablePath) {
-    test::TempDir dir;
+    support::TempDir dir;
     std::string out = dir.file("small.png");
     ASSERT_EQ(RunDeepline("--headless --scene RenderDemo --frames 2 --width 200 --height 300 --settings " +
                           dir.file("s.json") + " --screenshot " + out),
@@ -62,7 +62,7 @@ TEST(RenderScreenshot, SizeFlagsAndUnwritablePath) {
 }
 
 TEST(RenderScreenshot, PreviewRendersATemplateInEditMode) {
-    test::TempDir dir;
+    support::TempDir dir;
     // A template with a block and an emitter, which does not run while editing.
     dir.Write("assets/Scenes/Empty.json", R"({"objects": []})");
     dir.Write("assets/Resources/Prefabs/Test/Block.json", R"({"id": "r", "name": "Block", "components": [
@@ -84,7 +84,7 @@ TEST(RenderScreenshot, PreviewRendersATemplateInEditMode) {
 TEST(WindowRender, WindowedRunTakesAScreenshotAndQuits) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
-    test::TempDir dir;
+    support::TempDir dir;
     std::string out = dir.file("window.png");
     ASSERT_EQ(RunDeepline("--scene RenderDemo --frames 10 --settings " + dir.file("s.json") +
                           " --screenshot " + out),

@@ -9,7 +9,7 @@
 #include "game/vehicles/PlayerController.h"
 #include "support/Harness.h"
 
-namespace test {
+namespace support {
 
 // The game's own assets, with one physics step per frame.
 inline HarnessOptions GameAssets() {
@@ -42,4 +42,4 @@ protected:
     BotController* bot = nullptr;
 };
 
-}  // namespace test
+}  // namespace support

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <random>
 
-namespace test {
+namespace support {
 
 namespace fs = std::filesystem;
 
@@ -92,4 +92,4 @@ bool Harness::LoadScene(const std::string& name) {
     return ok;
 }
 
-}  // namespace test
+}  // namespace support

@@ -9,7 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/settings/SettingsStore.h"
 
-namespace test {
+namespace support {
 
 // A fresh temporary folder, removed with the object.
 class TempDir {
@@ -73,4 +73,4 @@ private:
     std::unique_ptr<engine::Engine> m_engine;
 };
 
-}  // namespace test
+}  // namespace support

@@ -2,7 +2,7 @@
 
 #include "engine/core/Scene.h"
 
-namespace test {
+namespace support {
 
 namespace {
 Journal g_journal;
@@ -60,4 +60,4 @@ Recorder* MakeRecorded(engine::Scene& scene, const std::string& label, engine::T
     return r;
 }
 
-}  // namespace test
+}  // namespace support

@@ -9,7 +9,7 @@
 #include "engine/core/Registration.h"
 #include "engine/core/SceneObject.h"
 
-namespace test {
+namespace support {
 
 class Recorder;
 
@@ -68,4 +68,4 @@ void RegisterTestTypes();
 // A scene object with one Recorder labelled `label`, created in the current scene.
 Recorder* MakeRecorded(engine::Scene& scene, const std::string& label, engine::Transform* parent = nullptr);
 
-}  // namespace test
+}  // namespace support

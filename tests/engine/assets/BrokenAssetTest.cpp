@@ -23,8 +23,8 @@ std::string Nested(int depth) {
 class BrokenAssets : public ::testing::TestWithParam<BrokenCase> {
 protected:
     void SetUp() override {
-        test::ResetJournal();
-        test::RegisterTestTypes();
+        support::ResetJournal();
+        support::RegisterTestTypes();
         h.WriteAsset("Resources/Prefabs/Loop.json",
                      R"({"id": "loop", "children": [{"template": "Prefabs/Loop", "id": "again"}]})");
         h.WriteAsset("Resources/Prefabs/PingA.json",
@@ -34,16 +34,16 @@ protected:
         h.WriteAsset("Resources/Prefabs/Good.json",
                      R"({"id": "good", "components": [{"type": "Recorder", "fields": {"label": "good"}}]})");
     }
-    void TearDown() override { test::ResetJournal(); }
-    test::Harness h;
+    void TearDown() override { support::ResetJournal(); }
+    support::Harness h;
 };
 
 TEST_P(BrokenAssets, FailsWithFileObjectAndFieldAndBuildsNothing) {
     const BrokenCase& c = GetParam();
     std::string file = h.WriteAsset("Scenes/Broken.json", c.scene);
-    test::Recorder* before = test::MakeRecorded(h.scene(), "before");
-    engine::Ref<test::Recorder> rb(before);
-    test::ResetJournal();
+    support::Recorder* before = support::MakeRecorded(h.scene(), "before");
+    engine::Ref<support::Recorder> rb(before);
+    support::ResetJournal();
 
     EXPECT_FALSE(h.engine().LoadSceneNow("Broken"));
     const std::string& err = h.engine().lastError();
@@ -52,7 +52,7 @@ TEST_P(BrokenAssets, FailsWithFileObjectAndFieldAndBuildsNothing) {
         EXPECT_NE(err.find(f), std::string::npos) << "missing '" << f << "' in: " << err;
     EXPECT_TRUE(h.log().Contains(err));
     EXPECT_TRUE(h.scene().objects().empty());
-    for (auto& line : test::TheJournal().lines) EXPECT_EQ(line.find("wake"), std::string::npos) << line;
+    for (auto& line : support::TheJournal().lines) EXPECT_EQ(line.find("wake"), std::string::npos) << line;
     EXPECT_FALSE(rb);
 
     // The engine keeps running, and a good scene loads afterwards.
@@ -126,8 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
 
 TEST(BrokenTemplate, LoadTemplateGivesNullWithTheErrorLogged) {
-    test::Harness h;
-    test::RegisterTestTypes();
+    support::Harness h;
+    support::RegisterTestTypes();
     h.WriteAsset("Resources/Prefabs/Bad.json",
                  R"({"id": "bad", "components": [{"type": "Recorder", "fields": {"speed": "fast"}}]})");
     EXPECT_EQ(engine::Assets::LoadTemplate("Prefabs/Bad"), nullptr);
@@ -137,8 +137,8 @@ TEST(BrokenTemplate, LoadTemplateGivesNullWithTheErrorLogged) {
 }
 
 TEST(BrokenTemplate, BuildTreeFromTextReportsTheNamedFile) {
-    test::Harness h;
-    test::RegisterTestTypes();
+    support::Harness h;
+    support::RegisterTestTypes();
     try {
         h.assets().BuildTreeFromText(R"({"id": "x", "components": [{"type": "Recorder", "enabled": 3}]})",
                                      "memory.json");

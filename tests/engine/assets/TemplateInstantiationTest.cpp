@@ -7,8 +7,8 @@
 using engine::Ref;
 using engine::SceneObject;
 using engine::Vec3;
-using test::Recorder;
-using test::TheJournal;
+using support::Recorder;
+using support::TheJournal;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -34,18 +34,18 @@ constexpr const char* kCell = R"({
 class Templates : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::ResetJournal();
-        test::RegisterTestTypes();
+        support::ResetJournal();
+        support::RegisterTestTypes();
         h.WriteAsset("Resources/Prefabs/Cell.json", kCell);
     }
-    void TearDown() override { test::ResetJournal(); }
+    void TearDown() override { support::ResetJournal(); }
     std::shared_ptr<engine::Template> Cell() {
         auto t = engine::Assets::LoadTemplate("Prefabs/Cell");
         EXPECT_TRUE(t) << h.log().texts(engine::LogLevel::Error).size();
         return t;
     }
     static Recorder* Rec(SceneObject* o) { return o->GetComponent<Recorder>(); }
-    test::Harness h;
+    support::Harness h;
 };
 
 TEST_F(Templates, ReferencesInsideTheCopyPointToTheCopies) {
@@ -68,8 +68,8 @@ TEST_F(Templates, ReferencesInsideTheCopyPointToTheCopies) {
 
 TEST_F(Templates, CopyOfALiveObjectKeepsReferencesThatLeaveItsTree) {
     SceneObject* outside = h.scene().CreateObject("outside");
-    Recorder* orig = test::MakeRecorded(h.scene(), "orig");
-    Recorder* child = test::MakeRecorded(h.scene(), "child", &orig->transform());
+    Recorder* orig = support::MakeRecorded(h.scene(), "orig");
+    Recorder* child = support::MakeRecorded(h.scene(), "child", &orig->transform());
     orig->SetTarget(outside);
     orig->SetOther(child);
     SceneObject* copy = h.scene().Instantiate(orig->sceneObject());

@@ -7,9 +7,9 @@
 
 using engine::Ref;
 using engine::SceneObject;
-using test::MakeRecorded;
-using test::Recorder;
-using test::TheJournal;
+using support::MakeRecorded;
+using support::Recorder;
+using support::TheJournal;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -17,12 +17,12 @@ namespace {
 class Lifecycle : public ::testing::Test {
 protected:
     void SetUp() override {
-        test::ResetJournal();
-        test::RegisterTestTypes();
+        support::ResetJournal();
+        support::RegisterTestTypes();
     }
-    void TearDown() override { test::ResetJournal(); }
+    void TearDown() override { support::ResetJournal(); }
     Lines& lines() { return TheJournal().lines; }
-    test::Harness h;
+    support::Harness h;
 };
 
 // Runs `f` once, on the first matching callback.

@@ -9,7 +9,7 @@ using engine::Random;
 namespace {
 
 TEST(Random, IntegerRangeExcludesTheUpperBoundAndEmptyRangeGivesMin) {
-    test::Harness h;
+    support::Harness h;
     std::set<int> seen;
     for (int i = 0; i < 2000; ++i) {
         int v = Random::Range(3, 7);
@@ -24,7 +24,7 @@ TEST(Random, IntegerRangeExcludesTheUpperBoundAndEmptyRangeGivesMin) {
 }
 
 TEST(Random, FloatRangeIncludesBothEnds) {
-    test::Harness h;
+    support::Harness h;
     float lo = 1, hi = 0;
     for (int i = 0; i < 200000; ++i) {
         float v = Random::Range(-1.0f, 1.0f);
@@ -39,7 +39,7 @@ TEST(Random, FloatRangeIncludesBothEnds) {
 }
 
 TEST(Random, UnitSphereHasLengthOne) {
-    test::Harness h;
+    support::Harness h;
     engine::Vec3 sum(0);
     for (int i = 0; i < 5000; ++i) {
         engine::Vec3 v = Random::onUnitSphere();
@@ -51,9 +51,9 @@ TEST(Random, UnitSphereHasLengthOne) {
 
 TEST(Random, SameSeedSameSequence) {
     auto draw = [](uint64_t seed) {
-        test::HarnessOptions o;
+        support::HarnessOptions o;
         o.seed = seed;
-        test::Harness h(o);
+        support::Harness h(o);
         std::vector<float> v;
         for (int i = 0; i < 20; ++i)
             v.push_back(static_cast<float>(Random::Range(0, 1000)) + Random::value());

@@ -27,7 +27,7 @@ Routine Steps(Trace& t, float seconds) {
 class Routines : public ::testing::Test {
 protected:
     Host* MakeHost() { return h.scene().CreateObject("host")->AddComponent<Host>(); }
-    test::Harness h;  // dt 1/60
+    support::Harness h;  // dt 1/60
     Trace t;
 };
 
@@ -80,15 +80,15 @@ TEST_F(Routines, TimeScaleZeroNeverEndsAWaitButNextFrameStillComes) {
 TEST_F(Routines, DroppedWhenTheObjectIsSwitchedOffOrDestroyed) {
     struct Case {
         const char* name;
-        std::function<void(test::Harness&, Host*)> act;
+        std::function<void(support::Harness&, Host*)> act;
     };
     std::vector<Case> cases = {
-        {"object switched off", [](test::Harness&, Host* c) { c->sceneObject().SetActive(false); }},
+        {"object switched off", [](support::Harness&, Host* c) { c->sceneObject().SetActive(false); }},
         {"parent switched off",
-         [](test::Harness&, Host* c) { c->sceneObject().parentObject()->SetActive(false); }},
-        {"object destroyed", [](test::Harness&, Host* c) { engine::Destroy(&c->sceneObject()); }},
-        {"object destroyed now", [](test::Harness&, Host* c) { engine::DestroyNow(&c->sceneObject()); }},
-        {"component destroyed", [](test::Harness&, Host* c) { engine::Destroy(c); }},
+         [](support::Harness&, Host* c) { c->sceneObject().parentObject()->SetActive(false); }},
+        {"object destroyed", [](support::Harness&, Host* c) { engine::Destroy(&c->sceneObject()); }},
+        {"object destroyed now", [](support::Harness&, Host* c) { engine::DestroyNow(&c->sceneObject()); }},
+        {"component destroyed", [](support::Harness&, Host* c) { engine::Destroy(c); }},
     };
     for (auto& cs : cases) {
         SCOPED_TRACE(cs.name);

@@ -27,7 +27,7 @@ protected:
     Transform& Make(const char* name, Transform* parent = nullptr) {
         return h.scene().CreateObject(name, parent)->transform();
     }
-    test::Harness h;
+    support::Harness h;
 };
 
 TEST_F(Transforms, WorldPoseComposesThroughTheHierarchy) {

@@ -64,10 +64,10 @@ inline std::vector<uint64_t> Range(uint64_t from, uint64_t to) {
 
 class PhysicsTest : public ::testing::Test {
 protected:
-    test::Harness h{MakeOptions()};
+    support::Harness h{MakeOptions()};
 
-    static test::HarnessOptions MakeOptions() {
-        test::HarnessOptions o;
+    static support::HarnessOptions MakeOptions() {
+        support::HarnessOptions o;
         o.dt = engine::Engine::kFixedDeltaTime;  // one physics step per frame
         return o;
     }

@@ -28,7 +28,7 @@ Camera* MakeCamera(Scene& s, bool ortho, Vec3 pos, Vec3 euler = Vec3(0.0f)) {
 }  // namespace
 
 TEST(Camera, OrthographicViewportAndScreenPoints) {
-    test::Harness h;  // 540 x 960
+    support::Harness h;  // 540 x 960
     Camera* c = MakeCamera(h.scene(), true, {0, 0, -10});
     ExpectVec(c->WorldToViewportPoint({0, 0, 0}), {0.5f, 0.5f, 10});
     ExpectVec(c->WorldToViewportPoint({0, 5, 0}), {0.5f, 1.0f, 10});
@@ -40,7 +40,7 @@ TEST(Camera, OrthographicViewportAndScreenPoints) {
 }
 
 TEST(Camera, PerspectiveViewportPoints) {
-    test::Harness h;
+    support::Harness h;
     Camera* c = MakeCamera(h.scene(), false, {0, 0, -10});
     // At distance 10 the view is 2 * 10 * tan(30 deg) high.
     float half = 10.0f * std::tan(glm::radians(30.0f));
@@ -52,7 +52,7 @@ TEST(Camera, RoundTripsForBothProjections) {
     const Vec3 points[] = {{0, 0, 0}, {1.5f, -2, 0}, {-3, 4, 7}, {0.25f, 0.5f, -4}, {10, -20, 30}};
     for (bool ortho : {true, false}) {
         for (Vec3 euler : {Vec3(0.0f), Vec3(10, 25, 5)}) {
-            test::Harness h;
+            support::Harness h;
             Camera* c = MakeCamera(h.scene(), ortho, {1, 2, -15}, euler);
             for (Vec3 p : points) {
                 SCOPED_TRACE(::testing::Message()
@@ -67,14 +67,14 @@ TEST(Camera, RoundTripsForBothProjections) {
 }
 
 TEST(Camera, ViewportFollowsTheScreenSize) {
-    test::Harness h;
+    support::Harness h;
     Camera* c = MakeCamera(h.scene(), true, {0, 0, -10});
     h.engine().SetScreenSize(960, 960);
     ExpectVec(c->WorldToViewportPoint({5, 5, 0}), {1, 1, 10});
 }
 
 TEST(Camera, MainCameraIsTheFirstEnabledTaggedOneElseTheFirst) {
-    test::Harness h;
+    support::Harness h;
     Scene& s = h.scene();
     EXPECT_EQ(Camera::main(), nullptr);
     Camera* a = MakeCamera(s, true, {0, 0, -10});
@@ -91,7 +91,7 @@ TEST(Camera, MainCameraIsTheFirstEnabledTaggedOneElseTheFirst) {
 }
 
 TEST(Camera, LoadsFromASceneFile) {
-    test::Harness h;
+    support::Harness h;
     h.WriteAsset("Scenes/Cam.json", R"({"objects": [{"id": "c", "name": "Main Camera", "tag": "MainCamera",
         "position": [0, 0, -10], "components": [{"type": "Camera", "fields": {"m_orthographic": false,
         "m_fieldOfView": 40, "m_backgroundColor": [0.1, 0.2, 0.3, 1]}}]}]})");

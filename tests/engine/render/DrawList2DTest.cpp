@@ -21,10 +21,10 @@ public:
 }  // namespace
 
 TEST(DrawList2DRender, PlainRoundedTexturedAndGlyphQuads) {
-    test::Harness h;
-    test::OffscreenGl gl(h);
+    support::Harness h;
+    support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());
-    test::AddOrthoCamera(h.scene(), {0, 0, 0, 1});
+    support::AddOrthoCamera(h.scene(), {0, 0, 0, 1});
     auto* p = h.scene().CreateObject("Gui")->AddComponent<QuadPainter>();
     auto glyph = std::make_shared<Texture2D>(2, 1);
     glyph->SetPixel32(0, 0, {0, 0, 0, 255});        // no coverage
@@ -49,21 +49,21 @@ TEST(DrawList2DRender, PlainRoundedTexturedAndGlyphQuads) {
     p->quads = {plain, round, text};
     h.Step();
     FrameImage img = gl.device().ReadPixels();
-    EXPECT_TRUE(test::Near(img.At(60, 35), {255, 0, 0, 255})) << "bottom-left origin, pixels";
-    EXPECT_TRUE(test::Near(img.At(60, 70), {0, 0, 0, 255}));
-    EXPECT_TRUE(test::Near(img.At(250, 60), {0, 255, 0, 255}));
-    EXPECT_TRUE(test::Near(img.At(202, 12), {0, 0, 0, 255})) << "rounded corner cut away";
-    EXPECT_TRUE(test::Near(img.At(202, 60), {0, 255, 0, 255})) << "straight edge kept";
-    EXPECT_TRUE(test::Near(img.At(50, 320), {0, 0, 0, 255})) << "no coverage in red: transparent";
-    EXPECT_TRUE(test::Near(img.At(160, 320), {255, 255, 255, 255}));
+    EXPECT_TRUE(support::Near(img.At(60, 35), {255, 0, 0, 255})) << "bottom-left origin, pixels";
+    EXPECT_TRUE(support::Near(img.At(60, 70), {0, 0, 0, 255}));
+    EXPECT_TRUE(support::Near(img.At(250, 60), {0, 255, 0, 255}));
+    EXPECT_TRUE(support::Near(img.At(202, 12), {0, 0, 0, 255})) << "rounded corner cut away";
+    EXPECT_TRUE(support::Near(img.At(202, 60), {0, 255, 0, 255})) << "straight edge kept";
+    EXPECT_TRUE(support::Near(img.At(50, 320), {0, 0, 0, 255})) << "no coverage in red: transparent";
+    EXPECT_TRUE(support::Near(img.At(160, 320), {255, 255, 255, 255}));
     // The list is emptied each frame: nothing left once the painter stops.
     p->quads.clear();
     h.Step();
-    EXPECT_TRUE(test::Near(gl.device().ReadPixels().At(60, 35), {0, 0, 0, 255}));
+    EXPECT_TRUE(support::Near(gl.device().ReadPixels().At(60, 35), {0, 0, 0, 255}));
 }
 
 TEST(DrawList2DRender, QuadsSharingATextureAreOneBatch) {
-    test::Harness h;
+    support::Harness h;
     NullRenderDevice dev;
     dev.SetBuildFrames(true);
     h.engine().SetRenderBackend(&dev);

@@ -6,7 +6,7 @@
 using namespace engine;
 
 TEST(LineRenderer, PositionCountKeepsSetPositionsAndIgnoresOutOfRange) {
-    test::Harness h;
+    support::Harness h;
     auto* line = h.scene().CreateObject("Line")->AddComponent<LineRenderer>();
     line->SetPositionCount(2);
     line->SetPosition(0, {1, 2, 0});
@@ -27,10 +27,10 @@ TEST(LineRenderer, PositionCountKeepsSetPositionsAndIgnoresOutOfRange) {
 
 TEST(LineRenderer, DrawsInWorldOrLocalSpace) {
     for (bool world : {true, false}) {
-        test::Harness h;
-        test::OffscreenGl gl(h);
+        support::Harness h;
+        support::OffscreenGl gl(h);
         ASSERT_TRUE(gl.ok());
-        test::AddOrthoCamera(h.scene());
+        support::AddOrthoCamera(h.scene());
         auto* o = h.scene().CreateObject("Line");
         // In local space the points are scaled by 0.01 and moved up 2 units.
         o->transform().SetPosition({0, world ? 0.0f : 2.0f, 0});
@@ -45,11 +45,11 @@ TEST(LineRenderer, DrawsInWorldOrLocalSpace) {
         FrameImage img = gl.device().ReadPixels();
         int y0 = world ? 480 : 480 + 192;
         SCOPED_TRACE(world ? "world" : "local");
-        EXPECT_TRUE(test::Near(img.At(270 - 96, y0), {255, 255, 0, 255}));
-        EXPECT_TRUE(test::Near(img.At(270, y0 + 96), {255, 255, 0, 255}));
-        EXPECT_TRUE(test::Near(img.At(270 - 96, y0 + 40), {0, 0, 0, 255})) << "beyond the width";
+        EXPECT_TRUE(support::Near(img.At(270 - 96, y0), {255, 255, 0, 255}));
+        EXPECT_TRUE(support::Near(img.At(270, y0 + 96), {255, 255, 0, 255}));
+        EXPECT_TRUE(support::Near(img.At(270 - 96, y0 + 40), {0, 0, 0, 255})) << "beyond the width";
         line->SetPositionCount(0);
         h.Step();
-        EXPECT_TRUE(test::Near(gl.device().ReadPixels().At(270 - 96, y0), {0, 0, 0, 255}));
+        EXPECT_TRUE(support::Near(gl.device().ReadPixels().At(270 - 96, y0), {0, 0, 0, 255}));
     }
 }

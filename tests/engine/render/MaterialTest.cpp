@@ -24,7 +24,7 @@ MeshRenderer* AddQuad(Scene& s, Vec3 pos, std::shared_ptr<Material> m) {
 }  // namespace
 
 TEST(MaterialSharing, CopyIsIndependentAndSharedWritesRecolourEveryUser) {
-    test::Harness h;
+    support::Harness h;
     auto shared = std::make_shared<Material>();
     shared->SetColor({1, 0, 0, 1});
     MeshRenderer* a = AddQuad(h.scene(), {-1, 0, 0}, shared);
@@ -48,10 +48,10 @@ TEST(MaterialSharing, CopyIsIndependentAndSharedWritesRecolourEveryUser) {
 }
 
 TEST(MaterialSharing, PixelsFollowSharedWritesAndOwnCopies) {
-    test::Harness h;
-    test::OffscreenGl gl(h);
+    support::Harness h;
+    support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());
-    test::AddOrthoCamera(h.scene());
+    support::AddOrthoCamera(h.scene());
     auto shared = std::make_shared<Material>();
     shared->SetShader("Unlit");
     shared->SetColor({1, 0, 0, 1});
@@ -61,22 +61,22 @@ TEST(MaterialSharing, PixelsFollowSharedWritesAndOwnCopies) {
     auto right = [&] { return gl.device().ReadPixels().At(270 + 115, 480); };
 
     h.Step();
-    EXPECT_TRUE(test::Near(left(), {255, 0, 0, 255}));
+    EXPECT_TRUE(support::Near(left(), {255, 0, 0, 255}));
     shared->SetColor({0, 1, 0, 1});
     h.Step();
-    EXPECT_TRUE(test::Near(left(), {0, 255, 0, 255}));
-    EXPECT_TRUE(test::Near(right(), {0, 255, 0, 255}));
+    EXPECT_TRUE(support::Near(left(), {0, 255, 0, 255}));
+    EXPECT_TRUE(support::Near(right(), {0, 255, 0, 255}));
     a->material()->SetColor({0, 0, 1, 1});
     h.Step();
-    EXPECT_TRUE(test::Near(left(), {0, 0, 255, 255}));
-    EXPECT_TRUE(test::Near(right(), {0, 255, 0, 255}));
+    EXPECT_TRUE(support::Near(left(), {0, 0, 255, 255}));
+    EXPECT_TRUE(support::Near(right(), {0, 255, 0, 255}));
 }
 
 TEST(MaterialSharing, MaskTextureHidesWhereItIsBlack) {
-    test::Harness h;
-    test::OffscreenGl gl(h);
+    support::Harness h;
+    support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());
-    test::AddOrthoCamera(h.scene());
+    support::AddOrthoCamera(h.scene());
     auto m = std::make_shared<Material>();
     m->SetShader("Unlit");
     m->SetColor({1, 1, 1, 1});
@@ -88,11 +88,11 @@ TEST(MaterialSharing, MaskTextureHidesWhereItIsBlack) {
     AddQuad(h.scene(), {0, 0, 0}, m);
     h.Step();
     FrameImage img = gl.device().ReadPixels();
-    EXPECT_TRUE(test::Near(img.At(270 - 50, 480), {0, 0, 0, 255}));
-    EXPECT_TRUE(test::Near(img.At(270 + 50, 480), {255, 255, 255, 255}));
+    EXPECT_TRUE(support::Near(img.At(270 - 50, 480), {0, 0, 0, 255}));
+    EXPECT_TRUE(support::Near(img.At(270 + 50, 480), {255, 255, 255, 255}));
     // Painting the mask and applying it shows at the next frame.
     mask->SetPixel32(0, 0, {255, 255, 255, 255});
     mask->Apply();
     h.Step();
-    EXPECT_TRUE(test::Near(gl.device().ReadPixels().At(270 - 50, 480), {255, 255, 255, 255}));
+    EXPECT_TRUE(support::Near(gl.device().ReadPixels().At(270 - 50, 480), {255, 255, 255, 255}));
 }

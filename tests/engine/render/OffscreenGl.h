@@ -10,7 +10,7 @@
 #include "engine/window/PlatformWindow.h"
 #include "support/Harness.h"
 
-namespace test {
+namespace support {
 
 class OffscreenGl {
 public:
@@ -60,4 +60,4 @@ inline ::testing::AssertionResult Near(engine::Color32 got, engine::Color32 want
            << ", " << int(want.g) << ", " << int(want.b) << ")";
 }
 
-}  // namespace test
+}  // namespace support

@@ -8,7 +8,7 @@
 using namespace engine;
 
 TEST(ParticleEmitter, BurstOnActivationThenRateThenExpiry) {
-    test::Harness h;
+    support::Harness h;
     auto* o = h.scene().CreateObject("Dust");
     o->SetActive(false);
     auto* e = o->AddComponent<ParticleEmitter>();
@@ -39,7 +39,7 @@ TEST(ParticleEmitter, BurstOnActivationThenRateThenExpiry) {
 
 TEST(ParticleEmitter, DoesNotDrawFromTheSharedGeneratorAndHonoursItsCap) {
     auto nextShared = [](bool withEmitter) {
-        test::Harness h;  // same seed every time
+        support::Harness h;  // same seed every time
         if (withEmitter) {
             auto* e = h.scene().CreateObject("Confetti")->AddComponent<ParticleEmitter>();
             e->SetMaxParticles(5);

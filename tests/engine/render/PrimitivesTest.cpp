@@ -35,7 +35,7 @@ TEST(Primitives, BuiltinMeshesAreClosedWithOutwardWindingNormalsAndUVs) {
 }
 
 TEST(Primitives, SceneFilesNameThemAsBuiltinAssets) {
-    test::Harness h;
+    support::Harness h;
     h.WriteAsset("Scenes/P.json", R"({"objects": [{"id": "a", "name": "A", "components": [
         {"type": "MeshFilter", "fields": {"m_mesh": {"asset": "Builtin/Cube"}}}, {"type": "MeshRenderer"}]},
         {"id": "b", "name": "B", "components": [{"type": "MeshFilter", "fields": {"m_mesh": {"asset": "Builtin/Cube"}}}]},
@@ -74,10 +74,10 @@ std::shared_ptr<Mesh> Grid(int w, int hgt) {
 }  // namespace
 
 TEST(MeshUpload, WideIndicesAndEditsReachThePixels) {
-    test::Harness h;
-    test::OffscreenGl gl(h);
+    support::Harness h;
+    support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());
-    test::AddOrthoCamera(h.scene());
+    support::AddOrthoCamera(h.scene());
     auto mat = std::make_shared<Material>();
     mat->SetShader("Unlit");
     auto* o = h.scene().CreateObject("Big");
@@ -88,8 +88,8 @@ TEST(MeshUpload, WideIndicesAndEditsReachThePixels) {
     h.Step();
     FrameImage img = gl.device().ReadPixels();
     // The last triangles (top-right corner) use indices above 65,535.
-    EXPECT_TRUE(test::Near(img.At(270 + 90, 480 + 90), {255, 255, 255, 255}));
-    EXPECT_TRUE(test::Near(img.At(270 + 200, 480), {0, 0, 0, 255}));
+    EXPECT_TRUE(support::Near(img.At(270 + 90, 480 + 90), {255, 255, 255, 255}));
+    EXPECT_TRUE(support::Near(img.At(270 + 200, 480), {0, 0, 0, 255}));
 
     // Moving the vertices bumps the version: the device uploads again.
     auto v = big->vertices();
@@ -97,6 +97,6 @@ TEST(MeshUpload, WideIndicesAndEditsReachThePixels) {
     big->SetVertices(std::move(v));
     h.Step();
     img = gl.device().ReadPixels();
-    EXPECT_TRUE(test::Near(img.At(270 - 90, 480), {0, 0, 0, 255}));
-    EXPECT_TRUE(test::Near(img.At(270 + 200, 480), {255, 255, 255, 255}));
+    EXPECT_TRUE(support::Near(img.At(270 - 90, 480), {0, 0, 0, 255}));
+    EXPECT_TRUE(support::Near(img.At(270 + 200, 480), {255, 255, 255, 255}));
 }

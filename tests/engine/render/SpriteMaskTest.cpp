@@ -20,7 +20,7 @@ struct MaskScene {
 
     explicit MaskScene(Scene& s,
                        SpriteMaskInteraction groundMode = SpriteMaskInteraction::VisibleOutsideMask) {
-        test::AddOrthoCamera(s);
+        support::AddOrthoCamera(s);
         auto* back = s.CreateObject("Tunnel");
         tunnel = back->AddComponent<SpriteRenderer>();
         tunnel->SetSize({20, 20});
@@ -48,8 +48,8 @@ Color32 PixelAt(const FrameImage& img, Vec2 world) {
 }  // namespace
 
 TEST(SpriteMaskRender, MaskOnHidesOutsideMaskGroundInsideItAndOffShowsIt) {
-    test::Harness h;
-    test::OffscreenGl gl(h);
+    support::Harness h;
+    support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());
     MaskScene ms(h.scene());
     Color32 ground = Color32::From(kGround), tunnel = Color32::From(kTunnel);
@@ -58,21 +58,21 @@ TEST(SpriteMaskRender, MaskOnHidesOutsideMaskGroundInsideItAndOffShowsIt) {
     FrameImage off = gl.device().ReadPixels();
     ASSERT_EQ(off.width, 540);
     ASSERT_EQ(off.height, 960);
-    EXPECT_TRUE(test::Near(PixelAt(off, {0, 0}), ground));
+    EXPECT_TRUE(support::Near(PixelAt(off, {0, 0}), ground));
 
     ms.mask->SetEnabled(true);
     h.Step();
     FrameImage on = gl.device().ReadPixels();
-    EXPECT_TRUE(test::Near(PixelAt(on, {0, 0}), tunnel)) << "inside the mask";
-    EXPECT_TRUE(test::Near(PixelAt(on, {0.7f, 0}), tunnel)) << "inside the circle";
-    EXPECT_TRUE(test::Near(PixelAt(on, {0.9f, 0.9f}), ground))
+    EXPECT_TRUE(support::Near(PixelAt(on, {0, 0}), tunnel)) << "inside the mask";
+    EXPECT_TRUE(support::Near(PixelAt(on, {0.7f, 0}), tunnel)) << "inside the circle";
+    EXPECT_TRUE(support::Near(PixelAt(on, {0.9f, 0.9f}), ground))
         << "corner of the mask's square, outside its circle";
-    EXPECT_TRUE(test::Near(PixelAt(on, {2.5f, 0}), ground)) << "beside the mask";
+    EXPECT_TRUE(support::Near(PixelAt(on, {2.5f, 0}), ground)) << "beside the mask";
 
     // Switching the cell's object off is the same as switching the mask off.
     ms.mask->sceneObject().SetActive(false);
     h.Step();
-    EXPECT_TRUE(test::Near(PixelAt(gl.device().ReadPixels(), {0, 0}), ground));
+    EXPECT_TRUE(support::Near(PixelAt(gl.device().ReadPixels(), {0, 0}), ground));
 }
 
 TEST(SpriteMaskRender, InteractionDecidesWhichSpritesTheMaskCuts) {
@@ -87,22 +87,22 @@ TEST(SpriteMaskRender, InteractionDecidesWhichSpritesTheMaskCuts) {
         {SpriteMaskInteraction::VisibleInsideMask, true, false},
     };
     for (const Case& c : cases) {
-        test::Harness h;
-        test::OffscreenGl gl(h);
+        support::Harness h;
+        support::OffscreenGl gl(h);
         ASSERT_TRUE(gl.ok());
         MaskScene ms(h.scene(), c.mode);
         ms.mask->SetEnabled(true);
         h.Step();
         FrameImage img = gl.device().ReadPixels();
         Color32 ground = Color32::From(kGround), tunnel = Color32::From(kTunnel);
-        EXPECT_TRUE(test::Near(PixelAt(img, {0, 0}), c.groundInsideMask ? ground : tunnel)) << int(c.mode);
-        EXPECT_TRUE(test::Near(PixelAt(img, {2, 3}), c.groundOutsideMask ? ground : tunnel)) << int(c.mode);
+        EXPECT_TRUE(support::Near(PixelAt(img, {0, 0}), c.groundInsideMask ? ground : tunnel)) << int(c.mode);
+        EXPECT_TRUE(support::Near(PixelAt(img, {2, 3}), c.groundOutsideMask ? ground : tunnel)) << int(c.mode);
     }
 }
 
 TEST(SpriteMaskRender, ManyEqualCellsAreBatched) {
-    test::Harness h;
-    test::OffscreenGl gl(h);
+    support::Harness h;
+    support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());
     MaskScene ms(h.scene());
     // 2,000 cells: each a mask (every other one dug) and a ground sprite of its own.

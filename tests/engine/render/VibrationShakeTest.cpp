@@ -6,7 +6,7 @@
 using namespace engine;
 
 TEST(VibrationShake, ShortShakeAfterEachVibration) {
-    test::Harness h;
+    support::Harness h;
     EXPECT_EQ(VibrationShake(h.engine(), 5), Vec2(0.0f)) << "never vibrated";
     h.Step();
     Device::Vibrate();

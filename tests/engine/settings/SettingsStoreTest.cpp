@@ -22,7 +22,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 TEST(SettingsStore, IntsAndStringsSurviveANewStoreOnTheSameFile) {
-    test::TempDir dir;
+    support::TempDir dir;
     std::string path = dir.file("sub/settings.json");
     {
         SettingsStore s(path);
@@ -45,7 +45,7 @@ TEST(SettingsStore, IntsAndStringsSurviveANewStoreOnTheSameFile) {
 }
 
 TEST(SettingsStore, ThroughTheEngineFacade) {
-    test::Harness h;
+    support::Harness h;
     engine::Settings::SetInt("no_ads", 1);
     SettingsStore again(h.settingsPath());
     EXPECT_EQ(again.GetInt("no_ads"), 1);
@@ -59,7 +59,7 @@ struct DamagedCase {
 class DamagedFile : public ::testing::TestWithParam<DamagedCase> {};
 
 TEST_P(DamagedFile, IsSetAsideWithALoggedErrorAndDefaultsUsed) {
-    test::TempDir dir;
+    support::TempDir dir;
     std::string path = dir.Write("settings.json", GetParam().text);
     engine::LogCapture log;
     engine::Log::SetConsole(false);
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile,
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(SettingsStore, LargestIntsLoad) {
-    test::TempDir dir;
+    support::TempDir dir;
     std::string path = dir.Write("settings.json", R"({"max": 2147483647, "min": -2147483648})");
     SettingsStore s(path);
     EXPECT_EQ(s.GetInt("max"), INT32_MAX);
@@ -93,7 +93,7 @@ TEST(SettingsStore, LargestIntsLoad) {
 }
 
 TEST(SettingsStore, WriteKilledMidwayLeavesTheOldOrTheNewFile) {
-    test::TempDir dir;
+    support::TempDir dir;
     std::string path = dir.file("settings.json");
     const std::string big(64 * 1024, 'x');  // large enough for a write to be caught halfway
     {
@@ -131,7 +131,7 @@ TEST(SettingsStore, InMemoryStoreNeverTouchesTheDisk) {
 }
 
 TEST(SettingsStore, SaveToAnUnwritablePlaceReportsFalse) {
-    test::TempDir dir;
+    support::TempDir dir;
     dir.Write("blocker", "a file, not a folder");
     engine::LogCapture log;
     SettingsStore s(dir.file("blocker/settings.json"));

@@ -101,7 +101,7 @@ protected:
     }
     engine::Button* ButtonOn(const char* id) { return h.scene().Find(id)->GetComponent<engine::Button>(); }
 
-    test::Harness h{uitest::ScreenOptions(1080, 1920)};
+    support::Harness h{uitest::ScreenOptions(1080, 1920)};
     ClickCounter* counter = nullptr;
     ClickCounter* other = nullptr;
 };

@@ -43,7 +43,7 @@ protected:
         ASSERT_TRUE(h.LoadScene("Canvas"));
         h.Step();
     }
-    test::Harness h{uitest::ScreenOptions(540, 960)};
+    support::Harness h{uitest::ScreenOptions(540, 960)};
 };
 
 }  // namespace

@@ -42,7 +42,7 @@ protected:
 
 TEST_P(GuiLabelTest, FrameRateLabelSitsAtTheTopLeft) {
     auto [w, h] = GetParam();
-    test::Harness harness(uitest::ScreenOptions(w, h));
+    support::Harness harness(uitest::ScreenOptions(w, h));
     auto* drawer = harness.scene().CreateObject("Overlay")->AddComponent<LabelDrawer>();
     drawer->text = "FPS: 0";
     harness.Step();
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, GuiLabelTest,
                                            std::pair{1920, 1080}));
 
 TEST(GuiLabel, StaysInsideItsRectangleWhenItFits) {
-    test::Harness h(uitest::ScreenOptions(540, 960));
+    support::Harness h(uitest::ScreenOptions(540, 960));
     engine::DrawList2D list;
     const Rect gui{50, 100, 300, 60};
     engine::Gui::Label(list, gui, "Level 3", {32, true});
@@ -85,7 +85,7 @@ TEST(GuiLabel, StaysInsideItsRectangleWhenItFits) {
 }
 
 TEST(GuiLabel, ClippingCutsGlyphsAtTheEdges) {
-    test::Harness h(uitest::ScreenOptions(540, 960));
+    support::Harness h(uitest::ScreenOptions(540, 960));
     const Rect gui{10, 10, 60, 34};
     engine::LabelStyle style{32, true};
     engine::DrawList2D overflow, clipped;
@@ -109,7 +109,7 @@ TEST(GuiLabel, ClippingCutsGlyphsAtTheEdges) {
 }
 
 TEST(GuiLabel, EmptyTextDrawsNothing) {
-    test::Harness h;
+    support::Harness h;
     engine::DrawList2D list;
     engine::Gui::Label(list, {0, 0, 100, 20}, "", {32});
     engine::Gui::Label(list, {0, 0, 100, 20}, "x", {0});

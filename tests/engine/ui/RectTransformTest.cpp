@@ -72,7 +72,7 @@ void ExpectRectNear(const Rect& actual, const Rect& expected, const std::string&
 TEST(RectTransform, LandsWhereAnchorsAndSizesSayOnEveryScreen) {
     for (const Case& c : kCases) {
         std::string what = fmt::format("{} on {}x{}", c.layout.name, c.width, c.height);
-        test::Harness h(uitest::ScreenOptions(c.width, c.height));
+        support::Harness h(uitest::ScreenOptions(c.width, c.height));
         auto* canvas = h.scene().CreateObject("Canvas");
         canvas->AddComponent<engine::Canvas>();
         auto* box = h.scene().CreateObject("Box", &canvas->transform());
@@ -96,7 +96,7 @@ TEST(RectTransform, LandsWhereAnchorsAndSizesSayOnEveryScreen) {
 }
 
 TEST(RectTransform, FollowsTheScreenWhenItIsResized) {
-    test::Harness h(uitest::ScreenOptions(1080, 1920));
+    support::Harness h(uitest::ScreenOptions(1080, 1920));
     auto* canvas = h.scene().CreateObject("Canvas");
     canvas->AddComponent<engine::Canvas>();
     auto* rt = AddRect(h.scene().CreateObject("Panel", &canvas->transform()), kBottomPanel);
@@ -109,7 +109,7 @@ TEST(RectTransform, FollowsTheScreenWhenItIsResized) {
 }
 
 TEST(RectTransform, NestsInsideItsParentsRectangle) {
-    test::Harness h(uitest::ScreenOptions(540, 960));
+    support::Harness h(uitest::ScreenOptions(540, 960));
     auto* canvas = h.scene().CreateObject("Canvas");
     canvas->AddComponent<engine::Canvas>();
     auto* panel = h.scene().CreateObject("Panel", &canvas->transform());
@@ -125,7 +125,7 @@ TEST(RectTransform, NestsInsideItsParentsRectangle) {
 }
 
 TEST(RectTransform, ReadsItsFieldsFromASceneFile) {
-    test::Harness h(uitest::ScreenOptions(540, 960));
+    support::Harness h(uitest::ScreenOptions(540, 960));
     h.WriteAsset("Scenes/Rects.json", R"({"objects": [
         {"id": "canvas", "components": [{"type": "Canvas"}], "children": [
             {"id": "panel", "components": [{"type": "RectTransform", "fields": {
@@ -140,7 +140,7 @@ TEST(RectTransform, ReadsItsFieldsFromASceneFile) {
 }
 
 TEST(RectTransform, NullRectangleContainsNothing) {
-    test::Harness h;
+    support::Harness h;
     EXPECT_FALSE(engine::Ui::RectangleContainsScreenPoint(engine::Ref<engine::RectTransform>(),
                                                           engine::Vec3(1, 1, 0)));
     EXPECT_FALSE(engine::Ui::RectangleContainsScreenPoint(static_cast<const engine::RectTransform*>(nullptr),

@@ -70,7 +70,7 @@ TEST(FontAtlas, IsCachedPerFaceAndSize) {
 }
 
 TEST(FontAtlas, KeepsAtlasesOfTheCurrentFrameWhileDroppingOldOnes) {
-    test::Harness h;
+    support::Harness h;
     h.Step();
     std::vector<const FontAtlas*> thisFrame;
     for (int px = 40; px < 40 + static_cast<int>(FontCache::kMaxAtlases) + 6; ++px)
@@ -174,7 +174,7 @@ TEST(TextLayout, DecodesUtf8AndReplacesMalformedBytes) {
 }
 
 TEST(Text, CanvasDrawsItsGlyphsInsideItsRectangle) {
-    test::Harness h(uitest::ScreenOptions(540, 960));
+    support::Harness h(uitest::ScreenOptions(540, 960));
     h.WriteAsset("Scenes/Texts.json", R"({"objects": [
         {"id": "canvas", "components": [{"type": "Canvas"}], "children": [
             {"id": "title", "components": [
@@ -206,7 +206,7 @@ TEST(Text, CanvasDrawsItsGlyphsInsideItsRectangle) {
 }
 
 TEST(Text, BadAlignmentNameIsAnAssetError) {
-    test::Harness h;
+    support::Harness h;
     h.WriteAsset("Scenes/Bad.json", R"({"objects": [
         {"id": "t", "components": [{"type": "Text", "fields": {"m_alignment": "Sideways"}}]}]})");
     EXPECT_FALSE(h.engine().LoadSceneNow("Bad"));

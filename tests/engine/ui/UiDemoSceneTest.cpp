@@ -10,9 +10,9 @@
 
 TEST(UiDemoScene, LoadsDrawsAndTogglesItsMessage) {
     for (auto [w, h] : {std::pair{540, 960}, std::pair{1920, 1080}}) {
-        test::HarnessOptions o = uitest::ScreenOptions(w, h);
+        support::HarnessOptions o = uitest::ScreenOptions(w, h);
         o.assetsDir = DEEPLINE_SOURCE_ASSETS;
-        test::Harness harness(o);
+        support::Harness harness(o);
         ASSERT_TRUE(harness.LoadScene("UiDemo"));
         harness.Step();
         const auto& quads = harness.engine().drawList2D().quads();

@@ -4,8 +4,8 @@
 
 namespace uitest {
 
-inline test::HarnessOptions ScreenOptions(int width, int height) {
-    test::HarnessOptions o;
+inline support::HarnessOptions ScreenOptions(int width, int height) {
+    support::HarnessOptions o;
     o.width = width;
     o.height = height;
     return o;

@@ -107,7 +107,7 @@ protected:
         return n;
     }
 
-    test::Harness h;
+    support::Harness h;
     std::unique_ptr<platform::di::DiContainer> m_container;
     std::shared_ptr<TestAdConfig> config;
     std::shared_ptr<RecordingAnalytics> analytics;

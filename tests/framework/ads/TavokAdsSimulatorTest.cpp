@@ -49,7 +49,7 @@ protected:
         return s;
     }
 
-    test::Harness h;
+    support::Harness h;
     platform::di::DiContainer m_container;
     std::shared_ptr<TavokAdsSimulationConfig> config;
     std::shared_ptr<IAds> ads;

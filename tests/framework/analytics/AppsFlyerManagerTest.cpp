@@ -38,7 +38,7 @@ protected:
         return m;
     }
 
-    test::Harness h;
+    support::Harness h;
     std::shared_ptr<AppsFlyerConfig> m_config;
 };
 
@@ -64,7 +64,7 @@ TEST_F(AppsFlyerManagerTest, PassesTheRunningPlatformsKeyAndIdentifier) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(platform::sdk::ToString(c.platform));
-        test::Harness harness;
+        support::Harness harness;
         AttributionSdk::Reset();
         ScopedPlatform on(c.platform);
         engine::SceneObject* o = harness.scene().CreateObject("AppsFlyer");
@@ -136,9 +136,9 @@ TEST_F(AppsFlyerManagerTest, MissingConfigIsAnErrorAndStartsNothing) {
 }
 
 TEST_F(AppsFlyerManagerTest, TemplateOfTheGameReadsItsConfigFromTheSettingsAsset) {
-    test::HarnessOptions options;
+    support::HarnessOptions options;
     options.assetsDir = DEEPLINE_SOURCE_ASSETS;
-    test::Harness game(options);
+    support::Harness game(options);
     auto tmpl = game.assets().LoadTemplate("Prefabs/Services/AppsFlyerManager");
     ASSERT_NE(tmpl, nullptr);
     engine::SceneObject* o = engine::Instantiate(*tmpl);

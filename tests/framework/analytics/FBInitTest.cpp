@@ -22,7 +22,7 @@ protected:
         for (auto& c : SocialSdk::Calls()) ops.push_back(c.operation);
         return ops;
     }
-    test::Harness h;
+    support::Harness h;
 };
 
 }  // namespace

@@ -25,8 +25,8 @@ protected:
         o->AddComponent<DeviceChange>();
         return o;
     }
-    test::Harness h{[] {
-        test::HarnessOptions o;
+    support::Harness h{[] {
+        support::HarnessOptions o;
         o.width = 1080;
         o.height = 1920;
         return o;

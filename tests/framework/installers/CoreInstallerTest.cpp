@@ -49,7 +49,7 @@ protected:
     void TearDown() override { ProjectContext::Shutdown(); }
     platform::di::DiContainer& Installed() { return ProjectContext::EnsureIsInstalled().Container(); }
 
-    test::Harness h;
+    support::Harness h;
 };
 
 }  // namespace
@@ -137,9 +137,9 @@ TEST_F(CoreInstallerTest, FactoryMakesActionCommandsThatRunTheirAction) {
 }
 
 TEST(InstallFrameworkTest, InstallsTheServicesAndStartsAttributionFromTheProjectContext) {
-    test::HarnessOptions options;
+    support::HarnessOptions options;
     options.assetsDir = DEEPLINE_SOURCE_ASSETS;
-    test::Harness h(options);
+    support::Harness h(options);
     platform::di::ProjectContext::Shutdown();
     platform::sdk::AttributionSdk::Reset();
     Tavok::Core::InstallFramework(h.engine());

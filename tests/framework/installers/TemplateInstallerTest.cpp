@@ -67,7 +67,7 @@ void RegisterTestTypes() {
 
 TEST(TemplateInstallerTest, MakesTheServiceFromItsTemplateWhenTheContainerStarts) {
     RegisterTestTypes();
-    test::Harness h;
+    support::Harness h;
     h.WriteAsset(
         "Resources/Prefabs/TestService.json",
         R"({"id": "s", "name": "Service", "components": [{"type": "Test.TestService", "fields": {"m_value": 42}}]})");
@@ -92,7 +92,7 @@ TEST(TemplateInstallerTest, MakesTheServiceFromItsTemplateWhenTheContainerStarts
 
 TEST(TemplateInstallerTest, TemplateIsReadFromTheInstallersFields) {
     RegisterTestTypes();
-    test::Harness h;
+    support::Harness h;
     h.WriteAsset("Resources/Prefabs/TestService.json",
                  R"({"id": "s", "components": [{"type": "Test.TestService", "fields": {"m_value": 7}}]})");
     h.WriteAsset(

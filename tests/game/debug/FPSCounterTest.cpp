@@ -16,7 +16,7 @@ namespace {
 class FPSCounterTest : public testing::Test {
 protected:
     FPSCounterTest() : h(Options()) { h.scene().CreateObject("FPS")->AddComponent<FPSCounter>(); }
-    static test::HarnessOptions Options() {
+    static support::HarnessOptions Options() {
         RegisterGameTypes();
         return {};
     }
@@ -46,7 +46,7 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    test::Harness h;
+    support::Harness h;
 };
 
 }  // namespace

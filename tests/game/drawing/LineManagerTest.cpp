@@ -36,9 +36,9 @@ protected:
             points.push_back(Vec3(7.0f));
         });
     }
-    static test::HarnessOptions Options() {
+    static support::HarnessOptions Options() {
         RegisterGameTypes();
-        test::HarnessOptions o;
+        support::HarnessOptions o;
         o.width = 540;
         o.height = 960;
         return o;
@@ -53,7 +53,7 @@ protected:
         h.Step();
     }
 
-    test::Harness h;
+    support::Harness h;
     LineManager* manager = nullptr;
     engine::LineRenderer* line = nullptr;
     std::vector<std::vector<Vec3>> strokes;

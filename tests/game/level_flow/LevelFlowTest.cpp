@@ -20,11 +20,11 @@ using engine::Vec3;
 
 namespace {
 
-using test::Named;
+using support::Named;
 
 class LevelFlowTest : public testing::Test {
 protected:
-    LevelFlowTest() : h(test::GameAssets()) {}
+    LevelFlowTest() : h(support::GameAssets()) {}
 
     void Load() {
         ASSERT_TRUE(h.LoadScene("Game"));
@@ -53,7 +53,7 @@ protected:
         }
     }
 
-    test::Harness h;
+    support::Harness h;
 };
 
 TEST_F(LevelFlowTest, FirstRunStoresLevelZeroAndBuildsItsTemplate) {
@@ -236,9 +236,9 @@ TEST_F(LevelFlowTest, AReloadStartsCountingArrivalsAgain) {
 
 TEST_F(LevelFlowTest, NextLevelWithoutAnyTemplateStoresTheNumberPlusOne) {
     // A scene of its own, in an assets folder with no level templates at all.
-    test::HarnessOptions o;
+    support::HarnessOptions o;
     o.dt = 0.02f;
-    test::Harness empty(o);
+    support::Harness empty(o);
     empty.WriteAsset("Scenes/Game.json", R"({"objects": [{"id": "m", "components": [{"type": "LevelManager"}]}]})");
     ASSERT_TRUE(empty.LoadScene("Game"));
     empty.Step();
@@ -248,8 +248,8 @@ TEST_F(LevelFlowTest, NextLevelWithoutAnyTemplateStoresTheNumberPlusOne) {
 }
 
 TEST_F(LevelFlowTest, ASecondManagerDestroysItsOwnObject) {
-    test::HarnessOptions o;
-    test::Harness two(o);
+    support::HarnessOptions o;
+    support::Harness two(o);
     two.WriteAsset("Scenes/Two.json", R"({"objects": [
         {"id": "a", "components": [{"type": "LevelManager"}, {"type": "CameraController"}]},
         {"id": "b", "components": [{"type": "LevelManager"}, {"type": "CameraController"}]}]})");

@@ -68,7 +68,7 @@ protected:
         return out;
     }
 
-    test::Harness h;
+    support::Harness h;
     engine::SceneObject* parent = nullptr;
     engine::SceneObject* obstacle = nullptr;
     std::shared_ptr<engine::Material> m0 = std::make_shared<engine::Material>();

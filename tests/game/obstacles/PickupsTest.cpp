@@ -27,7 +27,7 @@ void SetEditorValue(T& component, const char* field, const engine::Json& value) 
     f->ops->Read(f->In(&component), value, ctx);
 }
 
-class PickupsTest : public test::GameSceneTest {
+class PickupsTest : public support::GameSceneTest {
 protected:
     // A template instance far away from everything, so only the contacts a test makes happen.
     SceneObject* Place(const char* path, Vec3 at = Vec3(30, 30, 0)) {

@@ -27,9 +27,9 @@ namespace {
 constexpr float kCell = 0.4f, kHalfWidth = 3.2f, kTop = -0.6f;
 constexpr int kColumns = 17, kPoolRows = 35;
 
-test::HarnessOptions GameAssets() {
+support::HarnessOptions GameAssets() {
     RegisterGameTypes();
-    test::HarnessOptions o;
+    support::HarnessOptions o;
     o.assetsDir = DEEPLINE_SOURCE_ASSETS;
     o.dt = 0.02f;  // one physics step per frame
     return o;
@@ -60,7 +60,7 @@ protected:
         for (auto& r : MaskManager::Instance()->maskObjects()) out.push_back(r.get());
         return out;
     }
-    test::Harness h;
+    support::Harness h;
 };
 
 TEST_F(LevelPoolTest, EachLevelsCellsAreOneSeamlessPoolUnderAMaskManager) {

@@ -15,7 +15,7 @@ using engine::Vec3;
 
 namespace {
 
-test::HarnessOptions Options() {
+support::HarnessOptions Options() {
     RegisterGameTypes();
     return {};
 }
@@ -44,7 +44,7 @@ protected:
     }
     MaskGenerator* Generator() { return h.scene().FindComponent<MaskGenerator>(); }
 
-    test::Harness h;
+    support::Harness h;
 };
 
 TEST_F(MaskGeneratorTest, SpawnsOneRowPerFrameUntilWholeRowsReachTheCount) {

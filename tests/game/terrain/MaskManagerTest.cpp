@@ -17,7 +17,7 @@ using engine::Vec3;
 
 namespace {
 
-test::HarnessOptions Options() {
+support::HarnessOptions Options() {
     RegisterGameTypes();
     return {};
 }
@@ -66,7 +66,7 @@ protected:
         return y;
     }
 
-    test::Harness h;
+    support::Harness h;
     SceneObject* cameraObject = nullptr;
     engine::Camera* camera = nullptr;
     SceneObject* poolObject = nullptr;

@@ -21,7 +21,7 @@ namespace {
 using Pixel = std::pair<int, int>;
 using PixelSet = std::set<Pixel>;
 
-test::HarnessOptions Options() {
+support::HarnessOptions Options() {
     RegisterGameTypes();
     return {};
 }
@@ -61,7 +61,7 @@ protected:
     }
     PixelSet Painted() const { return PixelsOf(Color(0, 0, 0, 1)); }
 
-    test::Harness h;
+    support::Harness h;
     SpriteCleaner* cleaner = nullptr;
     engine::MeshRenderer* renderer = nullptr;
     engine::BoxCollider* collider = nullptr;

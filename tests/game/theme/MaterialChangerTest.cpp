@@ -65,7 +65,7 @@ Color& PaletteField(MaterialColorStorage& palette, const char* field) {
 class ThemeScene : public testing::Test {
 protected:
     ThemeScene() : h(Options()) {}
-    static test::HarnessOptions Options() {
+    static support::HarnessOptions Options() {
         RegisterGameTypes();
         return {};
     }
@@ -128,7 +128,7 @@ protected:
         return slots;
     }
 
-    test::Harness h;
+    support::Harness h;
 };
 
 bool SameColor(Color a, Color b) {
@@ -244,9 +244,9 @@ class GameTheme : public testing::TestWithParam<bool> {};
 TEST_P(GameTheme, PaletteColoursTheVehicles) {
     const bool editing = GetParam();
     RegisterGameTypes();
-    test::HarnessOptions o;
+    support::HarnessOptions o;
     o.assetsDir = DEEPLINE_SOURCE_ASSETS;
-    test::Harness h(o);
+    support::Harness h(o);
     h.scene().SetEditMode(editing);
     ASSERT_TRUE(h.LoadScene("Game"));
     auto palette = h.assets().Load<MaterialColorStorage>("Settings/Palette");

@@ -58,7 +58,7 @@ protected:
         return drills[i]->GetComponent<MeshFilter>()->sharedMesh();
     }
 
-    test::Harness h;
+    support::Harness h;
     SceneObject* vehicle = nullptr;
     std::vector<Ref<SceneObject>> drills, maskSpawn;
     std::shared_ptr<Mesh> templateMesh = BoxMesh(Vec3(1));

@@ -27,7 +27,7 @@ float HubAngle(VehicleRig& v) {
     return glm::degrees(2.0f * std::atan2(q.y, q.w));
 }
 
-class VehicleTest : public test::GameSceneTest {
+class VehicleTest : public support::GameSceneTest {
 protected:
     // A static obstacle block overlapping the vehicle's trigger volume.
     SceneObject* ObstacleAt(VehicleRig& v) {

@@ -89,7 +89,7 @@ protected:
         ProjectContext::Shutdown();
         ProjectContext::PreInstall.Clear();
     }
-    test::Harness h;
+    support::Harness h;
 };
 
 TEST_F(DiContainerTest, TransientCachedAndSingleLifetimes) {

@@ -48,7 +48,7 @@ TEST(ObservableTest, SubjectObserverDisposedDuringNotificationIsNotCalledAgain) 
 }
 
 TEST(TimerTest, EndsOnceAfterItsGameTimeOnTheFrameLoop) {
-    test::Harness h;  // dt 1/60
+    support::Harness h;  // dt 1/60
     int ends = 0, completions = 0;
     auto handle = Observable::Timer(0.5f)->Subscribe([&](const Unit&) { ++ends; }, [&] { ++completions; });
     h.Step(29);
@@ -61,7 +61,7 @@ TEST(TimerTest, EndsOnceAfterItsGameTimeOnTheFrameLoop) {
 }
 
 TEST(TimerTest, DisposedTimerNeverEnds) {
-    test::Harness h;
+    support::Harness h;
     int ends = 0;
     auto handle = Observable::Timer(0.1f)->Subscribe([&](const Unit&) { ++ends; });
     handle->Dispose();
@@ -71,7 +71,7 @@ TEST(TimerTest, DisposedTimerNeverEnds) {
 }
 
 TEST(TimerTest, TimeScaleZeroHoldsTimersAndTheySurviveSceneClear) {
-    test::Harness h;
+    support::Harness h;
     int ends = 0;
     Observable::Timer(0.2f)->Subscribe([&](const Unit&) { ++ends; });
     h.engine().SetTimeScale(0);
@@ -84,7 +84,7 @@ TEST(TimerTest, TimeScaleZeroHoldsTimersAndTheySurviveSceneClear) {
 }
 
 TEST(TimerTest, TimersEndInDueOrderAndAZeroTimerStartedInsideWaitsAFrame) {
-    test::Harness h;
+    support::Harness h;
     std::vector<std::string> order;
     Observable::Timer(0.3f)->Subscribe([&](const Unit&) { order.push_back("long"); });
     Observable::Timer(0.1f)->Subscribe([&](const Unit&) {

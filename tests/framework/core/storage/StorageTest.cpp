@@ -67,7 +67,7 @@ protected:
         EXPECT_TRUE(done);
         return v;
     }
-    test::Harness h;
+    support::Harness h;
     Tavok::Storage::Storage storage;
 };
 

@@ -36,7 +36,7 @@ void ExpectBounds(const engine::Bounds& b, Vec3 centre, Vec3 size) {
 }
 
 TEST(SceneObjectToolsTest, BoundsOfTwoCubesIgnoringInactiveAndUndrawn) {
-    test::Harness h;
+    support::Harness h;
     auto* root = h.scene().CreateObject("Root");
     Cube(h.scene(), &root->transform(), Vec3(0, 0, 0));
     Cube(h.scene(), &root->transform(), Vec3(3, 0, 0));
@@ -52,7 +52,7 @@ TEST(SceneObjectToolsTest, BoundsOfTwoCubesIgnoringInactiveAndUndrawn) {
 }
 
 TEST(TransformToolsTest, RemoveAllChildrenSwitchesOffAtOnceAndDestroysAtFrameEnd) {
-    test::Harness h;
+    support::Harness h;
     auto* root = h.scene().CreateObject("Root");
     auto* a = Cube(h.scene(), &root->transform(), Vec3(0));
     engine::Ref<engine::SceneObject> ra(a);
