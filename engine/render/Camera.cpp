@@ -24,10 +24,16 @@ float Camera::aspect() const {
 }
 
 Mat4 Camera::worldToCameraMatrix() const {
-    // Rigid part of the transform only: a scaled camera object does not scale the view.
-    Mat4 m = glm::mat4_cast(transform().rotation());
-    m[3] = Vec4(transform().position(), 1.0f);
-    return glm::inverse(m);
+    const Mat4& world = transform().localToWorldMatrix();
+    if (world == m_viewFor) return m_view;
+    // Rigid part of the transform only: a scaled camera object does not scale the view. The
+    // inverse of a rotation and a translation is the transposed rotation and the turned-back offset.
+    glm::mat3 rt = glm::transpose(glm::mat3_cast(transform().rotation()));
+    Mat4 v(rt);
+    v[3] = Vec4(-(rt * Vec3(world[3])), 1.0f);
+    m_viewFor = world;
+    m_view = v;
+    return v;
 }
 
 Mat4 Camera::projectionMatrix() const {

@@ -61,6 +61,9 @@ private:
     float m_near = 0.3f;
     float m_far = 1000.0f;
     Color m_backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    // The view matrix of the last placement it was computed for (conversions run per object).
+    mutable Mat4 m_viewFor{0.0f};
+    mutable Mat4 m_view{1.0f};
 };
 
 }  // namespace engine
