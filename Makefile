@@ -14,7 +14,7 @@ play: deps build
 	  $(BUILD)/bin/deepline $(ARGS); \
 	else \
 	  echo "No display: playing a headless race."; \
-	  $(BUILD)/bin/deepline --headless --autoplay $(ARGS); \
+	  $(BUILD)/bin/deepline --headless --autoplay --quiet $(ARGS); \
 	fi
 
 test: deps build

@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", headless, "Run without a window");
     app.add_flag("--autoplay", autoplay,
                  "Draw a stroke, press start, play the race to its result and print it");
+    bool quiet = false;
+    app.add_flag("--quiet", quiet, "Show only errors of the log on the console");
     auto* framesOpt =
         app.add_option("--frames", frames, "Frames to run (headless; in a window: stop after them)")
             ->capture_default_str();
@@ -141,6 +143,7 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
+    if (quiet) engine::Log::SetConsoleLevel(engine::LogLevel::Error);
     RegisterGameTypes();
     engine::EngineOptions opts;
     opts.assetsDir = FindAssets(assets);

@@ -48,6 +48,12 @@ void Log::SetConsole(bool on) {
             s->set_level(on ? spdlog::level::trace : spdlog::level::off);
 }
 
+void Log::SetConsoleLevel(LogLevel least) {
+    for (auto& s : Logger()->sinks())
+        if (std::dynamic_pointer_cast<spdlog::sinks::stderr_color_sink_mt>(s))
+            s->set_level(least == LogLevel::Error ? spdlog::level::err : spdlog::level::trace);
+}
+
 LogCapture::LogCapture() : m_sink(std::make_shared<Sink>()) {
     Logger()->sinks().push_back(m_sink);
 }

@@ -35,6 +35,8 @@ public:
     static spdlog::logger& logger();
     // Log to the console or not (tests keep it quiet; errors still reach captures).
     static void SetConsole(bool on);
+    // The least level the console shows (captures and other sinks still get every line).
+    static void SetConsoleLevel(LogLevel least);
 };
 
 // While alive, every line logged is also kept here.
