@@ -144,6 +144,31 @@ void EmitParticles(FrameData& f, const ParticleEmitter& e, const Quat& camRot) {
 
 }  // namespace
 
+namespace {
+
+// The material a sub-mesh is drawn with: the one at its index, else the last one.
+const Material* SubMeshMaterial(const std::vector<std::shared_ptr<Material>>& mats, int subMesh) {
+    if (mats.empty()) return nullptr;
+    return mats[std::min<size_t>(static_cast<size_t>(subMesh), mats.size() - 1)].get();
+}
+
+// One draw command per non-empty sub-mesh of a mesh renderer.
+void AddMeshCommands(const MeshRenderer& mr, const Mesh& mesh, bool blend, FrameData& f) {
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        if (mesh.GetTriangles(s).empty()) continue;
+        DrawCommand c;
+        c.kind = DrawCommand::Kind::Mesh;
+        c.mesh = &mesh;
+        c.subMesh = s;
+        c.material = SubMeshMaterial(mr.sharedMaterials(), s);
+        c.model = mr.transform().localToWorldMatrix();
+        c.blend = blend;
+        f.commands.push_back(c);
+    }
+}
+
+}  // namespace
+
 void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f) {
     f.Clear();
     RenderWorld* world = scene.FindSystem<RenderWorld>();
@@ -168,9 +193,7 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         const auto& mats = mr->sharedMaterials();
         bool anyBlend = false;
         for (int s = 0; s < mesh->subMeshCount(); ++s) {
-            const Material* m = mats.empty()
-                                    ? nullptr
-                                    : mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
+            const Material* m = SubMeshMaterial(mats, s);
             if (m && m->color().a < 0.999f) anyBlend = true;
         }
         if (anyBlend) {
@@ -178,17 +201,7 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
             m_items.push_back({mr->sortingOrder(), depth, mr->order(), 0, mr});
             continue;
         }
-        for (int s = 0; s < mesh->subMeshCount(); ++s) {
-            if (mesh->GetTriangles(s).empty()) continue;
-            DrawCommand c;
-            c.kind = DrawCommand::Kind::Mesh;
-            c.mesh = mesh;
-            c.subMesh = s;
-            c.material = mats.empty() ? nullptr
-                                      : mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
-            c.model = mr->transform().localToWorldMatrix();
-            f.commands.push_back(c);
-        }
+        AddMeshCommands(*mr, *mesh, false, f);
     }
 
     // 2. Masks into the stencil buffer, grouped by shape so equal masks are one batch.
@@ -229,21 +242,7 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         switch (it.kind) {
             case 0: {
                 auto* mr = static_cast<MeshRenderer*>(it.renderer);
-                const Mesh* mesh = mr->sceneObject().GetComponent<MeshFilter>()->sharedMesh().get();
-                const auto& mats = mr->sharedMaterials();
-                for (int s = 0; s < mesh->subMeshCount(); ++s) {
-                    if (mesh->GetTriangles(s).empty()) continue;
-                    DrawCommand c;
-                    c.kind = DrawCommand::Kind::Mesh;
-                    c.mesh = mesh;
-                    c.subMesh = s;
-                    c.material = mats.empty()
-                                     ? nullptr
-                                     : mats[std::min<size_t>(static_cast<size_t>(s), mats.size() - 1)].get();
-                    c.model = mr->transform().localToWorldMatrix();
-                    c.blend = true;
-                    f.commands.push_back(c);
-                }
+                AddMeshCommands(*mr, *mr->sceneObject().GetComponent<MeshFilter>()->sharedMesh(), true, f);
                 break;
             }
             case 1: {
