@@ -13,6 +13,7 @@
 #include "game/obstacles/DestructibleObstacle.h"
 #include "game/obstacles/Diamond.h"
 #include "game/obstacles/RotatedObstacle.h"
+#include "game/terrain/GridSpawner.h"
 #include "game/terrain/Mask.h"
 #include "game/terrain/MaskGenerator.h"
 #include "game/terrain/MaskManager.h"
@@ -40,8 +41,9 @@ void RegisterGameTypes() {
     r.Register<SectionPoint>("SectionPoint");
     // Terrain.
     r.Register<MaskManager, engine::Component>("MaskManager");
-    r.Register<MaskGenerator, engine::Component>("MaskGenerator");
-    r.Register<test, engine::Component>("test");
+    r.Register<GridSpawner, engine::Component>("GridSpawner");
+    r.Register<MaskGenerator, GridSpawner>("MaskGenerator");
+    r.Register<test, GridSpawner>("test");
     r.Register<Mask, engine::Component>("Mask");
     r.Register<SpriteCleaner, engine::Component>("SpriteCleaner");
     // Obstacles and pickups.
