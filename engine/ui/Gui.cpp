@@ -27,11 +27,7 @@ void Gui::Label(DrawList2D& list, const Rect& rect, std::string_view text, const
     Rect area = ToScreenRect(rect);
     TextLayout layout = TextLayout::Build(*atlas, text, area, {style.alignment, style.wrap, 1.0f});
     for (const GlyphQuad& g : layout.glyphs) {
-        Quad2D q;
-        q.min = g.rect.min();
-        q.max = g.rect.max();
-        q.uvMin = g.uvMin;
-        q.uvMax = g.uvMax;
+        Quad2D q = g.ToQuad(*atlas, style.color);
         if (style.clip) {
             // Cut the quad to the rectangle, moving its texture coordinates along.
             Vec2 mn = glm::max(q.min, area.min()), mx = glm::min(q.max, area.max());
@@ -44,9 +40,6 @@ void Gui::Label(DrawList2D& list, const Rect& rect, std::string_view text, const
             q.uvMin = uvMin;
             q.uvMax = uvMax;
         }
-        q.color = style.color;
-        q.texture = &atlas->texture();
-        q.alphaFromRed = true;
         list.Add(q);
     }
 }

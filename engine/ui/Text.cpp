@@ -53,17 +53,7 @@ void Text::Emit(DrawList2D& list, const Rect& rect, float scale, Color tint) con
     if (!atlas) return;
     const TextLayout& layout = Layout(rect, scale);
     Color color = MultiplyColors(m_color, tint);
-    for (const GlyphQuad& g : layout.glyphs) {
-        Quad2D q;
-        q.min = g.rect.min();
-        q.max = g.rect.max();
-        q.uvMin = g.uvMin;
-        q.uvMax = g.uvMax;
-        q.color = color;
-        q.texture = &atlas->texture();
-        q.alphaFromRed = true;
-        list.Add(q);
-    }
+    for (const GlyphQuad& g : layout.glyphs) list.Add(g.ToQuad(*atlas, color));
 }
 
 void Text::Describe(TypeBuilder<Text>& t) {

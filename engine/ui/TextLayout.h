@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/render/DrawList2D.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/Rect.h"
 
@@ -35,6 +36,19 @@ struct TextLayoutOptions {
 struct GlyphQuad {
     Rect rect;  // pixels from the bottom-left
     Vec2 uvMin{0.0f}, uvMax{0.0f};
+
+    // The screen quad that draws this glyph from `atlas` in `color`.
+    Quad2D ToQuad(const FontAtlas& atlas, Color color) const {
+        Quad2D q;
+        q.min = rect.min();
+        q.max = rect.max();
+        q.uvMin = uvMin;
+        q.uvMax = uvMax;
+        q.color = color;
+        q.texture = &atlas.texture();
+        q.alphaFromRed = true;
+        return q;
+    }
 };
 
 struct TextLayout {
