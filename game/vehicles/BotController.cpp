@@ -53,13 +53,6 @@ void BotController::OnContactStay(engine::Collider& other) {
     }
 }
 
-void BotController::OnContactEnd(engine::Collider& other) {
-    if (other.CompareTag("obstacle")) {
-        m_rotateSpeed = kRestoredRotateSpeed;
-        SetParticleActive(true);
-    }
-}
-
 void BotController::Describe(engine::TypeBuilder<BotController>& t) {
     t.Field("m_drills", &BotController::m_drills);
     t.Field("m_drillSpawnCentre", &BotController::m_drillSpawnCentre);

@@ -23,7 +23,6 @@ public:
     void OnStart() override;
     void OnUpdate() override;
     void OnContactStay(engine::Collider& other) override;
-    void OnContactEnd(engine::Collider& other) override;
 
     static void Describe(engine::TypeBuilder<BotController>& t);
 

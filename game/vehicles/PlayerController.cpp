@@ -49,13 +49,6 @@ void PlayerController::OnContactStay(engine::Collider& other) {
     }
 }
 
-void PlayerController::OnContactEnd(engine::Collider& other) {
-    if (other.CompareTag("obstacle")) {
-        m_rotateSpeed = kRestoredRotateSpeed;
-        SetParticleActive(true);
-    }
-}
-
 void PlayerController::Describe(engine::TypeBuilder<PlayerController>& t) {
     t.Field("m_drills", &PlayerController::m_drills);
     t.Field("m_drillSpawnCentre", &PlayerController::m_drillSpawnCentre);

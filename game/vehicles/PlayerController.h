@@ -25,7 +25,6 @@ public:
     void OnUpdate() override;
     void OnContactBegin(engine::Collider& other) override;
     void OnContactStay(engine::Collider& other) override;
-    void OnContactEnd(engine::Collider& other) override;
 
     static void Describe(engine::TypeBuilder<PlayerController>& t);
 

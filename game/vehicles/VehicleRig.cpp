@@ -1,6 +1,7 @@
 #include "game/vehicles/VehicleRig.h"
 
 #include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
 #include "engine/render/SpriteMask.h"
 
 void VehicleRig::Move(float dt) {
@@ -17,4 +18,11 @@ void VehicleRig::SetParticleActive(bool active) {
 
 void VehicleRig::ShowDug(engine::SceneObject& cell) {
     if (auto* mask = cell.GetComponent<engine::SpriteMask>()) mask->SetEnabled(true);
+}
+
+void VehicleRig::OnContactEnd(engine::Collider& other) {
+    if (other.CompareTag("obstacle")) {
+        m_rotateSpeed = kRestoredRotateSpeed;
+        SetParticleActive(true);
+    }
 }

@@ -24,6 +24,9 @@ public:
     // Handler of the level-start event.
     void OnSetStartLevelValue() { m_isStartLevel = true; }
 
+    // Both vehicles: leaving an obstacle brings the spin back at the fixed 300 and the dust on.
+    void OnContactEnd(engine::Collider& other) override;
+
     const std::vector<engine::Ref<engine::SceneObject>>& drills() const { return m_drills; }
     const std::vector<engine::Ref<engine::SceneObject>>& maskSpawn() const { return m_maskSpawn; }
 
