@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
@@ -118,7 +119,7 @@ int main(int argc, char** argv) {
     app.add_option("--settings", settings, "Settings file (default: $XDG_DATA_HOME/deepline/settings.json)");
     app.add_option("--seed", seed, "Seed of the random generator (0: from the clock)");
     app.add_option("--level", level, "Level to play, counted as on the screen (1 is the first)")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     app.add_flag("--headless", headless, "Run without a window");
     app.add_flag("--autoplay", autoplay,
                  "Play the level's race plan (or --plan), print both finish times; status 0 won, 1 lost");

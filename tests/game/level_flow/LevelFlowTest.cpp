@@ -36,6 +36,13 @@ protected:
         SceneObject* o = Named(h.scene(), name);
         return o && o->activeSelf();
     }
+    engine::Vec2 StartButtonCentre() {
+        SceneObject* button = Named(h.scene(), "startButton");
+        EXPECT_NE(button, nullptr);
+        if (!button) return engine::Vec2(0.0f);
+        engine::Rect r = button->GetComponent<engine::RectTransform>()->screenRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
+    }
     // Puts a vehicle just above the finish line and races until the finish has counted `n`.
     void RaceThrough(SceneObject& vehicle, int arrivals = 1) {
         Finish* finish = Finish::Instance();
@@ -192,10 +199,7 @@ TEST_F(LevelFlowTest, TheBotTakesTheLevelsOwnSpeedWhenTheRaceStarts) {
 // A tap as short as a phone gives: pressed and released between two frames.
 TEST_F(LevelFlowTest, AQuickTapOnStartStartsTheRace) {
     Load();
-    SceneObject* button = Named(h.scene(), "startButton");
-    ASSERT_NE(button, nullptr);
-    engine::Rect r = button->GetComponent<engine::RectTransform>()->screenRect();
-    engine::Vec2 centre(r.x + r.width / 2, r.y + r.height / 2);
+    engine::Vec2 centre = StartButtonCentre();
     h.PointerDown(centre);
     h.PointerUp();
     h.Step(2);
@@ -212,10 +216,7 @@ TEST_F(LevelFlowTest, StartButtonHidesTheMenuAndStartsBothVehiclesInOneFrame) {
     EXPECT_FLOAT_EQ(player->MRotateSpeed(), 300);
     EXPECT_FLOAT_EQ(player->MSpeed(), 1);
     // Press and release on the start button, as a player would.
-    SceneObject* button = Named(h.scene(), "startButton");
-    ASSERT_NE(button, nullptr);
-    engine::Rect r = button->GetComponent<engine::RectTransform>()->screenRect();
-    engine::Vec2 centre(r.x + r.width / 2, r.y + r.height / 2);
+    engine::Vec2 centre = StartButtonCentre();
     h.PointerDown(centre);
     h.Step();
     h.PointerUp();
