@@ -62,7 +62,8 @@ void LevelManager::OnRestartLevel() { RestartLevel(); }
 int LevelManager::StoredLevelNumber(int level, int templateCount) {
     int shown = engine::Settings::GetInt(kLevelNumberKey, 0);
     bool fits = shown >= 1 && (templateCount <= 0 ? shown - 1 == level : (shown - 1) % templateCount == level);
-    return fits ? shown : level + 1;
+    if (fits) return shown;
+    return level >= 0 && level < INT_MAX ? level + 1 : 1;
 }
 
 void LevelManager::SelectLevel(int shown) {
