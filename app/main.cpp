@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
@@ -117,10 +118,13 @@ int main(int argc, char** argv) {
     app.add_option("--scene", scene, "Scene to load")->capture_default_str();
     app.add_option("--settings", settings, "Settings file (default: $XDG_DATA_HOME/deepline/settings.json)");
     app.add_option("--seed", seed, "Seed of the random generator (0: from the clock)");
-    app.add_option("--level", level, "Level to play (stored as the current level)");
+    app.add_option("--level", level, "Level to play, counted as on the screen (1 is the first)")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     app.add_flag("--headless", headless, "Run without a window");
     app.add_flag("--autoplay", autoplay,
-                 "Draw a stroke, press start, play the race to its result and print it");
+                 "Play the level's race plan (or --plan), print both finish times; status 0 won, 1 lost");
+    std::string planFile;
+    app.add_option("--plan", planFile, "Race plan file for --autoplay (implies --autoplay)");
     bool quiet = false;
     app.add_flag("--quiet", quiet, "Show only errors of the log on the console");
     auto* framesOpt =
@@ -144,6 +148,17 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     if (quiet) engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    Autoplay player;
+    if (!planFile.empty()) {
+        std::string err;
+        std::optional<RacePlan> plan = RacePlan::Load(planFile, err);
+        if (!plan) {
+            fmt::print(stderr, "deepline: plan error: {}\n", err);
+            return 2;
+        }
+        player.SetPlan(std::move(*plan));
+        autoplay = true;
+    }
     RegisterGameTypes();
     engine::EngineOptions opts;
     opts.assetsDir = FindAssets(assets);
@@ -193,12 +208,11 @@ int main(int argc, char** argv) {
 
     engine::Engine eng(opts);
     eng.SetRenderBackend(gl ? static_cast<engine::RenderBackend*>(gl.get()) : &null);
-    Autoplay player;
     eng.onBeginFrame = [&] {
         if (windowed) host->PollEvents(eng);
         if (autoplay) player.Step(eng);
     };
-    if (level >= 0) eng.settings().SetInt("Level", level);
+    if (level >= 1) LevelManager::SelectLevel(level);
     // The framework installs itself before the first scene, and is disposed at exit.
     Tavok::Core::InstallFramework(eng);
     struct FrameworkGuard {
@@ -256,17 +270,12 @@ int main(int argc, char** argv) {
         return 4;
     }
     if (!screenshot.empty()) fmt::print("deepline: screenshot written to {}\n", screenshot);
+    int status = 0;
     if (autoplay) {
-        if (!player.finished()) {
-            fmt::print("deepline: autoplay: the race was not decided within {} frames\n", eng.frameCount());
-            return 5;
-        }
         const LevelManager* manager = LevelManager::Instance();
-        fmt::print("deepline: race over: {} on level {} after {:.2f} s\n",
-                   player.result() == "win" ? "you win" : "you lose", manager ? manager->level() : 0,
-                   player.raceSeconds());
+        status = player.Report(manager ? manager->levelNumber() : 0);
     }
     fmt::print("deepline: scene '{}' ran {} frames ({:.2f} s of game time), {} objects\n", scene,
                eng.frameCount(), eng.time(), eng.scene().objects().size());
-    return 0;
+    return status;
 }
