@@ -17,6 +17,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/window/PlatformWindow.h"
 #include "Autoplay.h"
+#include "Version.h"
 #include "framework/core/installers/InstallFramework.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/GameTypes.h"
@@ -121,8 +122,10 @@ int main(int argc, char** argv) {
     app.add_flag("--headless", headless, "Run without a window");
     app.add_flag("--autoplay", autoplay,
                  "Draw a stroke, press start, play the race to its result and print it");
-    bool quiet = false;
-    app.add_flag("--quiet", quiet, "Show only errors of the log on the console");
+    bool quiet = false, verbose = false;
+    auto* quietFlag = app.add_flag("--quiet", quiet, "Show only errors of the log on the console");
+    app.add_flag("--verbose", verbose, "Show the log's information lines on the console too")->excludes(quietFlag);
+    app.set_version_flag("--version", DeeplineVersionText(), "Print the version and exit");
     auto* framesOpt =
         app.add_option("--frames", frames, "Frames to run (headless; in a window: stop after them)")
             ->capture_default_str();
@@ -143,10 +146,25 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
-    if (quiet) engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    // The console shows warnings and errors in a window, errors alone headless or with --quiet,
+    // and information lines too with --verbose. Every line goes to the log file beside the settings.
+    bool inWindow = !*preview && !headless && engine::DisplayAvailable();
+    engine::Log::SetConsoleLevel(verbose                ? engine::LogLevel::Info
+                                 : quiet || !inWindow ? engine::LogLevel::Error
+                                                      : engine::LogLevel::Warning);
+    std::string logError;
+    if (settings != ":memory:" &&
+        !engine::Log::OpenFile(
+            (fs::path(settings.empty() ? engine::SettingsStore::DefaultPath() : settings).parent_path() /
+             "deepline.log")
+                .string(),
+            &logError))
+        engine::Log::Warning("{}; logging to the console only", logError);
     RegisterGameTypes();
     engine::EngineOptions opts;
     opts.assetsDir = FindAssets(assets);
+    engine::Log::Info("{}: assets {}, settings {}", DeeplineVersionText(), opts.assetsDir,
+                      settings.empty() ? engine::SettingsStore::DefaultPath() : settings);
     opts.settingsPath = settings;
     opts.seed = seed;
     opts.screenWidth = width;
