@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
     app.add_flag("--autoplay", autoplay,
                  "Draw a stroke, press start, play the race to its result and print it");
     bool quiet = false, verbose = false;
-    auto* quietFlag = app.add_flag("--quiet", quiet, "Show only errors of the log on the console");
-    app.add_flag("--verbose", verbose, "Show the log's information lines on the console too")->excludes(quietFlag);
+    app.add_flag("--quiet", quiet, "Show only errors of the log on the console");
+    app.add_flag("--verbose", verbose, "Show the log's information lines on the console too (over --quiet)");
     app.set_version_flag("--version", DeeplineVersionText(), "Print the version and exit");
     auto* framesOpt =
         app.add_option("--frames", frames, "Frames to run (headless; in a window: stop after them)")
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     int previewFrames = 60;
     CLI::App* preview = app.add_subcommand("preview", "Render a template or scene in edit mode to a PNG");
     preview->fallthrough();  // --assets, --width, ... may follow the subcommand
-    preview->add_option("target", previewTarget, "Template (Prefabs/Levels/Level3) or scene name")
+    preview->add_option("target", previewTarget, "Template (Prefabs/Levels/Level2) or scene name")
         ->required();
     preview->add_option("--out", previewOut, "PNG file to write")->required();
     preview->add_option("--frames", previewFrames, "Edit-mode frames before the picture")
