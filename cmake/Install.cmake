@@ -17,19 +17,18 @@ endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 # cpack (in a build of the game alone: `make package`) writes deepline_VERSION_ARCH.deb. The shared
-# libraries it needs are found by dpkg-shlibdeps; the font is read at run time, the GL drivers are
-# loaded by libglvnd, so those are named here.
+# libraries it links are found by dpkg-shlibdeps. Named here: the font, read at run time, and the GL
+# and EGL dispatch libraries, which libepoxy and GLFW open at run time (so no linked library shows
+# them); the drivers behind those are only recommended, since a headless race draws nothing.
 set(DEEPLINE_MAINTAINER "The Deepline developers <deepline@example.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME deepline)
 set(CPACK_PACKAGE_VENDOR "The Deepline developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "drill racing game: draw your drill, beat the bot to the bottom")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Two drill vehicles race down through a slice of diggable ground. You shape your drills by\n"
-    "drawing a stroke, a bot draws its own; obstacles stop or shatter, diamonds boost, and the first\n"
-    "vehicle across the finish line wins.")
-string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_DESCRIPTION "Two drill vehicles race down through a slice of diggable ground. \
+You shape your drills by drawing a stroke and a bot draws its own. Obstacles stop or shatter, \
+diamonds boost, and the first vehicle across the finish line wins.")
 set(CPACK_PACKAGE_CONTACT "${DEEPLINE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -38,6 +37,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, libgl1, libegl1")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri, libegl-mesa0")
 include(CPack)
