@@ -147,13 +147,14 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     // The console shows warnings and errors in a window, errors alone headless or with --quiet,
-    // and information lines too with --verbose. Every line goes to the log file beside the settings.
+    // and information lines too with --verbose. Every line of a game run goes to the log file beside
+    // the settings (a preview keeps out of the player's data folder).
     bool inWindow = !*preview && !headless && engine::DisplayAvailable();
     engine::Log::SetConsoleLevel(verbose                ? engine::LogLevel::Info
                                  : quiet || !inWindow ? engine::LogLevel::Error
                                                       : engine::LogLevel::Warning);
     std::string logError;
-    if (settings != ":memory:" &&
+    if (!*preview && settings != ":memory:" &&
         !engine::Log::OpenFile(
             (fs::path(settings.empty() ? engine::SettingsStore::DefaultPath() : settings).parent_path() /
              "deepline.log")

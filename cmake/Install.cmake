@@ -5,6 +5,7 @@
 #   PREFIX/share/applications/deepline.desktop       the menu entry
 #   PREFIX/share/icons/hicolor/NxN/apps/deepline.png the icon (made by tools/make_icon.py)
 #   PREFIX/share/doc/deepline/copyright              the licence
+#   PREFIX/share/man/man6/deepline.6                 the manual page
 include(GNUInstallDirs)
 
 install(TARGETS deepline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -15,6 +16,8 @@ foreach(size 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME deepline.png)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/deepline.6.in ${CMAKE_BINARY_DIR}/deepline.6 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/deepline.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # cpack (in a build of the game alone: `make package`) writes deepline_VERSION_ARCH.deb. The shared
 # libraries it links are found by dpkg-shlibdeps. Named here: the font, read at run time, and the GL

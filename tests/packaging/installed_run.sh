@@ -12,7 +12,7 @@ prefix=$tmp/prefix
 "$cmake" --install "$build" --prefix "$prefix" >"$tmp/install.txt" || { cat "$tmp/install.txt"; fail "cmake --install"; }
 
 for f in bin/deepline share/deepline/assets/Scenes/Game.json share/deepline/assets/Resources/Prefabs/Levels/Level0.json \
-         share/applications/deepline.desktop share/doc/deepline/copyright; do
+         share/applications/deepline.desktop share/doc/deepline/copyright share/man/man6/deepline.6; do
   [ -s "$prefix/$f" ] || fail "$f is not installed"
 done
 [ -x "$prefix/bin/deepline" ] || fail "bin/deepline is not executable"
@@ -38,5 +38,14 @@ log=$data/deepline/deepline.log
 [ -s "$log" ] || fail "no log file at $log"
 grep -q "\[info\] deepline .*: assets $prefix/share/deepline/assets," "$log" ||
   { head -3 "$log"; fail "the installed binary did not take the installed assets"; }
-"$prefix/bin/deepline" --version | grep -q '^deepline [0-9]' || fail "--version of the installed binary"
+version=$("$prefix/bin/deepline" --version) || fail "--version of the installed binary"
+grep -q '^deepline [0-9]' <<<"$version" || fail "--version printed: $version"
+# The manual page names the installed version and every flag of --help.
+man=$(sed 's/\\-/-/g' "$prefix/share/man/man6/deepline.6")
+grep -qF "\"deepline $(cut -d' ' -f2 <<<"$version")\"" <<<"$man" || fail "the manual page is not of version $version"
+for help in "" preview; do
+  for flag in $("$prefix/bin/deepline" $help --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+    grep -qF -- "$flag" <<<"$man" || fail "'$flag' of 'deepline $help --help' is not in the manual page"
+  done
+done
 echo "installed run: ok"
