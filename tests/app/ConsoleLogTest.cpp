@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "support/Harness.h"
 #include "support/Process.h"
@@ -13,13 +11,6 @@
 namespace {
 
 using support::ShellQuote;
-
-std::string ReadAll(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 struct ConsoleCase {
     const char* name;
@@ -59,7 +50,7 @@ TEST(ConsoleLog, HeadlessRunsPrintTheResultAndErrors) {
         Check(c, r);
         if (c.unwritableLog) continue;
         // The log file has every line, with its level, whatever the console showed.
-        std::string log = ReadAll(dir.file("data/deepline.log"));
+        std::string log = support::ReadFile(dir.file("data/deepline.log"));
         EXPECT_NE(log.find("] [info] deepline "), std::string::npos) << c.name << ": " << log;
         EXPECT_NE(log.find("] [info] Bot drill stroke"), std::string::npos) << c.name;
         if (c.damagedSettings) {
@@ -83,7 +74,8 @@ TEST(WindowConsole, AWindowShowsWarningsAndErrorsButInformationOnlyWhenVerbose) 
         ASSERT_EQ(r.status == 0 || r.status == 5, true) << c.name << ": " << r.err;  // 5: race not over yet
         Check(c, r);
         if (!c.unwritableLog) {
-            EXPECT_NE(ReadAll(dir.file("data/deepline.log")).find("] [info] deepline "), std::string::npos)
+            EXPECT_NE(support::ReadFile(dir.file("data/deepline.log")).find("] [info] deepline "),
+                      std::string::npos)
                 << c.name;
         }
     }

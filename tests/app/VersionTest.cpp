@@ -1,9 +1,6 @@
 // `deepline --version`: the project version, and the commit when built from a git checkout.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "support/Harness.h"
 #include "support/Process.h"
 
@@ -35,10 +32,8 @@ TEST(Version, AFolderThatIsNoCheckoutGivesTheVersionAlone) {
         " -DOUTPUT=" + ShellQuote(out) + " -DVERSION=9.8.7 -P " +
         ShellQuote(DEEPLINE_SOURCE_DIR "/cmake/WriteVersion.cmake"));
     ASSERT_EQ(r.status, 0) << r.err;
-    std::ifstream in(out);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    EXPECT_NE(ss.str().find("return \"deepline 9.8.7\";"), std::string::npos) << ss.str();
+    std::string text = support::ReadFile(out);
+    EXPECT_NE(text.find("return \"deepline 9.8.7\";"), std::string::npos) << text;
 }
 
 }  // namespace

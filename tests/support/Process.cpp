@@ -30,11 +30,15 @@ ProcessResult RunProcess(const std::string& command) {
     while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
     int st = pclose(p);
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
-    std::ifstream in(errFile);
+    r.err = ReadFile(errFile);
+    return r;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    r.err = ss.str();
-    return r;
+    return ss.str();
 }
 
 }  // namespace support

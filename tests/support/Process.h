@@ -1,5 +1,6 @@
 #pragma once
-// Runs a shell command line and keeps its exit status, standard output and standard error.
+// Runs a shell command line and keeps its exit status, standard output and standard error; reads
+// whole files the commands wrote.
 #include <string>
 
 namespace support {
@@ -12,5 +13,7 @@ struct ProcessResult {
 // `command` goes to /bin/sh as it stands: quote outside input with ShellQuote.
 ProcessResult RunProcess(const std::string& command);
 std::string ShellQuote(const std::string& s);
+// The file's bytes, or "" when it cannot be read.
+std::string ReadFile(const std::string& path);
 
 }  // namespace support

@@ -3,22 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/Log.h"
 #include "support/Harness.h"
+#include "support/Process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 struct FileLog {
     FileLog() { engine::Log::SetConsole(false); }
@@ -35,13 +27,13 @@ TEST(LogFile, LinesCarryTheirLevelAndTheFolderIsMade) {
     engine::Log::Warning("the window lost its context");
     engine::Log::Error("settings file is damaged");
     engine::Log::CloseFile();
-    std::string text = ReadAll(file);
+    std::string text = support::ReadFile(file.string());
     for (const char* line : {"[info] loaded level 2\n", "[warning] the window lost its context\n",
                              "[error] settings file is damaged\n"})
         EXPECT_NE(text.find(line), std::string::npos) << "missing '" << line << "' in:\n" << text;
     // Closed: later lines no longer reach the file.
     engine::Log::Error("after the close");
-    EXPECT_EQ(ReadAll(file).find("after the close"), std::string::npos);
+    EXPECT_EQ(support::ReadFile(file.string()).find("after the close"), std::string::npos);
 }
 
 TEST(LogFile, RotatesAtItsSizeLimitKeepingTheNewestFiles) {
@@ -51,7 +43,8 @@ TEST(LogFile, RotatesAtItsSizeLimitKeepingTheNewestFiles) {
     const size_t limit = 2000;
     ASSERT_TRUE(engine::Log::OpenFile(file.string(), nullptr, limit, 2));
     // About 80 bytes a line: 200 lines fill the file and its two older copies several times over.
-    for (int i = 0; i < 200; ++i) engine::Log::Info("line {:03} of the rotation test, padded to a steady length", i);
+    for (int i = 0; i < 200; ++i)
+        engine::Log::Info("line {:03} of the rotation test, padded to a steady length", i);
     engine::Log::CloseFile();
 
     fs::path first = dir.path() / "deepline.1.log", second = dir.path() / "deepline.2.log";
@@ -63,7 +56,8 @@ TEST(LogFile, RotatesAtItsSizeLimitKeepingTheNewestFiles) {
         EXPECT_GT(fs::file_size(p), limit - 100) << p << " was rotated before it was full";
     EXPECT_FALSE(fs::exists(dir.path() / "deepline.3.log")) << "only two older files are kept";
     // The newest line is in the current file, the older ones shifted up in order.
-    std::string current = ReadAll(file), older = ReadAll(first), oldest = ReadAll(second);
+    std::string current = support::ReadFile(file.string()), older = support::ReadFile(first.string()),
+                oldest = support::ReadFile(second.string());
     EXPECT_NE(current.find("line 199 "), std::string::npos);
     EXPECT_EQ(current.find("line 000 "), std::string::npos);
     ASSERT_NE(older.find("[info] line "), std::string::npos);
