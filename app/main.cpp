@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     // and information lines too with --verbose. Every line of a game run goes to the log file beside
     // the settings (a preview keeps out of the player's data folder).
     bool inWindow = !*preview && !headless && engine::DisplayAvailable();
-    engine::Log::SetConsoleLevel(verbose                ? engine::LogLevel::Info
+    engine::Log::SetConsoleLevel(verbose              ? engine::LogLevel::Info
                                  : quiet || !inWindow ? engine::LogLevel::Error
                                                       : engine::LogLevel::Warning);
     std::string logError;

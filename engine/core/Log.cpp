@@ -29,15 +29,18 @@ std::shared_ptr<spdlog::sinks::sink>& FileSink() {
 
 spdlog::level::level_enum ToSpdlog(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return spdlog::level::info;
-        case LogLevel::Warning: return spdlog::level::warn;
-        case LogLevel::Error: return spdlog::level::err;
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
     }
     return spdlog::level::info;
 }
 
 LogLevel FromSpdlog(spdlog::level::level_enum level) {
-    return level >= spdlog::level::err ? LogLevel::Error
+    return level >= spdlog::level::err    ? LogLevel::Error
            : level == spdlog::level::warn ? LogLevel::Warning
                                           : LogLevel::Info;
 }
@@ -47,8 +50,7 @@ struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
     std::vector<LogLine> lines;
     std::mutex& lock() { return mutex_; }
     void sink_it_(const spdlog::details::log_msg& msg) override {
-        lines.push_back({FromSpdlog(msg.level),
-                         std::string(msg.payload.data(), msg.payload.size())});
+        lines.push_back({FromSpdlog(msg.level), std::string(msg.payload.data(), msg.payload.size())});
     }
     void flush_() override {}
 };
@@ -87,7 +89,7 @@ bool Log::OpenFile(const std::string& path, std::string* error, size_t maxBytes,
         std::filesystem::path folder = std::filesystem::path(path).parent_path();
         if (!folder.empty()) std::filesystem::create_directories(folder, ec);
         sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, std::max<size_t>(maxBytes, 1),
-                                                                     std::clamp<size_t>(maxFiles, 1, 100));
+                                                                      std::clamp<size_t>(maxFiles, 1, 100));
     } catch (const std::exception& e) {
         if (error) *error = fmt::format("cannot write the log file {}: {}", path, e.what());
         return false;
