@@ -1,5 +1,5 @@
 # Deepline: the two commands first.
-#   make play   installs what is missing, builds, starts the game (headless race without a display)
+#   make play   installs what is missing, builds the game alone, starts it (headless race without a display)
 #   make test   installs what is missing, builds, runs every test (window tests under Xvfb)
 
 PRESET ?= default
@@ -7,9 +7,14 @@ BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 ARGS   ?=
 
-.PHONY: play test deps build bench format asan clean
+PREFIX ?= /usr/local
 
-play: deps build
+.PHONY: play test deps build bench format asan clean install package
+
+# Only the game's target: tests and benchmarks wait for `make test`.
+play: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target deepline
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/bin/deepline $(ARGS); \
 	else \
@@ -29,6 +34,18 @@ deps:
 build:
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# A release build of the game alone, installed under PREFIX (stripped), or packed as a .deb.
+install: deps
+	@cmake --preset package >/dev/null
+	@cmake --build build/package -j $(JOBS)
+	@cmake --install build/package --prefix $(PREFIX) --strip
+
+package: deps
+	@cmake --preset package >/dev/null
+	@cmake --build build/package -j $(JOBS)
+	@cd build/package && cpack
+	@ls build/package/deepline_*.deb
 
 bench: deps
 	@cmake --preset release >/dev/null

@@ -18,6 +18,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/window/PlatformWindow.h"
 #include "Autoplay.h"
+#include "Version.h"
 #include "framework/core/installers/InstallFramework.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/GameTypes.h"
@@ -125,8 +126,10 @@ int main(int argc, char** argv) {
                  "Play the level's race plan (or --plan), print both finish times; status 0 won, 1 lost");
     std::string planFile;
     app.add_option("--plan", planFile, "Race plan file for --autoplay (implies --autoplay)");
-    bool quiet = false;
+    bool quiet = false, verbose = false;
     app.add_flag("--quiet", quiet, "Show only errors of the log on the console");
+    app.add_flag("--verbose", verbose, "Show the log's information lines on the console too (over --quiet)");
+    app.set_version_flag("--version", DeeplineVersionText(), "Print the version and exit");
     auto* framesOpt =
         app.add_option("--frames", frames, "Frames to run (headless; in a window: stop after them)")
             ->capture_default_str();
@@ -140,14 +143,28 @@ int main(int argc, char** argv) {
     int previewFrames = 60;
     CLI::App* preview = app.add_subcommand("preview", "Render a template or scene in edit mode to a PNG");
     preview->fallthrough();  // --assets, --width, ... may follow the subcommand
-    preview->add_option("target", previewTarget, "Template (Prefabs/Levels/Level3) or scene name")
+    preview->add_option("target", previewTarget, "Template (Prefabs/Levels/Level2) or scene name")
         ->required();
     preview->add_option("--out", previewOut, "PNG file to write")->required();
     preview->add_option("--frames", previewFrames, "Edit-mode frames before the picture")
         ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
-    if (quiet) engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    // The console shows warnings and errors in a window, errors alone headless or with --quiet,
+    // and information lines too with --verbose. Every line of a game run goes to the log file beside
+    // the settings (a preview keeps out of the player's data folder).
+    bool inWindow = !*preview && !headless && engine::DisplayAvailable();
+    engine::Log::SetConsoleLevel(verbose              ? engine::LogLevel::Info
+                                 : quiet || !inWindow ? engine::LogLevel::Error
+                                                      : engine::LogLevel::Warning);
+    std::string logError;
+    if (!*preview && settings != ":memory:" &&
+        !engine::Log::OpenFile(
+            (fs::path(settings.empty() ? engine::SettingsStore::DefaultPath() : settings).parent_path() /
+             "deepline.log")
+                .string(),
+            &logError))
+        engine::Log::Warning("{}; logging to the console only", logError);
     Autoplay player;
     if (!planFile.empty()) {
         std::string err;
@@ -162,6 +179,8 @@ int main(int argc, char** argv) {
     RegisterGameTypes();
     engine::EngineOptions opts;
     opts.assetsDir = FindAssets(assets);
+    engine::Log::Info("{}: assets {}, settings {}", DeeplineVersionText(), opts.assetsDir,
+                      settings.empty() ? engine::SettingsStore::DefaultPath() : settings);
     opts.settingsPath = settings;
     opts.seed = seed;
     opts.screenWidth = width;
