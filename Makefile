@@ -7,7 +7,7 @@ BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 ARGS   ?=
 
-.PHONY: play test deps build bench format asan clean
+.PHONY: play test deps build bench format asan clean web web-deps serve web-test
 
 play: deps build
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
@@ -22,6 +22,7 @@ test: deps build
 	@if ctest --test-dir $(BUILD) -N -L window 2>/dev/null | grep -q "Total Tests: [1-9]"; then \
 	  xvfb-run -a -s "-screen 0 540x960x24" ctest --test-dir $(BUILD) --output-on-failure -L window; \
 	fi
+	@$(MAKE) --no-print-directory web-test JOBS=$(JOBS)
 
 deps:
 	@scripts/install-deps
@@ -42,6 +43,31 @@ asan: deps
 
 format:
 	@find engine platform framework game app tests bench fuzz tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+# The web build: build/web/deepline.{html,js,wasm,data}. Bullet and PCRE2 are compiled from
+# Debian's sources once (build/web-deps); emcc needs NODE_PATH for its JS tools.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+WEB_JOBS := $(shell j=$(JOBS); [ $$j -gt 4 ] && j=4; echo $$j)
+HOST ?= 127.0.0.1
+PORT ?= 8080
+
+web-deps:
+	@scripts/install-deps --web
+	@scripts/web-deps $(WEB_JOBS)
+
+web: web-deps
+	@$(WEB_ENV) cmake --preset web >/dev/null
+	@$(WEB_ENV) cmake --build build/web -j $(WEB_JOBS) --target deepline
+	@scripts/web-sizes build/web
+
+# The unit tests that run as wasm under node, then the page in headless Chromium.
+web-test: web
+	@$(WEB_ENV) cmake --build build/web -j $(WEB_JOBS)
+	cd build/web && ctest --output-on-failure -j $(WEB_JOBS)
+	NODE_PATH=$(CURDIR)/build/web-tools/node_modules node --test --test-concurrency=1 tests/web/
+
+serve: web
+	@scripts/serve-web build/web $(HOST) $(PORT)
 
 clean:
 	rm -rf build
