@@ -14,6 +14,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/ui/RectTransform.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/vehicles/PlayerController.h"
 
@@ -43,9 +44,9 @@ void RunInBrowser(std::unique_ptr<App> app) {
     __builtin_unreachable();
 }
 
-// The game's state as JSON: frame, screen, stored level, race state and result, and the
-// player's drill (vertex count and size of its mesh), so a page script can see a stroke
-// reshape the drill and a tap start the race.
+// The game's state as JSON: frame, screen, stored level, race state and result, the
+// player's drill (vertex count and size of its mesh) and the buttons on screen, so a page
+// script can see a stroke reshape the drill, find START and check nothing is cut off.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* deepline_state() {
     static std::string text;
     nlohmann::json j;
@@ -69,6 +70,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* deepline_state() {
             engine::Bounds b = mesh->bounds();
             j["drill"] = {{"vertices", mesh->vertices().size()}, {"size", {b.size().x, b.size().y}}};
         }
+    }
+    // Buttons on screen: their rectangles in drawing-buffer pixels from the bottom-left.
+    for (const char* name : {"startButton", "nextButton", "restartButton", "retryButton"}) {
+        engine::SceneObject* o = eng.scene().Find(name);
+        auto* rect = o && o->activeInHierarchy() ? o->GetComponent<engine::RectTransform>() : nullptr;
+        if (!rect) continue;
+        engine::Rect r = rect->screenRect();
+        j[name] = {r.x, r.y, r.width, r.height};
     }
     text = j.dump();
     return text.c_str();
