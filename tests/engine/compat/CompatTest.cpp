@@ -84,8 +84,10 @@ TEST(AtomicSharedPtr, CompareExchangeSwapsOnlyTheExpectedPointer) {
     EXPECT_EQ(*p.load(), 3);
 }
 
-#ifndef __EMSCRIPTEN__
 TEST(AtomicSharedPtr, ConcurrentCopyOnWriteAppendsLoseNothing) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm build has no threads";
+#endif
     engine::compat::AtomicSharedPtr<const std::vector<int>> list(std::make_shared<const std::vector<int>>());
     auto append = [&](int base) {
         for (int i = 0; i < 500; ++i) {
@@ -107,6 +109,5 @@ TEST(AtomicSharedPtr, ConcurrentCopyOnWriteAppendsLoseNothing) {
     for (int i = 0; i < 500; ++i) want.push_back(1000 + i);
     EXPECT_EQ(got, want);
 }
-#endif
 
 }  // namespace

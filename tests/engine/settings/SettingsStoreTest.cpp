@@ -94,6 +94,9 @@ TEST(SettingsStore, LargestIntsLoad) {
 }
 
 TEST(SettingsStore, WriteKilledMidwayLeavesTheOldOrTheNewFile) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm build cannot fork a writer to kill";
+#endif
     support::TempDir dir;
     std::string path = dir.file("settings.json");
     const std::string big(64 * 1024, 'x');  // large enough for a write to be caught halfway
