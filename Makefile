@@ -7,7 +7,7 @@ BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 ARGS   ?=
 
-.PHONY: play test deps build bench format asan clean web web-deps serve web-test
+.PHONY: play test deps build bench format asan clean web web-deps serve web-test web-bench
 
 play: deps build
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
@@ -65,6 +65,10 @@ web-test: web
 	@$(WEB_ENV) cmake --build build/web -j $(WEB_JOBS)
 	cd build/web && ctest --output-on-failure -j $(WEB_JOBS)
 	NODE_PATH=$(CURDIR)/build/web-tools/node_modules node --test --test-concurrency=1 tests/web/
+
+# Download size, time to the first frame and frames per second in headless Chromium.
+web-bench: web
+	node bench/web/figures.js
 
 serve: web
 	@scripts/serve-web build/web $(HOST) $(PORT)

@@ -10,7 +10,6 @@
 
 (function () {
   const kDataDir = '/home/web_user/.local/share/deepline';
-  const started = performance.now();
   const loading = document.getElementById('loading');
   const progress = document.getElementById('progress');
   const status = document.getElementById('status');
@@ -24,7 +23,7 @@
   });
 
   const page = {
-    readyMs: null,     // milliseconds from the page script's start to the first frame drawn
+    readyMs: null,     // milliseconds from the start of the navigation to the first frame drawn
     ended: null,       // exit status once a run has ended (an autoplay race)
     syncs: 0,          // copies of the settings folder written to the browser's storage
     syncing: false,
@@ -83,7 +82,7 @@
   Module.onAbort = function (what) { fail('The game stopped: ' + what); };
   Module.deeplineSyncStorage = syncStorage;
   Module.deeplineFirstFrame = function () {
-    page.readyMs = performance.now() - started;
+    page.readyMs = performance.now();
     loading.classList.add('done');
   };
   Module.deeplineEnded = function (code) {

@@ -83,7 +83,15 @@ test('a quick tap (press and release between two frames) on START starts the rac
      { todo: 'needs the engine\'s tap latch in input sampling (being added on its own branch)' }, async () => {
   const { page } = await openGame();
   const b = await h.startButtonCss(page);
-  await page.touchscreen.tap(b.x + b.width / 2, b.y + b.height / 2);
+  // Both events in one task of the page: no frame can run between them.
+  await page.evaluate(([x, y]) => {
+    const c = document.getElementById('canvas');
+    const t = new Touch({ identifier: 7, target: c, clientX: x, clientY: y, pageX: x, pageY: y, screenX: x, screenY: y });
+    const init = (down) => ({ touches: down ? [t] : [], targetTouches: down ? [t] : [], changedTouches: [t],
+                              bubbles: true, cancelable: true });
+    c.dispatchEvent(new TouchEvent('touchstart', init(true)));
+    c.dispatchEvent(new TouchEvent('touchend', init(false)));
+  }, [b.x + b.width / 2, b.y + b.height / 2]);
   await h.frames(page, 3);
   assert.equal((await h.state(page)).started, true);
   await page.context().close();
