@@ -179,3 +179,24 @@ test('the game survives the loss of its GL context and draws again once it is ba
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+test('a hidden page pauses the game and writes the settings to the browser storage', async () => {
+  const { page } = await openGame();
+  await h.frames(page, 5);
+  const syncsBefore = await page.evaluate(() => window.deepline.syncs);
+  const setHidden = (hidden) => page.evaluate((on) => {
+    Object.defineProperty(document, 'hidden', { value: on, configurable: true });
+    Object.defineProperty(document, 'visibilityState', { value: on ? 'hidden' : 'visible', configurable: true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  }, hidden);
+  await setHidden(true);
+  await page.waitForTimeout(100);
+  const pausedAt = (await h.state(page)).frame;
+  await page.waitForTimeout(400);
+  assert.equal((await h.state(page)).frame, pausedAt, 'no frames while hidden');
+  await page.waitForFunction((n) => window.deepline.syncs > n && !window.deepline.syncing, syncsBefore, { timeout: 5000 });
+  await setHidden(false);
+  await h.frames(page, 5);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
