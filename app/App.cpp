@@ -133,7 +133,7 @@ bool App::Step() {
     if (m_host->ShouldClose()) return false;
     if (m_host->contextLost()) {
         if (m_gl) DropRenderDevice();
-    } else if (m_host->TakeContextRestored() || !m_gl) {
+    } else if (m_host->TakeContextRestored()) {
         ResetRenderDevice();
     }
     if (!m_host->focused() || !m_gl) {

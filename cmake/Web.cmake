@@ -22,6 +22,8 @@ endfunction()
 foreach(t glm::glm nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog CLI11::CLI11)
   deepline_web_interface(${t})
 endforeach()
+# Sound, once the engine has its OpenAL device: the browser build links Emscripten's OpenAL
+# (-lopenal); its target belongs here beside these, under the name the native build finds.
 # Nothing to link: GL and the window come from the browser.
 deepline_web_interface(PkgConfig::EPOXY)
 deepline_web_interface(glfw)
