@@ -1,6 +1,7 @@
 # Deepline: the two commands first.
 #   make play   installs what is missing, builds, starts the game (headless race without a display)
-#   make test   installs what is missing, builds, runs every test (window tests under Xvfb)
+#   make test   installs what is missing, builds, runs every test (window tests under Xvfb, then
+#               the web build's wasm unit tests under node and its page in headless Chromium)
 
 PRESET ?= default
 BUILD  := build/$(PRESET)
@@ -22,7 +23,8 @@ test: deps build
 	@if ctest --test-dir $(BUILD) -N -L window 2>/dev/null | grep -q "Total Tests: [1-9]"; then \
 	  xvfb-run -a -s "-screen 0 540x960x24" ctest --test-dir $(BUILD) --output-on-failure -L window; \
 	fi
-	@$(MAKE) --no-print-directory web-test JOBS=$(JOBS)
+	@# The web build is one build whatever the native preset; `make asan` does not repeat it.
+	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory web-test JOBS=$(JOBS); fi
 
 deps:
 	@scripts/install-deps
