@@ -66,7 +66,7 @@ web: web-deps
 web-test: web
 	@$(WEB_ENV) cmake --build build/web -j $(WEB_JOBS)
 	cd build/web && ctest --output-on-failure -j $(WEB_JOBS)
-	NODE_PATH=$(CURDIR)/build/web-tools/node_modules node --test --test-concurrency=1 tests/web/
+	node --test --test-concurrency=1 tests/web/
 
 # Download size, time to the first frame and frames per second in headless Chromium.
 web-bench: web
