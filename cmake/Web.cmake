@@ -43,7 +43,7 @@ if(DEEPLINE_TESTS)
   set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
   add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
   foreach(t gtest gmock gtest_main)
-    target_compile_options(${t} PRIVATE -w)
+    target_compile_options(${t} PRIVATE -w -O0)
     if(NOT TARGET GTest::${t})  # newer GoogleTest sources name their aliases themselves
       add_library(GTest::${t} ALIAS ${t})
     endif()
