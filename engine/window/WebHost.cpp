@@ -82,6 +82,9 @@ private:
         int h = std::max(1, static_cast<int>(std::lround(cssH * ratio)));
         m_cssWidth = cssW > 0 ? cssW : 1;
         m_cssHeight = cssH > 0 ? cssH : 1;
+        // Where the canvas sits in the page: mouse moves are followed on the whole window.
+        m_cssLeft = EM_ASM_DOUBLE({ return document.getElementById('canvas').getBoundingClientRect().left; });
+        m_cssTop = EM_ASM_DOUBLE({ return document.getElementById('canvas').getBoundingClientRect().top; });
         if (w == m_width && h == m_height) return false;
         emscripten_set_canvas_element_size(kCanvas, w, h);
         m_width = w;
@@ -126,7 +129,9 @@ private:
         if (type == EMSCRIPTEN_EVENT_MOUSEMOVE && !self->m_mouseHeld) return EM_FALSE;
         bool held = type != EMSCRIPTEN_EVENT_MOUSEUP;
         if (!held) self->m_mouseHeld = false;
-        self->Pointer(self->ToPixels(static_cast<double>(e->targetX), static_cast<double>(e->targetY)), held);
+        self->Pointer(self->ToPixels(static_cast<double>(e->clientX) - self->m_cssLeft,
+                                     static_cast<double>(e->clientY) - self->m_cssTop),
+                      held);
         return EM_TRUE;
     }
 
@@ -167,7 +172,7 @@ private:
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE m_context;
     Engine* m_engine = nullptr;
     int m_width = 0, m_height = 0;
-    double m_cssWidth = 1, m_cssHeight = 1;
+    double m_cssWidth = 1, m_cssHeight = 1, m_cssLeft = 0, m_cssTop = 0;
     long m_touch = -1;
     bool m_mouseHeld = false;
     bool m_visible = true;

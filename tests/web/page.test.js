@@ -200,3 +200,19 @@ test('a hidden page pauses the game and writes the settings to the browser stora
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
+
+test('in a wide window the mouse works too: a click on START in the centred canvas starts the race', async () => {
+  const { page } = await openGame();
+  await page.setViewportSize({ width: 844, height: 390 });
+  await h.frames(page, 5);
+  const b = await h.startButtonCss(page);
+  assert.ok(b.x > 200, 'the canvas is offset from the left edge');
+  await page.mouse.move(b.x + b.width / 2, b.y + b.height / 2);
+  await page.mouse.down();
+  await h.frames(page, 3);
+  await page.mouse.up();
+  await h.frames(page, 3);
+  assert.equal((await h.state(page)).started, true);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
