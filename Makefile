@@ -1,5 +1,5 @@
 # Deepline: the two commands first.
-#   make play   installs what is missing, builds, starts the game (headless race without a display)
+#   make play   installs what is missing, builds the game alone, starts it (headless race without a display)
 #   make test   installs what is missing, builds, runs every test (window tests under Xvfb, then
 #               the web build's wasm unit tests under node and its page in headless Chromium)
 
@@ -8,9 +8,14 @@ BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 ARGS   ?=
 
-.PHONY: play test deps build bench format asan clean web web-deps serve web-test web-bench
+PREFIX ?= /usr/local
 
-play: deps build
+.PHONY: play test deps build bench format asan clean install package web web-deps serve web-test web-bench
+
+# Only the game's target: tests and benchmarks wait for `make test`.
+play: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target deepline
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/bin/deepline $(ARGS); \
 	else \
@@ -33,6 +38,18 @@ build:
 	@cmake --preset $(PRESET) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# A release build of the game alone, installed under PREFIX (stripped), or packed as a .deb.
+install: deps
+	@cmake --preset package >/dev/null
+	@cmake --build build/package -j $(JOBS)
+	@cmake --install build/package --prefix $(PREFIX) --strip
+
+package: deps
+	@cmake --preset package >/dev/null
+	@cmake --build build/package -j $(JOBS)
+	@cd build/package && cpack
+	@ls build/package/deepline_*.deb
+
 bench: deps
 	@cmake --preset release >/dev/null
 	@cmake --build build/release -j $(JOBS)
@@ -45,6 +62,9 @@ asan: deps
 
 format:
 	@find engine platform framework game app tests bench fuzz tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build
 
 # The web build: build/web/deepline.{html,js,wasm,data}. Bullet and PCRE2 are compiled from
 # Debian's sources once (build/web-deps); emcc needs NODE_PATH for its JS tools.
@@ -74,6 +94,3 @@ web-bench: web
 
 serve: web
 	@scripts/serve-web build/web $(HOST) $(PORT)
-
-clean:
-	rm -rf build

@@ -10,8 +10,8 @@
 #include "framework/core/installers/InstallFramework.h"
 #include "game/level_flow/LevelManager.h"
 
-App::App(AppConfig config, engine::EngineOptions options)
-    : m_config(std::move(config)), m_options(std::move(options)) {}
+App::App(AppConfig config, engine::EngineOptions options, Autoplay player)
+    : m_config(std::move(config)), m_options(std::move(options)), m_player(std::move(player)) {}
 
 App::~App() {
     // The framework is disposed before the engine it stands on.
@@ -68,7 +68,7 @@ int App::Start() {
         if (m_config.autoplay) m_player.Step(*m_engine);
     };
     if (m_host) m_host->Attach(eng);
-    if (c.level >= 0) eng.settings().SetInt("Level", c.level);
+    if (c.level >= 1) LevelManager::SelectLevel(c.level);
     // The framework installs itself before the first scene, and is disposed at exit.
     Tavok::Core::InstallFramework(eng);
     m_frameworkInstalled = true;
@@ -167,18 +167,13 @@ int App::Finish() {
         return 4;
     }
     if (!m_config.screenshot.empty()) fmt::print("deepline: screenshot written to {}\n", m_config.screenshot);
+    int status = 0;
     if (m_config.autoplay) {
-        if (!m_player.finished()) {
-            fmt::print("deepline: autoplay: the race was not decided within {} frames\n", eng.frameCount());
-            return 5;
-        }
         const LevelManager* manager = LevelManager::Instance();
-        fmt::print("deepline: race over: {} on level {} after {:.2f} s\n",
-                   m_player.result() == "win" ? "you win" : "you lose", manager ? manager->level() : 0,
-                   m_player.raceSeconds());
+        status = m_player.Report(manager ? manager->levelNumber() : 0);
     }
     fmt::print("deepline: scene '{}' ran {} frames ({:.2f} s of game time), {} objects\n", m_config.scene,
                eng.frameCount(), eng.time(), eng.scene().objects().size());
     std::fflush(stdout);
-    return 0;
+    return status;
 }

@@ -18,7 +18,7 @@ class NullRenderDevice;
 struct AppConfig {
     std::string scene = "Game";
     std::string screenshot;
-    int level = -1;
+    int level = -1;  // as shown to the player, 1 for the first; below 1: the stored one
     int frames = 600;
     bool framesGiven = false;  // --frames was on the command line
     float dt = 1.0f / 60.0f;
@@ -30,7 +30,7 @@ struct AppConfig {
 
 class App {
 public:
-    App(AppConfig config, engine::EngineOptions options);
+    App(AppConfig config, engine::EngineOptions options, Autoplay player);
     ~App();
     App(const App&) = delete;
     App& operator=(const App&) = delete;

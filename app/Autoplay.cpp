@@ -1,75 +1,179 @@
 #include "Autoplay.h"
 
-#include <array>
+#include <fmt/format.h>
+
+#include <filesystem>
 
 #include "engine/core/Engine.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
+#include "game/drawing/LineManager.h"
+#include "game/level_flow/Finish.h"
 #include "game/level_flow/LevelManager.h"
+#include "game/vehicles/BotController.h"
+#include "game/vehicles/PlayerController.h"
 
 namespace {
 
-// The stroke, in fractions of the screen: a hook that runs left, then down and back right.
-constexpr std::array<engine::Vec2, 16> kStroke{{{0.62f, 0.20f}, {0.58f, 0.20f}, {0.54f, 0.20f}, {0.50f, 0.20f},
-                                                {0.46f, 0.20f}, {0.42f, 0.195f}, {0.39f, 0.185f}, {0.37f, 0.17f},
-                                                {0.365f, 0.15f}, {0.37f, 0.13f}, {0.38f, 0.11f}, {0.40f, 0.09f},
-                                                {0.43f, 0.075f}, {0.46f, 0.07f}, {0.49f, 0.07f}, {0.52f, 0.072f}}};
+// Played on a level that ships no plan: a hook that runs left, then down and back right.
+constexpr const char* kBuiltinPlan =
+    "stroke 0.05: 670,384 626,384 583,384 540,384 497,384 454,374 421,355 400,326 394,288 400,250 410,211 "
+    "432,173 464,144 497,134 529,134 562,138\n"
+    "start 0.6\n";
 
-engine::Vec2 Pixel(engine::Engine& eng, engine::Vec2 f) {
-    return {f.x * static_cast<float>(eng.screenWidth()), f.y * static_cast<float>(eng.screenHeight())};
-}
+bool Contains(const std::string& tag, const char* word) { return tag.find(word) != std::string::npos; }
 
 }  // namespace
 
+void Autoplay::Fail(const RacePlan::Action& a, const std::string& problem) {
+    if (m_error.empty()) m_error = m_plan->ErrorAt(a, problem);
+}
+
+bool Autoplay::ToScreen(engine::Vec2 p, engine::Vec2& pixel) const {
+    pixel = m_panelOrigin + p * m_scale;
+    return p.x >= 0 && p.y >= 0 && p.x <= m_panelSize.x && p.y <= m_panelSize.y;
+}
+
+void Autoplay::Hook(engine::Engine& eng) {
+    LevelManager* manager = LevelManager::Instance();
+    Finish* finish = Finish::Instance();
+    // The level is built in the manager's first frame; its finish line comes with it.
+    if (!manager || !finish) return;
+    m_hooked = true;
+    if (!m_plan) {
+        std::string path =
+            (std::filesystem::path(eng.options().assetsDir) / "Plans" / fmt::format("Level{}.plan", manager->level()))
+                .string();
+        std::string err;
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) {
+            m_plan = RacePlan::Load(path, err);
+            if (!m_plan) {
+                m_error = err;
+                return;
+            }
+        } else {
+            m_plan = RacePlan::Parse(kBuiltinPlan, "built-in plan", err);
+        }
+    }
+    m_planName = m_plan->file;
+    manager->OnStartLevel.Add([this, &eng] { m_raceStart = eng.time(); });
+    finish->OnFinish.Add([this, &eng](engine::SceneObject* obj, int position) {
+        if (obj) OnArrival(eng, Contains(obj->tag(), "Player"), position);
+    });
+
+    // Where the panel is: plan points are reference pixels from its bottom-left corner.
+    m_scale = engine::Canvas::ScaleFactorFor(engine::Canvas::kReferenceResolution,
+                                             engine::Vec2(static_cast<float>(eng.screenWidth()),
+                                                          static_cast<float>(eng.screenHeight())));
+    const engine::RectTransform* panel = nullptr;
+    if (LineManager* lines = LineManager::Instance()) panel = lines->drawPanel();
+    if (panel) {
+        engine::Rect r = panel->screenRect();
+        m_panelOrigin = {r.x, r.y};
+        m_panelSize = engine::Vec2(r.width, r.height) / m_scale;
+    }
+    for (const RacePlan::Action& a : m_plan->actions) {
+        if (a.kind != RacePlan::Action::Kind::Stroke) continue;
+        if (!panel) {
+            Fail(a, "the scene has no drawing panel to draw on");
+            return;
+        }
+        for (engine::Vec2 p : a.points) {
+            engine::Vec2 pixel;
+            if (!ToScreen(p, pixel)) {
+                Fail(a, fmt::format("the point {},{} lies outside the drawing panel (0..{} x 0..{})", p.x, p.y,
+                                    m_panelSize.x, m_panelSize.y));
+                return;
+            }
+        }
+    }
+}
+
+void Autoplay::OnArrival(engine::Engine& eng, bool isPlayer, int position) {
+    double t = eng.time() - m_raceStart;
+    double& mine = isPlayer ? m_playerTime : m_botTime;
+    if (std::isnan(mine)) mine = t;
+    PlayerController* player = PlayerController::Instance();
+    BotController* bot = BotController::Instance();
+    if (position == 1) {
+        m_result = isPlayer ? "win" : "lose";
+        m_doneTime = eng.time();
+        // The game has stopped both; the loser goes on to the line to be timed.
+        if (isPlayer && bot) bot->SetMIsStartLevel(true);
+        if (!isPlayer && player) player->SetMIsStartLevel(true);
+    }
+    if (!std::isnan(m_playerTime) && !std::isnan(m_botTime)) {
+        if (player) player->SetMIsStartLevel(false);
+        if (bot) bot->SetMIsStartLevel(false);
+        m_done = true;
+    }
+}
+
 void Autoplay::Step(engine::Engine& eng) {
     engine::InputState& in = eng.input();
-    ++m_frame;
-    switch (m_phase) {
-        case Phase::WaitForScene:
-            if (LevelManager::Instance() && m_frame > 2) m_phase = Phase::Draw;
-            break;
-        case Phase::Draw:
-            m_pointer = Pixel(eng, kStroke[static_cast<size_t>(m_strokeIndex)]);
-            in.SetRawPointer(m_pointer, true);
-            if (++m_strokeIndex == static_cast<int>(kStroke.size())) m_phase = Phase::Release;
-            break;
-        case Phase::Release:
-            // Its own last position: a window's real cursor may be anywhere.
-            in.SetRawPointer(m_pointer, false);
-            m_phase = Phase::PressStart;
-            break;
-        case Phase::PressStart: {
-            engine::SceneObject* button = eng.scene().Find("startButton");
-            auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
-            if (!rect) {
-                // No start button to press: start the race directly.
-                if (LevelManager* m = LevelManager::Instance()) m->OnStartGameButton();
-                m_phase = Phase::Race;
-                m_raceStart = eng.time();
-                break;
+    // The scripted finger owns the pointer: a window's real cursor may be anywhere.
+    bool held = false;
+    if (!m_hooked && m_error.empty()) Hook(eng);
+    if (m_hooked && m_error.empty() && !m_done) {
+        const std::vector<RacePlan::Action>& actions = m_plan->actions;
+        double now = eng.time();
+        if (m_drawing) {
+            const RacePlan::Action& a = actions[m_next];
+            if (m_pointIndex < a.points.size()) {
+                ToScreen(a.points[m_pointIndex++], m_pointer);
+                held = true;
+            } else {
+                m_drawing = false;  // released this frame
+                ++m_next;
             }
-            engine::Rect r = rect->screenRect();
-            m_pointer = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-            in.SetRawPointer(m_pointer, true);
-            m_phase = Phase::ReleaseStart;
-            break;
-        }
-        case Phase::ReleaseStart:
-            in.SetRawPointer(m_pointer, false);
-            m_phase = Phase::Race;
-            m_raceStart = eng.time();
-            break;
-        case Phase::Race:
-            in.SetRawPointer(m_pointer, false);
-            if (LevelManager* m = LevelManager::Instance()) {
-                if (m->result() != RaceResult::None) {
-                    m_result = m->result() == RaceResult::Win ? "win" : "lose";
-                    m_raceSeconds = eng.time() - m_raceStart;
-                    m_doneTime = eng.time();
-                    m_phase = Phase::Done;
+        } else if (!m_result.empty()) {
+            if (m_next < actions.size())
+                Fail(actions[m_next], fmt::format("at {} s, after the race was decided at {:.2f} s",
+                                                  actions[m_next].time, m_doneTime));
+            else if (eng.time() > m_doneTime + kLoserTimeout)
+                m_done = true;  // the loser never arrived
+        } else if (m_next < actions.size() && actions[m_next].time <= now + 1e-9) {
+            const RacePlan::Action& a = actions[m_next];
+            if (a.kind == RacePlan::Action::Kind::Stroke) {
+                m_drawing = true;
+                m_pointIndex = 1;
+                ToScreen(a.points[0], m_pointer);
+                held = true;
+            } else {
+                ++m_next;
+                engine::SceneObject* button = eng.scene().Find("startButton");
+                auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
+                if (!rect || !button->activeInHierarchy()) {
+                    // No start button to press: start the race directly.
+                    if (LevelManager* m = LevelManager::Instance()) m->OnStartGameButton();
+                } else {
+                    // A tap as short as a phone gives: pressed and released before the next frame.
+                    engine::Rect r = rect->screenRect();
+                    m_pointer = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+                    in.SetRawPointer(m_pointer, true);
                 }
             }
-            break;
-        case Phase::Done:
-            break;
+        }
     }
+    in.SetRawPointer(m_pointer, held);
+}
+
+int Autoplay::Report(int levelNumber) const {
+    if (!m_error.empty()) {
+        fmt::print(stderr, "deepline: plan error: {}\n", m_error);
+        return 2;
+    }
+    if (m_result.empty()) {
+        fmt::print("deepline: autoplay: the race was not decided\n");
+        return 5;
+    }
+    auto time = [](double t) { return std::isnan(t) ? std::string("did not finish") : fmt::format("{:.2f} s", t); };
+    std::string margin = std::isnan(m_playerTime) || std::isnan(m_botTime)
+                             ? std::string("unknown")
+                             : fmt::format("{:+.2f} s", m_botTime - m_playerTime);
+    fmt::print("deepline: race over: {} on level {}: you {}, bot {}, margin {} (plan {})\n",
+               m_result == "win" ? "you win" : "you lose", levelNumber, time(m_playerTime), time(m_botTime), margin,
+               m_planName);
+    return m_result == "win" ? 0 : 1;
 }

@@ -55,9 +55,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* deepline_state() {
     j["frame"] = eng.frameCount();
     j["time"] = eng.time();
     j["screen"] = {eng.screenWidth(), eng.screenHeight()};
-    j["storedLevel"] = eng.settings().GetInt("Level", 0);
+    j["storedLevel"] = eng.settings().GetInt(LevelManager::kLevelKey, 0);
+    j["storedLevelNumber"] = eng.settings().GetInt(LevelManager::kLevelNumberKey, 0);
     if (LevelManager* m = LevelManager::Instance()) {
         j["level"] = m->level();
+        j["levelNumber"] = m->levelNumber();
         j["result"] = m->result() == RaceResult::Win ? "win" : m->result() == RaceResult::Lose ? "lose" : "";
     }
     if (PlayerController* p = PlayerController::Instance()) {

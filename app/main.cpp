@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <filesystem>
+#include <limits>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
@@ -14,8 +15,10 @@
 #include "engine/render/GlRenderDevice.h"
 #include "engine/render/NullRenderDevice.h"
 #include "engine/render/Renderer.h"
+#include "engine/settings/SettingsStore.h"
 #include "engine/window/PlatformWindow.h"
 #include "App.h"
+#include "Version.h"
 #include "WebMain.h"
 #include "game/GameTypes.h"
 
@@ -115,12 +118,17 @@ int main(int argc, char** argv) {
     app.add_option("--scene", scene, "Scene to load")->capture_default_str();
     app.add_option("--settings", settings, "Settings file (default: $XDG_DATA_HOME/deepline/settings.json)");
     app.add_option("--seed", seed, "Seed of the random generator (0: from the clock)");
-    app.add_option("--level", level, "Level to play (stored as the current level)");
+    app.add_option("--level", level, "Level to play, counted as on the screen (1 is the first)")
+        ->check(CLI::Range(1, std::numeric_limits<int>::max()));
     app.add_flag("--headless", headless, "Run without a window");
     app.add_flag("--autoplay", autoplay,
-                 "Draw a stroke, press start, play the race to its result and print it");
-    bool quiet = false;
+                 "Play the level's race plan (or --plan), print both finish times; status 0 won, 1 lost");
+    std::string planFile;
+    app.add_option("--plan", planFile, "Race plan file for --autoplay (implies --autoplay)");
+    bool quiet = false, verbose = false;
     app.add_flag("--quiet", quiet, "Show only errors of the log on the console");
+    app.add_flag("--verbose", verbose, "Show the log's information lines on the console too (over --quiet)");
+    app.set_version_flag("--version", DeeplineVersionText(), "Print the version and exit");
     auto* framesOpt =
         app.add_option("--frames", frames, "Frames to run (headless; in a window: stop after them)")
             ->capture_default_str();
@@ -134,17 +142,49 @@ int main(int argc, char** argv) {
     int previewFrames = 60;
     CLI::App* preview = app.add_subcommand("preview", "Render a template or scene in edit mode to a PNG");
     preview->fallthrough();  // --assets, --width, ... may follow the subcommand
-    preview->add_option("target", previewTarget, "Template (Prefabs/Levels/Level3) or scene name")
+    preview->add_option("target", previewTarget, "Template (Prefabs/Levels/Level2) or scene name")
         ->required();
     preview->add_option("--out", previewOut, "PNG file to write")->required();
     preview->add_option("--frames", previewFrames, "Edit-mode frames before the picture")
         ->capture_default_str();
     CLI11_PARSE(app, argc, argv);
 
-    if (quiet) engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    // The console shows warnings and errors in a window, errors alone headless or with --quiet,
+    // and information lines too with --verbose. Every line of a game run goes to the log file beside
+    // the settings (a preview keeps out of the player's data folder).
+#ifdef __EMSCRIPTEN__
+    constexpr bool kInBrowser = true;  // the page is the window; the browser keeps the console
+#else
+    constexpr bool kInBrowser = false;
+#endif
+    bool inWindow = !*preview && !headless && (kInBrowser || engine::DisplayAvailable());
+    engine::Log::SetConsoleLevel(verbose              ? engine::LogLevel::Info
+                                 : quiet || !inWindow ? engine::LogLevel::Error
+                                                      : engine::LogLevel::Warning);
+    std::string logError;
+    if (!*preview && !kInBrowser && settings != ":memory:" &&
+        !engine::Log::OpenFile(
+            (fs::path(settings.empty() ? engine::SettingsStore::DefaultPath() : settings).parent_path() /
+             "deepline.log")
+                .string(),
+            &logError))
+        engine::Log::Warning("{}; logging to the console only", logError);
+    Autoplay player;
+    if (!planFile.empty()) {
+        std::string err;
+        std::optional<RacePlan> plan = RacePlan::Load(planFile, err);
+        if (!plan) {
+            fmt::print(stderr, "deepline: plan error: {}\n", err);
+            return 2;
+        }
+        player.SetPlan(std::move(*plan));
+        autoplay = true;
+    }
     RegisterGameTypes();
     engine::EngineOptions opts;
     opts.assetsDir = FindAssets(assets);
+    engine::Log::Info("{}: assets {}, settings {}", DeeplineVersionText(), opts.assetsDir,
+                      settings.empty() ? engine::SettingsStore::DefaultPath() : settings);
     opts.settingsPath = settings;
     opts.seed = seed;
     opts.screenWidth = width;
@@ -164,7 +204,7 @@ int main(int argc, char** argv) {
     config.width = width;
     config.height = height;
     // The app lives on the heap: a browser runs its frames after main has returned.
-    auto game = std::make_unique<App>(config, opts);
+    auto game = std::make_unique<App>(config, opts, std::move(player));
     if (int status = game->Start()) return status;
 #ifdef __EMSCRIPTEN__
     RunInBrowser(std::move(game));

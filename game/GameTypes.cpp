@@ -7,6 +7,7 @@
 #include "game/level_flow/Finish.h"
 #include "game/level_flow/LevelLabel.h"
 #include "game/level_flow/LevelManager.h"
+#include "game/level_flow/LevelTuning.h"
 #include "game/mesh/SectionPoint.h"
 #include "game/obstacles/Box.h"
 #include "game/obstacles/ColorObstacle.h"
@@ -33,6 +34,7 @@ void RegisterGameTypes() {
     r.Register<CameraController, engine::Component>("CameraController");
     r.Register<Finish, engine::Component>("Finish");
     r.Register<LevelLabel, engine::Component>("LevelLabel");
+    r.Register<LevelTuning, engine::Component>("LevelTuning");
     r.Register<LineManager, engine::Component>("LineManager");
     // Vehicles and their drills.
     r.Register<VehicleRig, engine::Component>("VehicleRig");

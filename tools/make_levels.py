@@ -20,32 +20,118 @@ import os
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources", "Prefabs", "Levels")
 
-# depth: how far below the start the finish line lies; colours: ground and tunnel.
-# items: (template, x, y) placed in the level. The player races down x = -1.6 and the
-# bot down x = +1.6; crates knock a vehicle back until they break, rocks and spinners stop the
-# drills while touched, diamonds boost the player (a wide drill reaches the ones off its line).
+# depth: how far below the start the finish line lies; colours: ground and tunnel; bot_speed: the
+# bot's sinking speed on this level (the player sinks at 1), carried by the LevelTuning component.
+# items: (template, x, y) or (template, x, y, overrides) placed in the level, overrides being
+# component fields of that instance ({"DestructibleObstacle": {"m_hp": 6}}).
+#
+# The player races down x = -1.6 and the bot down x = +1.6. What the drawing changes:
+# - the trigger box is twice the drill's extent: a stroke W pixels wide on a 540-pixel-wide
+#   screen gives a box W / 320 units wide, a stroke H pixels tall one H / 200 units tall (the
+#   undrawn vehicle's box is 0.8 x 0.8);
+# - diamonds boost only the player and only when its box reaches them, so diamonds off the lane
+#   (dx 0.8 and more) need a wide drill;
+# - crates knock the vehicle back on every hit until they break, so crates just beside the lane
+#   (dx 0.55: inner edge 0.25 from the lane) cost a wide drill, or an undrawn one, many hits
+#   while a narrow drill slips between them;
+# - the box leaves the finish when its top passes the line, so a tall drill finishes later.
+# Crates in the player's lane stay at x <= -0.75, out of reach of the bot's widest drill. The
+# bot's own lane holds rocks and spinners (they stop its spin) and single-hit crates, so its time
+# depends on its speed and not on which built-in stroke it happens to carry.
+# tests/plans holds the plans that show each level: the winning one ships as
+# Plans/Level<N>.plan (played by `deepline --autoplay`), the losing ones are checked by the tests.
 PLAYER_X, BOT_X = -1.6, 1.6
 CRATE, ROCK, SPINNER, DIAMOND = ("Prefabs/Obstacles/Crate", "Prefabs/Obstacles/Rock",
                                  "Prefabs/Obstacles/Spinner", "Prefabs/Pickups/Diamond")
 
 
-def both_lanes(template, y):
-    return [(template, PLAYER_X, y), (template, BOT_X, y)]
+def crate(x, y, hp):
+    return (CRATE, x, y, {"DestructibleObstacle": {"m_hp": hp}})
+
+
+def diamond_row(y, dxs):
+    """Diamonds on both sides of the player's lane, dx from its centre line."""
+    return [(DIAMOND, round(PLAYER_X + s * dx, 3), y) for dx in dxs for s in (-1, 1)]
+
+
+def diamond_field(top, rows, dxs, gap=1.0):
+    return [d for r in range(rows) for d in diamond_row(round(top - r * gap, 3), dxs)]
+
+
+def crate_gate(y, hp, dx=0.55):
+    """Two crates just beside the player's lane: a narrow drill slips between them."""
+    return [crate(round(PLAYER_X - dx, 3), y, hp), crate(round(PLAYER_X + dx, 3), y, hp)]
+
+
+def slalom(top, gates, hp, gap=2.0, dx=0.55):
+    return [c for g in range(gates) for c in crate_gate(round(top - g * gap, 3), hp, dx)]
+
+
+def bot_lane(ys_rock=(), ys_crate=(), ys_spinner=()):
+    return ([(ROCK, BOT_X, y) for y in ys_rock] + [crate(BOT_X, y, 0) for y in ys_crate]
+            + [(SPINNER, BOT_X, y) for y in ys_spinner])
+
+
+def spinners(*ys):
+    """Spinners on the player's line: every drill meets them and stops turning while it does."""
+    return [(SPINNER, PLAYER_X, y) for y in ys]
 
 
 LEVELS = [
-    {"depth": 16, "ground": "#c98a4b", "tunnel": "#3a2418", "sky": "#8ccbf0",
-     "items": both_lanes(CRATE, -5) + both_lanes(ROCK, -12)
-              + [(DIAMOND, PLAYER_X, -8.5), (DIAMOND, PLAYER_X + 0.5, -10.5)]},
-    {"depth": 22, "ground": "#b9784a", "tunnel": "#2f1d14", "sky": "#9fd6c8",
-     "items": both_lanes(CRATE, -5) + both_lanes(CRATE, -13) + [(SPINNER, 0, -9), (SPINNER, 0, -17)]
-              + [(DIAMOND, PLAYER_X, -7.5), (DIAMOND, PLAYER_X - 0.6, -11), (DIAMOND, PLAYER_X + 0.6, -15.5),
-                 (DIAMOND, PLAYER_X, -19)]},
-    {"depth": 28, "ground": "#a0674a", "tunnel": "#281810", "sky": "#f0c38c",
-     "items": both_lanes(CRATE, -4.5) + both_lanes(ROCK, -9) + both_lanes(CRATE, -14) + both_lanes(CRATE, -21)
-              + [(SPINNER, 0, -7), (SPINNER, 0, -12), (SPINNER, 0, -18), (SPINNER, 0, -24)]
-              + [(DIAMOND, PLAYER_X + 0.5, -6), (DIAMOND, PLAYER_X - 0.5, -11), (DIAMOND, PLAYER_X, -16.5),
-                 (DIAMOND, PLAYER_X + 0.6, -19), (DIAMOND, PLAYER_X, -25)]},
+    # 1. A wide drill reaches the diamonds beside the lane.
+    {"depth": 22, "ground": "#c98a4b", "tunnel": "#3a2418", "sky": "#8ccbf0", "bot_speed": 1.268,
+     "items": diamond_field(-3, 3, (0.8, 1.1, 1.4)) + diamond_field(-9, 3, (0.8, 1.1, 1.4))
+              + bot_lane(ys_rock=(-6, -12), ys_spinner=(-9,))},
+    # 2. A narrow drill slips between the crates.
+    {"depth": 18, "ground": "#b9784a", "tunnel": "#2f1d14", "sky": "#9fd6c8", "bot_speed": 0.992,
+     "items": slalom(-4, 5, 3, gap=2.5) + spinners(-15.5)
+              + bot_lane(ys_rock=(-7,), ys_crate=(-11,), ys_spinner=(-15.5,))},
+    # 3. Keep the drill short: the box leaves the finish when its top passes the line.
+    {"depth": 17, "ground": "#a0674a", "tunnel": "#281810", "sky": "#f0c38c", "bot_speed": 1.099,
+     "items": diamond_field(-4, 2, (0.8,)) + diamond_field(-10, 2, (0.8,))
+              + bot_lane(ys_rock=(-5, -13), ys_spinner=(-9,))},
+    # 4. Redraw when the ground changes: diamonds first, crates after.
+    {"depth": 22, "ground": "#c0834f", "tunnel": "#33201a", "sky": "#a8d8f0", "bot_speed": 1.295,
+     "items": diamond_field(-3, 6, (0.8, 1.1, 1.4)) + slalom(-12, 4, 3, gap=2.5)
+              + bot_lane(ys_rock=(-6,), ys_crate=(-14,), ys_spinner=(-10,))},
+    # 5. Hard rock: crates of many hit points beside the lane, after the diamonds.
+    {"depth": 24, "ground": "#b07a52", "tunnel": "#2c1c14", "sky": "#c8e0a0", "bot_speed": 1.103,
+     "items": diamond_field(-3, 4, (0.8, 1.1)) + slalom(-10, 5, 8, gap=2.2)
+              + bot_lane(ys_rock=(-8,), ys_crate=(-15,), ys_spinner=(-19,))},
+    # 6. Crates, then diamonds, then crates: two redraws.
+    {"depth": 26, "ground": "#9c6b48", "tunnel": "#26180f", "sky": "#f0d08c", "bot_speed": 1.2,
+     "items": slalom(-3, 3, 3, gap=2.2) + diamond_field(-11, 5, (0.8, 1.1, 1.4)) + slalom(-18, 3, 3, gap=2.2)
+              + spinners(-9.5) + bot_lane(ys_rock=(-5, -20), ys_crate=(-13,), ys_spinner=(-9.5,))},
+    # 7. Narrow and short: crates down to the finish, and the line close below them.
+    {"depth": 21, "ground": "#b8855a", "tunnel": "#2e1e16", "sky": "#9ccff0", "bot_speed": 1.009,
+     "items": slalom(-4, 7, 3, gap=2.2) + diamond_row(-2, (0.0,))[:1]
+              + bot_lane(ys_rock=(-6, -16), ys_crate=(-10,), ys_spinner=(-13,))},
+    # 8. Wide and flat: the diamonds ask for width, the finish for a flat drill.
+    {"depth": 24, "ground": "#a8744c", "tunnel": "#2a1a12", "sky": "#e8c0a0", "bot_speed": 1.365,
+     "items": diamond_field(-3, 4, (0.8, 1.0)) + diamond_field(-10, 4, (0.8, 1.0)) + diamond_field(-17, 3, (0.8, 1.0))
+             
+              + bot_lane(ys_rock=(-7, -18), ys_crate=(-12,), ys_spinner=(-21,))},
+    # 9. Diamonds, crates, diamonds: wide, narrow, wide again.
+    {"depth": 30, "ground": "#94643f", "tunnel": "#24160e", "sky": "#b8e0d0", "bot_speed": 1.43,
+     "items": diamond_field(-3, 5, (0.8, 1.1, 1.4)) + slalom(-10.5, 4, 4, gap=2.2)
+              + diamond_field(-21, 5, (0.8, 1.1, 1.4)) + spinners(-19)
+              + bot_lane(ys_rock=(-5, -25), ys_crate=(-12, -22), ys_spinner=(-19,))},
+    # 10. Hard rock in the narrow part: the crates take many hits.
+    {"depth": 32, "ground": "#8a5c3c", "tunnel": "#20140c", "sky": "#f0b890", "bot_speed": 1.277,
+     "items": diamond_field(-3, 4, (0.8, 1.0))
+              + slalom(-10, 4, 8, gap=2.0) + diamond_field(-20, 5, (0.8, 1.1, 1.4)) + slalom(-27, 2, 8, gap=2.0)
+              + bot_lane(ys_rock=(-6, -16, -24), ys_crate=(-13,), ys_spinner=(-19,))},
+    # 11. Long race: narrow, wide, narrow, then wide enough for the last diamonds.
+    {"depth": 36, "ground": "#9a6a4a", "tunnel": "#261810", "sky": "#a0c8f0", "bot_speed": 1.274,
+     "items": slalom(-3, 3, 5, gap=2.0) + diamond_field(-10, 5, (0.8, 1.1, 1.4)) + slalom(-17, 3, 5, gap=2.0)
+              + diamond_field(-25, 5, (0.8, 1.0))
+              + spinners(-8.5, -23) + bot_lane(ys_rock=(-5, -20, -30), ys_crate=(-15, -27), ys_spinner=(-8.5, -23))},
+    # 12. The deepest: diamonds and hard crates packed close, turn by turn.
+    {"depth": 38, "ground": "#8c5e40", "tunnel": "#1e120a", "sky": "#f0c8a8", "bot_speed": 1.417,
+     "items": diamond_field(-3, 4, (0.8, 1.1, 1.4)) + slalom(-9, 3, 8, gap=2.0)
+              + diamond_field(-16, 4, (0.8, 1.1, 1.4)) + slalom(-22, 3, 8, gap=2.0)
+              + diamond_field(-29, 4, (0.8, 1.1, 1.4))
+              + spinners(-14.5, -27) + bot_lane(ys_rock=(-6, -18, -32), ys_crate=(-12, -25), ys_spinner=(-14.5, -27))},
 ]
 
 CELL = 0.4        # spacing of the cells
@@ -62,6 +148,14 @@ POOL_MARGIN = 1.0  # ground ready below the bottom edge of the view
 # The pool holds one cell per column for every distinct row height; its period,
 # POOL_ROWS * CELL, must reach from the recycle line down past the view's bottom.
 POOL_ROWS = int(-(-(VIEW_HEIGHT + RECYCLE_ABOVE_TOP + CELL_MASK / 2 + POOL_MARGIN) // CELL))
+
+
+def item(entry):
+    template, x, y = entry[:3]
+    node = {"template": template, "position": [x, y, 0]}
+    if len(entry) > 3:
+        node["components"] = entry[3]
+    return node
 
 
 def level(n, spec):
@@ -83,6 +177,7 @@ def level(n, spec):
     return {
         "id": "level",
         "name": f"Level{n}",
+        "components": [{"type": "LevelTuning", "fields": {"m_botSpeed": spec["bot_speed"]}}],
         "children": [
             {"id": "sky", "name": "Sky", "position": [0, 8, 2],
              "components": [{"type": "SpriteRenderer", "fields": {
@@ -96,8 +191,7 @@ def level(n, spec):
                  "m_color": spec["ground"], "m_size": [2 * HALF_WIDTH + 0.6, field_height], "m_roundness": 0,
                  "m_maskInteraction": 2, "m_sortingOrder": -1}}]},
             {"id": "cells", "name": "Cells", "components": [{"type": "MaskManager"}], "children": cells},
-            {"id": "items", "name": "Items", "children": [
-                {"template": t, "position": [x, y, 0]} for (t, x, y) in spec.get("items", [])]},
+            {"id": "items", "name": "Items", "children": [item(i) for i in spec.get("items", [])]},
             {"id": "finish", "name": "Finish", "position": [0, -depth, 0],
              "components": [
                  {"type": "BoxCollider", "fields": {"m_isTrigger": True, "m_center": [0, trigger_height / 2, 0],

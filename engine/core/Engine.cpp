@@ -18,10 +18,34 @@ Engine* g_current = nullptr;
 }
 
 void InputState::Sample() {
-    m_pressed = m_rawHeld && !m_held;
-    m_released = !m_rawHeld && m_held;
-    m_held = m_rawHeld;
-    m_position = m_rawPosition;
+    if (m_releasePending) {
+        // The second frame of a latched tap. Edges that came since stay for the next sample.
+        m_releasePending = false;
+        m_pressed = false;
+        m_released = true;
+        m_held = false;
+    } else if (!m_held && !m_rawHeld && m_rawDown) {
+        // Pressed and released again between two frames: one frame held at the press position.
+        m_pressed = true;
+        m_released = false;
+        m_held = true;
+        m_position = m_rawDownPosition;
+        m_releasePending = true;
+        m_rawDown = m_rawUp = false;
+    } else if (m_held && m_rawHeld && m_rawUp) {
+        // Released and pressed again between two frames: the release first, the press next frame.
+        m_pressed = false;
+        m_released = true;
+        m_held = false;
+        m_position = m_rawPosition;
+        m_rawUp = false;
+    } else {
+        m_pressed = m_rawHeld && !m_held;
+        m_released = !m_rawHeld && m_held;
+        m_held = m_rawHeld;
+        m_position = m_rawPosition;
+        m_rawDown = m_rawUp = false;
+    }
     for (int i = 0; i < static_cast<int>(Key::Count); ++i) {
         m_keysDown[i] = m_rawKeys[i];
         m_rawKeys[i] = false;

@@ -36,7 +36,16 @@ public:
     bool keyDown(Key k) const { return m_keysDown[static_cast<int>(k)]; }
 
     // Raw state as a backend or a test script reports it; applied at the next sample.
+    // Edges between two samples are latched: a press and release that both fall between
+    // two frames (a quick tap) is seen as held and pressed for one frame at the press
+    // position, then released the next; a release and new press between two frames is
+    // seen as released for one frame, then pressed.
     void SetRawPointer(Vec2 position, bool held) {
+        if (held && !m_rawHeld) {
+            m_rawDown = true;
+            m_rawDownPosition = position;
+        }
+        if (!held && m_rawHeld) m_rawUp = true;
         m_rawPosition = position;
         m_rawHeld = held;
     }
@@ -47,8 +56,10 @@ public:
     void Sample();
 
 private:
-    Vec2 m_rawPosition{0.0f}, m_position{0.0f};
+    Vec2 m_rawPosition{0.0f}, m_position{0.0f}, m_rawDownPosition{0.0f};
     bool m_rawHeld = false, m_held = false, m_pressed = false, m_released = false;
+    bool m_rawDown = false, m_rawUp = false;  // edges since the last sample
+    bool m_releasePending = false;            // a latched tap releases on the next sample
     bool m_rawKeys[static_cast<int>(Key::Count)] = {};
     bool m_keysDown[static_cast<int>(Key::Count)] = {};
 };

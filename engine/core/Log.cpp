@@ -1,10 +1,12 @@
 #include "engine/core/Log.h"
 
 #include <spdlog/sinks/base_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace engine {
 
@@ -19,14 +21,36 @@ std::shared_ptr<spdlog::logger>& Logger() {
     }();
     return l;
 }
+
+std::shared_ptr<spdlog::sinks::sink>& FileSink() {
+    static std::shared_ptr<spdlog::sinks::sink> s;
+    return s;
+}
+
+spdlog::level::level_enum ToSpdlog(LogLevel level) {
+    switch (level) {
+        case LogLevel::Info:
+            return spdlog::level::info;
+        case LogLevel::Warning:
+            return spdlog::level::warn;
+        case LogLevel::Error:
+            return spdlog::level::err;
+    }
+    return spdlog::level::info;
+}
+
+LogLevel FromSpdlog(spdlog::level::level_enum level) {
+    return level >= spdlog::level::err    ? LogLevel::Error
+           : level == spdlog::level::warn ? LogLevel::Warning
+                                          : LogLevel::Info;
+}
 }  // namespace
 
 struct LogCapture::Sink : spdlog::sinks::base_sink<std::mutex> {
     std::vector<LogLine> lines;
     std::mutex& lock() { return mutex_; }
     void sink_it_(const spdlog::details::log_msg& msg) override {
-        lines.push_back({msg.level >= spdlog::level::err ? LogLevel::Error : LogLevel::Info,
-                         std::string(msg.payload.data(), msg.payload.size())});
+        lines.push_back({FromSpdlog(msg.level), std::string(msg.payload.data(), msg.payload.size())});
     }
     void flush_() override {}
 };
@@ -36,6 +60,9 @@ spdlog::logger& Log::logger() {
 }
 void Log::Info(const std::string& m) {
     Logger()->info(m);
+}
+void Log::Warning(const std::string& m) {
+    Logger()->warn(m);
 }
 void Log::Error(const std::string& m) {
     Logger()->error(m);
@@ -51,7 +78,38 @@ void Log::SetConsole(bool on) {
 void Log::SetConsoleLevel(LogLevel least) {
     for (auto& s : Logger()->sinks())
         if (std::dynamic_pointer_cast<spdlog::sinks::stderr_color_sink_mt>(s))
-            s->set_level(least == LogLevel::Error ? spdlog::level::err : spdlog::level::trace);
+            s->set_level(least == LogLevel::Info ? spdlog::level::trace : ToSpdlog(least));
+}
+
+bool Log::OpenFile(const std::string& path, std::string* error, size_t maxBytes, size_t maxFiles) {
+    CloseFile();
+    std::shared_ptr<spdlog::sinks::sink> sink;
+    try {
+        std::error_code ec;
+        std::filesystem::path folder = std::filesystem::path(path).parent_path();
+        if (!folder.empty()) std::filesystem::create_directories(folder, ec);
+        sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, std::max<size_t>(maxBytes, 1),
+                                                                      std::clamp<size_t>(maxFiles, 1, 100));
+    } catch (const std::exception& e) {
+        if (error) *error = fmt::format("cannot write the log file {}: {}", path, e.what());
+        return false;
+    }
+    sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
+    sink->set_level(spdlog::level::trace);
+    Logger()->sinks().push_back(sink);
+    // Information lines are buffered; a warning or an error reaches the disk at once.
+    Logger()->flush_on(spdlog::level::warn);
+    FileSink() = sink;
+    return true;
+}
+
+void Log::CloseFile() {
+    auto& sink = FileSink();
+    if (!sink) return;
+    sink->flush();
+    auto& sinks = Logger()->sinks();
+    sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
+    sink.reset();
 }
 
 LogCapture::LogCapture() : m_sink(std::make_shared<Sink>()) {

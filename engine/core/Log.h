@@ -2,6 +2,7 @@
 // The engine's log, on spdlog. Tests attach a capturing sink.
 #include <fmt/format.h>
 
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,7 +14,7 @@ class logger;
 
 namespace engine {
 
-enum class LogLevel { Info, Error };
+enum class LogLevel { Info, Warning, Error };
 
 struct LogLine {
     LogLevel level;
@@ -23,10 +24,15 @@ struct LogLine {
 class Log {
 public:
     static void Info(const std::string& message);
+    static void Warning(const std::string& message);
     static void Error(const std::string& message);
     template <class... A>
     static void Info(fmt::format_string<A...> f, A&&... args) {
         Info(fmt::format(f, std::forward<A>(args)...));
+    }
+    template <class... A>
+    static void Warning(fmt::format_string<A...> f, A&&... args) {
+        Warning(fmt::format(f, std::forward<A>(args)...));
     }
     template <class... A>
     static void Error(fmt::format_string<A...> f, A&&... args) {
@@ -37,6 +43,17 @@ public:
     static void SetConsole(bool on);
     // The least level the console shows (captures and other sinks still get every line).
     static void SetConsoleLevel(LogLevel least);
+
+    // Also writes every line, with its time and level, to `path` (its folder is made). When a
+    // line would take the file past `maxBytes`, it is renamed NAME.1.EXT (older ones shift up,
+    // the oldest beyond `maxFiles` is dropped) and a new file begun. Replaces a file opened
+    // before. False, with `error` set, when the file cannot be opened: the log goes on without it.
+    static constexpr size_t kFileBytes = 1 << 20;
+    static constexpr size_t kFiles = 3;
+    static bool OpenFile(const std::string& path, std::string* error = nullptr, size_t maxBytes = kFileBytes,
+                         size_t maxFiles = kFiles);
+    // Flushes and closes the log file, if one is open.
+    static void CloseFile();
 };
 
 // While alive, every line logged is also kept here.

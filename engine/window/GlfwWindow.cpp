@@ -22,6 +22,13 @@ public:
         glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) {
             static_cast<GlfwWindow*>(glfwGetWindowUserPointer(win))->m_focused = focused != 0;
         });
+        // Button edges go to the engine as they come, so a click shorter than a frame is latched
+        // by its input sampling instead of being lost between two polls.
+        glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int) {
+            auto* self = static_cast<GlfwWindow*>(glfwGetWindowUserPointer(win));
+            if (button != GLFW_MOUSE_BUTTON_LEFT || !self->m_polling || action == GLFW_REPEAT) return;
+            self->m_polling->input().SetRawPointer(self->Cursor(), action == GLFW_PRESS);
+        });
         m_focused = glfwGetWindowAttrib(w, GLFW_FOCUSED) != 0;
     }
     ~GlfwWindow() override {
@@ -32,18 +39,14 @@ public:
     bool hasWindow() const override { return true; }
 
     void PollEvents(Engine& engine) override {
+        m_polling = &engine;
         glfwPollEvents();
-        int fw = 0, fh = 0, ww = 0, wh = 0;
+        m_polling = nullptr;
+        int fw = 0, fh = 0;
         glfwGetFramebufferSize(m_window, &fw, &fh);
-        glfwGetWindowSize(m_window, &ww, &wh);
         if (fw > 0 && fh > 0 && (fw != engine.screenWidth() || fh != engine.screenHeight()))
             engine.SetScreenSize(fw, fh);
-        double cx = 0, cy = 0;
-        glfwGetCursorPos(m_window, &cx, &cy);
-        // Window coordinates run from the top-left; the engine's pointer from the bottom-left, in pixels.
-        double sx = ww > 0 ? static_cast<double>(fw) / ww : 1.0,
-               sy = wh > 0 ? static_cast<double>(fh) / wh : 1.0;
-        Vec2 p(static_cast<float>(cx * sx), static_cast<float>((wh - cy) * sy));
+        Vec2 p = Cursor();
         bool held = glfwGetMouseButton(m_window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
         engine.input().SetRawPointer(p, held);
         for (int i = 0; i < static_cast<int>(Key::Count); ++i)
@@ -90,7 +93,20 @@ private:
         }
     }
 
+    // The cursor in pixels from the bottom-left (window coordinates run from the top-left).
+    Vec2 Cursor() const {
+        int fw = 0, fh = 0, ww = 0, wh = 0;
+        glfwGetFramebufferSize(m_window, &fw, &fh);
+        glfwGetWindowSize(m_window, &ww, &wh);
+        double cx = 0, cy = 0;
+        glfwGetCursorPos(m_window, &cx, &cy);
+        double sx = ww > 0 ? static_cast<double>(fw) / ww : 1.0,
+               sy = wh > 0 ? static_cast<double>(fh) / wh : 1.0;
+        return Vec2(static_cast<float>(cx * sx), static_cast<float>((wh - cy) * sy));
+    }
+
     GLFWwindow* m_window;
+    Engine* m_polling = nullptr;  // the engine being fed while events are polled
     bool m_focused = true;
     bool m_keys[static_cast<int>(Key::Count)] = {};
 };

@@ -159,7 +159,7 @@ private:
     }
 
     static EM_BOOL OnContextLost(int, const void*, void* user) {
-        Log::Info("web: the GL context was lost; waiting for it to come back");
+        Log::Warning("web: the GL context was lost; waiting for it to come back");
         static_cast<WebHost*>(user)->m_lost = true;
         return EM_TRUE;  // asks the browser to restore it
     }

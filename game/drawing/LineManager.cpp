@@ -19,8 +19,24 @@ void LineManager::OnStart() {
 }
 
 void LineManager::OnUpdate() {
+    if (!PanelShown()) {
+        // A hidden panel (the race is decided) takes no strokes: a drag that was under way
+        // is dropped without reaching the listeners, and nothing new is recorded.
+        if (!m_points.empty()) Clear();
+        return;
+    }
     Record();
     Release();
+}
+
+bool LineManager::PanelShown() const {
+    const engine::RectTransform* panel = m_DrawTabletRectTransform.get();
+    return !panel || panel->sceneObject().activeInHierarchy();
+}
+
+void LineManager::Clear() {
+    if (engine::LineRenderer* line = m_lineRenderer.get()) line->SetPositionCount(0);
+    m_points.clear();
 }
 
 void LineManager::Record() {
@@ -42,8 +58,7 @@ void LineManager::Record() {
 void LineManager::Release() {
     if (!engine::Input::PointerReleased()) return;
     if (OnDrawingLineEnd.HasListeners()) OnDrawingLineEnd.Raise(m_points);
-    if (engine::LineRenderer* line = m_lineRenderer.get()) line->SetPositionCount(0);
-    m_points.clear();
+    Clear();
 }
 
 void LineManager::Describe(engine::TypeBuilder<LineManager>& t) {

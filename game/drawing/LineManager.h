@@ -25,6 +25,8 @@ public:
     const std::vector<engine::Vec3>& points() const { return m_points; }
     float xScreenCof() const { return m_xScreenCof; }
     float yScreenCof() const { return m_yScreenCof; }
+    // The panel's rectangle (null when unset).
+    const engine::RectTransform* drawPanel() const { return m_DrawTabletRectTransform.get(); }
 
     void OnWake() override;
     void OnStart() override;
@@ -35,6 +37,10 @@ public:
 private:
     void Record();
     void Release();
+    // The panel's object is active in the hierarchy (a panel left unset counts as shown).
+    bool PanelShown() const;
+    // Empties the stroke and the live line.
+    void Clear();
 
     engine::Ref<engine::LineRenderer> m_lineRenderer;
     engine::Ref<engine::RectTransform> m_DrawTabletRectTransform;

@@ -8,7 +8,7 @@
 
 void LevelLabel::OnUpdate() {
     LevelManager* manager = LevelManager::Instance();
-    if (!manager || manager->level() == m_shown) return;
-    m_shown = manager->level();
-    if (auto* text = sceneObject().GetComponent<engine::Text>()) text->SetText("Level " + std::to_string(m_shown + 1));
+    if (!manager || manager->levelNumber() == m_shown) return;
+    m_shown = manager->levelNumber();
+    if (auto* text = sceneObject().GetComponent<engine::Text>()) text->SetText("Level " + std::to_string(m_shown));
 }

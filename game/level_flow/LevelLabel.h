@@ -1,6 +1,7 @@
 #pragma once
-// Shows the number of the level being played ("Level 1" for level 0) in the Text
-// component of its own object.
+// Shows the number of the level being played as the player counts it ("Level 1" for the
+// first, "Level 13" for the thirteenth, whichever template it plays) in the Text component
+// of its own object.
 #include "engine/core/Component.h"
 #include "engine/core/TypeRegistry.h"
 

@@ -1,5 +1,6 @@
 #include "game/level_flow/LevelManager.h"
 
+#include <climits>
 #include <cstdint>
 
 #include "engine/assets/Assets.h"
@@ -33,6 +34,8 @@ void LevelManager::OnStart() {
         path = kLevelPrefix + std::string("0");
     }
     m_level = level;
+    m_levelNumber = StoredLevelNumber(level, engine::CurrentAssets().CountTemplates(kLevelFolder));
+    if (Settings::GetInt(kLevelNumberKey, 0) != m_levelNumber) Settings::SetInt(kLevelNumberKey, m_levelNumber);
     if (auto tpl = engine::Assets::LoadTemplate(path))
         engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
     if (Finish* finish = Finish::Instance()) {
@@ -56,9 +59,26 @@ void LevelManager::OnStartGameButton() {
 void LevelManager::RestartLevel() { engine::Scenes::ReloadActive(); }
 void LevelManager::OnRestartLevel() { RestartLevel(); }
 
+int LevelManager::StoredLevelNumber(int level, int templateCount) {
+    int shown = engine::Settings::GetInt(kLevelNumberKey, 0);
+    bool fits = shown >= 1 && (templateCount <= 0 ? shown - 1 == level : (shown - 1) % templateCount == level);
+    if (fits) return shown;
+    return level >= 0 && level < INT_MAX ? level + 1 : 1;
+}
+
+void LevelManager::SelectLevel(int shown) {
+    if (shown < 1) shown = 1;
+    int c = engine::CurrentAssets().CountTemplates(kLevelFolder);
+    engine::Settings::SetInt(kLevelKey, c > 0 ? (shown - 1) % c : shown - 1);
+    engine::Settings::SetInt(kLevelNumberKey, shown);
+}
+
 void LevelManager::NextLevel() {
     int n = engine::Settings::GetInt(kLevelKey, 0);
     int c = engine::CurrentAssets().CountTemplates(kLevelFolder);
+    // The shown number goes on counting (and stops at the largest one rather than turning negative).
+    int shown = StoredLevelNumber(n, c);
+    engine::Settings::SetInt(kLevelNumberKey, shown < INT_MAX ? shown + 1 : shown);
     // Computed in 64 bits; the stored value wraps like a 32-bit integer would.
     int64_t next = static_cast<int64_t>(n) + 1;
     if (c != 0) next %= c;

@@ -19,6 +19,14 @@ public:
     static constexpr const char* kLevelKey = "Level";
     static constexpr const char* kLevelFolder = "Prefabs/Levels";
     static constexpr const char* kLevelPrefix = "Prefabs/Levels/Level";
+    // The number the player sees ("Level 13"), 1 for the first level played. It keeps counting
+    // past the last template while "Level" wraps back to 0.
+    static constexpr const char* kLevelNumberKey = "LevelNumber";
+
+    // Selects the level the player sees as number `shown` (1 or more): stores that number and
+    // the template it plays, (shown - 1) modulo the number of templates. The command line's
+    // --level counts like this.
+    static void SelectLevel(int shown);
 
     static LevelManager* Instance() { return _instance.get(); }
 
@@ -35,6 +43,8 @@ public:
     engine::SceneObject* bot() const { return m_bot.get(); }
     // The level this scene load plays (after any correction of a stale stored number).
     int level() const { return m_level; }
+    // The number shown for this level ("Level 13": 13).
+    int levelNumber() const { return m_levelNumber; }
     // How the race of this scene load was decided (None until the first arrival).
     RaceResult result() const { return m_result; }
 
@@ -43,6 +53,9 @@ public:
 private:
     void LevelCompleateByFinish(engine::SceneObject* obj, int position);
     static void Show(const engine::Ref<engine::SceneObject>& o, bool shown);
+    // The stored number shown for template `level`, or level + 1 when the stored one is missing
+    // or does not fit that template (an older build, an edited file).
+    static int StoredLevelNumber(int level, int templateCount);
 
     engine::Ref<engine::SceneObject> m_loseMenu;
     engine::Ref<engine::SceneObject> m_startMenu;
@@ -53,5 +66,6 @@ private:
     engine::Ref<engine::SceneObject> m_player;
     engine::Ref<engine::SceneObject> m_bot;
     int m_level = 0;
+    int m_levelNumber = 1;
     RaceResult m_result = RaceResult::None;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/SceneSingleton.h"
 #include "engine/physics/Collider.h"
 #include "game/level_flow/LevelManager.h"
+#include "game/level_flow/LevelTuning.h"
 #include "game/vehicles/BotStrokes.h"
 #include "game/vehicles/DrillBuilder.h"
 
@@ -15,7 +16,17 @@ void BotController::OnWake() { engine::RegisterSingleton(this, _instance); }
 void BotController::OnStart() {
     m_botLines = {std::vector<engine::Vec3>(BotStrokes::kStroke0.begin(), BotStrokes::kStroke0.end()),
                   std::vector<engine::Vec3>(BotStrokes::kStroke1.begin(), BotStrokes::kStroke1.end())};
-    if (LevelManager* level = LevelManager::Instance()) level->OnStartLevel.Add([this] { OnSetStartLevelValue(); });
+    if (LevelManager* level = LevelManager::Instance())
+        level->OnStartLevel.Add([this] {
+            TakeLevelSpeed();
+            OnSetStartLevelValue();
+        });
+}
+
+void BotController::TakeLevelSpeed() {
+    // The level's own speed for the bot, when it has one; the level exists by the time the race starts.
+    if (LevelTuning* tuning = LevelTuning::Instance())
+        if (tuning->botSpeed() > 0.0f) m_speed = tuning->botSpeed();
 }
 
 void BotController::OnUpdate() {

@@ -26,7 +26,12 @@ public:
 
     static void Describe(engine::TypeBuilder<BotController>& t);
 
+    float speed() const { return m_speed; }
+
 private:
+    // Takes the bot's speed of the level being played (LevelTuning), if it gives one.
+    void TakeLevelSpeed();
+
     std::vector<std::vector<engine::Vec3>> m_botLines;
     bool m_isCanChangeDrill = true;
     static engine::Ref<BotController> _instance;

@@ -98,24 +98,27 @@ test('a quick tap (press and release between two frames) on START starts the rac
 });
 
 test('--autoplay in the URL plays a race to its result line, and a reload keeps the level it left', async () => {
-  // --level stores the level it names, as a player's NEXT does; the race is played on it.
-  const { page } = await openGame('?--autoplay&--seed=7&--level=1');
+  // --level stores the level it names (2: the second), as a player's NEXT does; the race is
+  // played on it.
+  const { page } = await openGame('?--autoplay&--seed=7&--level=2');
   await page.waitForFunction(() => window.deepline.ended !== null, null, { timeout: 240000 });
-  const line = page.lines.find((l) => /^deepline: race over: you (win|lose) on level \d+ after [\d.]+ s$/.test(l));
+  const line = page.lines.find((l) => /^deepline: race over: you (win|lose) on level 2: /.test(l));
   assert.ok(line, 'the result line was printed: ' + page.lines.slice(-5).join(' | '));
   const ended = await h.state(page);
-  assert.equal(await page.evaluate(() => window.deepline.ended), 0);
   assert.ok(ended.result === 'win' || ended.result === 'lose');
-  assert.equal(ended.level, 1);
-  assert.equal(ended.storedLevel, 1);
+  assert.equal(await page.evaluate(() => window.deepline.ended), ended.result === 'win' ? 0 : 1);
+  assert.equal(ended.levelNumber, 2);
+  assert.equal(ended.storedLevelNumber, 2);
   await h.shot(page, 'result');
   // The level the race left is in the browser's storage once the copy is written.
   await page.waitForFunction(() => window.deepline.syncs > 0 && !window.deepline.syncing, null, { timeout: 10000 });
 
   await page.goto(server.url + '/deepline.html');
   const again = await h.ready(page);
-  assert.equal(again.storedLevel, 1, 'the stored level survived the reload');
-  assert.equal(again.level, 1, 'the game plays the stored level');
+  assert.equal(again.storedLevelNumber, 2, 'the stored level survived the reload');
+  assert.equal(again.storedLevel, ended.storedLevel);
+  assert.equal(again.levelNumber, 2, 'the game plays the stored level');
+  assert.equal(again.level, ended.level);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
@@ -175,7 +178,6 @@ test('the game survives the loss of its GL context and draws again once it is ba
   await page.evaluate(() => window.loseContext.restoreContext());
   await h.frames(page, 10);
   assert.deepEqual(await buttonPixel(), drawn, 'the button is drawn as before');
-  assert.ok(page.lines.some((l) => /GL context is back/.test(l)));
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

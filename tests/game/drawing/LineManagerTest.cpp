@@ -121,3 +121,31 @@ TEST_F(LineManagerTest, NoPointIsAddedOnTheReleaseFrame) {
 }
 
 }  // namespace
+
+// After the race is decided the panel is hidden: dragging over it draws nothing and reaches no
+// listener, and a drag that was under way when it was hidden is dropped.
+TEST_F(LineManagerTest, AHiddenPanelRecordsNothing) {
+    engine::SceneObject* panel = h.scene().Find("panel");
+    ASSERT_NE(panel, nullptr);
+    h.PointerDown({100, 100});
+    h.Step();
+    h.PointerMove({140, 100});
+    h.Step();
+    ASSERT_EQ(manager->points().size(), 2u);
+    panel->SetActive(false);
+    h.PointerMove({180, 100});
+    h.Step();
+    EXPECT_TRUE(manager->points().empty());
+    EXPECT_EQ(line->positionCount(), 0);
+    h.PointerUp();
+    h.Step();
+    Stroke({{100, 100}, {150, 120}, {200, 140}});
+    EXPECT_TRUE(strokes.empty());
+    EXPECT_TRUE(manager->points().empty());
+    EXPECT_EQ(line->positionCount(), 0);
+
+    panel->SetActive(true);
+    Stroke({{100, 100}, {150, 120}});
+    ASSERT_EQ(strokes.size(), 1u);
+    EXPECT_EQ(strokes[0], (std::vector<Vec3>{{100, 100, 0}, {150, 120, 0}}));
+}

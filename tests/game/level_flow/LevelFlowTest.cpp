@@ -11,6 +11,8 @@
 #include "game/level_flow/CameraController.h"
 #include "game/level_flow/Finish.h"
 #include "game/level_flow/LevelManager.h"
+#include "game/level_flow/LevelTuning.h"
+#include "engine/ui/Text.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
 #include "game/GameSceneTest.h"
@@ -33,6 +35,13 @@ protected:
     bool Shown(const char* name) {
         SceneObject* o = Named(h.scene(), name);
         return o && o->activeSelf();
+    }
+    engine::Vec2 StartButtonCentre() {
+        SceneObject* button = Named(h.scene(), "startButton");
+        EXPECT_NE(button, nullptr);
+        if (!button) return engine::Vec2(0.0f);
+        engine::Rect r = button->GetComponent<engine::RectTransform>()->screenRect();
+        return {r.x + r.width / 2, r.y + r.height / 2};
     }
     // Puts a vehicle just above the finish line and races until the finish has counted `n`.
     void RaceThrough(SceneObject& vehicle, int arrivals = 1) {
@@ -82,7 +91,7 @@ TEST_F(LevelFlowTest, StoredLevelPicksItsTemplate) {
 // A number that names no template (an older build had more levels, a damaged value, a
 // negative number) plays level 0 with a logged error instead of a scene that cannot start.
 TEST_F(LevelFlowTest, StoredLevelWithoutTemplateFallsBackToLevelZero) {
-    for (int stale : {7, -3}) {
+    for (int stale : {99, -3}) {
         h.settings().SetInt("Level", stale);
         h.log().Clear();
         Load();
@@ -97,7 +106,9 @@ TEST_F(LevelFlowTest, NextLevelAdvancesAndWrapsAfterTheLast) {
     struct Case {
         int stored, expected;
     };
-    for (Case c : {Case{0, 1}, Case{1, 2}, Case{2, 0}}) {
+    const int last = h.assets().CountTemplates(LevelManager::kLevelFolder) - 1;
+    ASSERT_GE(last, 2);
+    for (Case c : {Case{0, 1}, Case{1, 2}, Case{last, 0}}) {
         h.settings().SetInt("Level", c.stored);
         Load();
         LevelManager::Instance()->NextLevel();
@@ -135,6 +146,72 @@ TEST_F(LevelFlowTest, RestartKeepsTheLevelAndRebuildsEverything) {
     }
 }
 
+// The shown number goes on past the last template while the stored template number wraps, and
+// the command line's selection counts the same way.
+TEST_F(LevelFlowTest, TheLevelNumberKeepsCountingPastTheLastTemplate) {
+    const int count = h.assets().CountTemplates(LevelManager::kLevelFolder);
+    h.settings().SetInt("Level", count - 1);
+    h.settings().SetInt(LevelManager::kLevelNumberKey, count);
+    Load();
+    LevelManager::Instance()->NextLevel();
+    h.Step();
+    h.Step();
+    EXPECT_EQ(h.settings().GetInt("Level"), 0);
+    EXPECT_EQ(h.settings().GetInt(LevelManager::kLevelNumberKey), count + 1);
+    ASSERT_NE(LevelManager::Instance(), nullptr);
+    EXPECT_EQ(LevelManager::Instance()->levelNumber(), count + 1);
+    EXPECT_NE(Named(h.scene(), "Level0"), nullptr);
+    auto* label = Named(h.scene(), "levelLabel")->GetComponent<engine::Text>();
+    EXPECT_EQ(label->text(), "Level " + std::to_string(count + 1));
+
+    struct Case {
+        int shown, level;
+    };
+    for (Case c : {Case{1, 0}, Case{count, count - 1}, Case{count + 1, 0}, Case{2 * count + 3, 2}}) {
+        LevelManager::SelectLevel(c.shown);
+        EXPECT_EQ(h.settings().GetInt("Level"), c.level) << c.shown;
+        Load();
+        EXPECT_EQ(LevelManager::Instance()->levelNumber(), c.shown) << c.shown;
+        EXPECT_NE(Named(h.scene(), "Level" + std::to_string(c.level)), nullptr) << c.shown;
+    }
+}
+
+// A shown number that does not fit the stored template (a settings file from an older build)
+// is set back to the template's own number.
+TEST_F(LevelFlowTest, AShownNumberThatDoesNotFitTheTemplateStartsAgainFromIt) {
+    for (int stale : {0, -4, 5}) {
+        h.settings().SetInt("Level", 2);
+        h.settings().SetInt(LevelManager::kLevelNumberKey, stale);
+        Load();
+        EXPECT_EQ(LevelManager::Instance()->levelNumber(), 3) << stale;
+        EXPECT_EQ(h.settings().GetInt(LevelManager::kLevelNumberKey), 3) << stale;
+    }
+}
+
+TEST_F(LevelFlowTest, TheBotTakesTheLevelsOwnSpeedWhenTheRaceStarts) {
+    h.settings().SetInt("Level", 1);
+    Load();
+    ASSERT_NE(LevelTuning::Instance(), nullptr);
+    auto* bot = BotController::Instance();
+    const float before = bot->speed();
+    ASSERT_NE(LevelTuning::Instance()->botSpeed(), before);
+    LevelManager::Instance()->OnStartGameButton();
+    EXPECT_FLOAT_EQ(bot->speed(), LevelTuning::Instance()->botSpeed());
+    EXPECT_FLOAT_EQ(PlayerController::Instance()->MSpeed(), 1);
+}
+
+// A tap as short as a phone gives: pressed and released between two frames.
+TEST_F(LevelFlowTest, AQuickTapOnStartStartsTheRace) {
+    Load();
+    engine::Vec2 centre = StartButtonCentre();
+    h.PointerDown(centre);
+    h.PointerUp();
+    h.Step(2);
+    EXPECT_FALSE(Shown("startMenu"));
+    EXPECT_TRUE(PlayerController::Instance()->MIsStartLevel());
+    EXPECT_TRUE(BotController::Instance()->MIsStartLevel());
+}
+
 TEST_F(LevelFlowTest, StartButtonHidesTheMenuAndStartsBothVehiclesInOneFrame) {
     Load();
     auto* player = PlayerController::Instance();
@@ -143,10 +220,7 @@ TEST_F(LevelFlowTest, StartButtonHidesTheMenuAndStartsBothVehiclesInOneFrame) {
     EXPECT_FLOAT_EQ(player->MRotateSpeed(), 300);
     EXPECT_FLOAT_EQ(player->MSpeed(), 1);
     // Press and release on the start button, as a player would.
-    SceneObject* button = Named(h.scene(), "startButton");
-    ASSERT_NE(button, nullptr);
-    engine::Rect r = button->GetComponent<engine::RectTransform>()->screenRect();
-    engine::Vec2 centre(r.x + r.width / 2, r.y + r.height / 2);
+    engine::Vec2 centre = StartButtonCentre();
     h.PointerDown(centre);
     h.Step();
     h.PointerUp();
