@@ -79,8 +79,7 @@ test('a touch drag in the panel reshapes the player\'s drill, then a tap on STAR
   await page.context().close();
 });
 
-test('a quick tap (press and release between two frames) on START starts the race',
-     { todo: 'needs the engine\'s tap latch in input sampling (being added on its own branch)' }, async () => {
+test('a quick tap (press and release between two frames) on START starts the race', async () => {
   const { page } = await openGame();
   const b = await h.startButtonCss(page);
   // Both events in one task of the page: no frame can run between them.
