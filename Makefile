@@ -1,6 +1,7 @@
 # Deepline: the two commands first.
 #   make play   installs what is missing, builds the game alone, starts it (headless race without a display)
-#   make test   installs what is missing, builds, runs every test (window tests under Xvfb)
+#   make test   installs what is missing, builds, runs every test (window tests under Xvfb, then
+#               the web build's wasm unit tests under node and its page in headless Chromium)
 
 PRESET ?= default
 BUILD  := build/$(PRESET)
@@ -9,7 +10,7 @@ ARGS   ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: play test deps build bench format asan clean install package
+.PHONY: play test deps build bench format asan clean install package web web-deps serve web-test web-bench
 
 # Only the game's target: tests and benchmarks wait for `make test`.
 play: deps
@@ -27,6 +28,8 @@ test: deps build
 	@if ctest --test-dir $(BUILD) -N -L window 2>/dev/null | grep -q "Total Tests: [1-9]"; then \
 	  xvfb-run -a -s "-screen 0 540x960x24" ctest --test-dir $(BUILD) --output-on-failure -L window; \
 	fi
+	@# The web build is one build whatever the native preset; `make asan` does not repeat it.
+	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory web-test JOBS=$(JOBS); fi
 
 deps:
 	@scripts/install-deps
@@ -62,3 +65,32 @@ format:
 
 clean:
 	rm -rf build
+
+# The web build: build/web/deepline.{html,js,wasm,data}. Bullet and PCRE2 are compiled from
+# Debian's sources once (build/web-deps); emcc needs NODE_PATH for its JS tools.
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+WEB_JOBS := $(shell j=$(JOBS); [ $$j -gt 4 ] && j=4; echo $$j)
+HOST ?= 127.0.0.1
+PORT ?= 8080
+
+web-deps:
+	@scripts/install-deps --web
+	@scripts/web-deps $(WEB_JOBS)
+
+web: web-deps
+	@$(WEB_ENV) cmake --preset web >/dev/null
+	@$(WEB_ENV) cmake --build build/web -j $(WEB_JOBS) --target deepline
+	@scripts/web-sizes build/web
+
+# The unit tests that run as wasm under node, then the page in headless Chromium.
+web-test: web
+	@$(WEB_ENV) cmake --build build/web -j $(WEB_JOBS)
+	cd build/web && ctest --output-on-failure -j $(WEB_JOBS)
+	node --test --test-concurrency=1 tests/web/
+
+# Download size, time to the first frame and frames per second in headless Chromium.
+web-bench: web
+	node bench/web/figures.js
+
+serve: web
+	@scripts/serve-web build/web $(HOST) $(PORT)

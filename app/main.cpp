@@ -17,10 +17,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/window/PlatformWindow.h"
-#include "Autoplay.h"
+#include "App.h"
 #include "Version.h"
-#include "framework/core/installers/InstallFramework.h"
-#include "game/level_flow/LevelManager.h"
+#include "WebMain.h"
 #include "game/GameTypes.h"
 
 namespace fs = std::filesystem;
@@ -153,12 +152,17 @@ int main(int argc, char** argv) {
     // The console shows warnings and errors in a window, errors alone headless or with --quiet,
     // and information lines too with --verbose. Every line of a game run goes to the log file beside
     // the settings (a preview keeps out of the player's data folder).
-    bool inWindow = !*preview && !headless && engine::DisplayAvailable();
+#ifdef __EMSCRIPTEN__
+    constexpr bool kInBrowser = true;  // the page is the window; the browser keeps the console
+#else
+    constexpr bool kInBrowser = false;
+#endif
+    bool inWindow = !*preview && !headless && (kInBrowser || engine::DisplayAvailable());
     engine::Log::SetConsoleLevel(verbose              ? engine::LogLevel::Info
                                  : quiet || !inWindow ? engine::LogLevel::Error
                                                       : engine::LogLevel::Warning);
     std::string logError;
-    if (!*preview && settings != ":memory:" &&
+    if (!*preview && !kInBrowser && settings != ":memory:" &&
         !engine::Log::OpenFile(
             (fs::path(settings.empty() ? engine::SettingsStore::DefaultPath() : settings).parent_path() /
              "deepline.log")
@@ -187,114 +191,25 @@ int main(int argc, char** argv) {
     opts.screenHeight = height;
     if (*preview) return Preview(opts, previewTarget, previewOut, std::max(1, previewFrames));
 
-    // The host: a window when there is a display, else the offscreen context when pixels are
-    // wanted, else nothing at all.
-    std::unique_ptr<engine::PlatformWindow> host;
-    if (!headless && engine::DisplayAvailable()) {
-        engine::WindowOptions wo;
-        wo.width = width;
-        wo.height = height;
-        wo.fullscreen = fullscreen;
-        std::string err;
-        host = engine::CreateGlfwWindow(wo, &err);
-        if (!host) fmt::print(stderr, "deepline: {}; running headless\n", err);
-    }
-    if (!host && !screenshot.empty()) {
-        std::string err;
-        host = engine::CreateOffscreenContext(width, height, &err);
-        if (!host) {
-            fmt::print(stderr, "deepline: {}\n", err);
-            return 3;
-        }
-    }
-    bool windowed = host && host->hasWindow();
-    if (windowed) {
-        opts.screenWidth = host->width();
-        opts.screenHeight = host->height();
-    }
-
-    std::unique_ptr<engine::GlRenderDevice> gl;
-    engine::NullRenderDevice null;
-    if (host) {
-        try {
-            gl = std::make_unique<engine::GlRenderDevice>(!windowed);
-        } catch (const std::exception& e) {
-            fmt::print(stderr, "deepline: {}\n", e.what());
-            return 3;
-        }
-        if (windowed) gl->SetSwap([&host] { host->SwapBuffers(); });
-    }
-
-    engine::Engine eng(opts);
-    eng.SetRenderBackend(gl ? static_cast<engine::RenderBackend*>(gl.get()) : &null);
-    eng.onBeginFrame = [&] {
-        if (windowed) host->PollEvents(eng);
-        if (autoplay) player.Step(eng);
-    };
-    if (level >= 1) LevelManager::SelectLevel(level);
-    // The framework installs itself before the first scene, and is disposed at exit.
-    Tavok::Core::InstallFramework(eng);
-    struct FrameworkGuard {
-        ~FrameworkGuard() { Tavok::Core::ShutdownFramework(); }
-    } frameworkGuard;
-    if (!eng.LoadSceneNow(scene)) {
-        fmt::print(stderr, "deepline: {}\n", eng.lastError());
-        return 2;
-    }
-
-    bool screenshotFailed = false;
-    auto takeShot = [&](const std::string& path) {
-        gl->RequestScreenshot(path);
-        return true;
-    };
-    if (!windowed) {
-        // A race may take longer than the default frame count: autoplay runs until the result
-        // (or ten minutes of game time) unless --frames is given.
-        if (autoplay && framesOpt->count() == 0) frames = static_cast<int>(600.0f / dt);
-        for (int i = 0; i < frames; ++i) {
-            if (gl && !screenshot.empty() && i == frames - 1) takeShot(screenshot);
-            eng.Frame(dt);
-            if (autoplay && player.finished() && screenshot.empty()) break;
-        }
-        if (gl && !screenshot.empty()) screenshotFailed = !gl->lastScreenshotOk();
-    } else {
-        bool limited = framesOpt->count() > 0 || !screenshot.empty();
-        double last = host->Now();
-        int shots = 0;
-        while (!host->ShouldClose()) {
-            if (!host->focused()) {
-                // Paused: no frames while the window is in the background.
-                host->PollEvents(eng);
-                host->WaitEvents(0.1);
-                last = host->Now();
-                continue;
-            }
-            double now = host->Now();
-            bool lastFrame = limited && static_cast<int>(eng.frameCount()) + 1 >= frames;
-            if (lastFrame && !screenshot.empty()) takeShot(screenshot);
-            eng.Frame(static_cast<float>(now - last));
-            last = now;
-            if (eng.input().keyDown(engine::Key::Escape)) break;
-            if (eng.input().keyDown(engine::Key::R)) eng.RequestSceneLoad(scene);
-            if (eng.input().keyDown(engine::Key::F12))
-                takeShot(fmt::format("deepline-screenshot-{}-{}.png", getpid(), ++shots));
-            if (lastFrame) break;
-            // A windowed autoplay shows the result for two seconds, then quits.
-            if (autoplay && !limited && player.finished() && eng.time() >= player.doneTime() + 2.0) break;
-        }
-        if (!screenshot.empty()) screenshotFailed = !gl->lastScreenshotOk();
-    }
-    if (screenshotFailed) {
-        fmt::print(stderr, "deepline: {}\n", gl->lastScreenshotError());
-        return 4;
-    }
-    if (!screenshot.empty()) fmt::print("deepline: screenshot written to {}\n", screenshot);
-    int status = 0;
-    if (autoplay) {
-        const LevelManager* manager = LevelManager::Instance();
-        status = player.Report(manager ? manager->levelNumber() : 0);
-    }
-    fmt::print("deepline: scene '{}' ran {} frames ({:.2f} s of game time), {} objects\n", scene,
-               eng.frameCount(), eng.time(), eng.scene().objects().size());
-    return status;
+    AppConfig config;
+    config.scene = scene;
+    config.screenshot = screenshot;
+    config.level = level;
+    config.frames = frames;
+    config.framesGiven = framesOpt->count() > 0;
+    config.dt = dt;
+    config.headless = headless;
+    config.fullscreen = fullscreen;
+    config.autoplay = autoplay;
+    config.width = width;
+    config.height = height;
+    // The app lives on the heap: a browser runs its frames after main has returned.
+    auto game = std::make_unique<App>(config, opts, std::move(player));
+    if (int status = game->Start()) return status;
+#ifdef __EMSCRIPTEN__
+    RunInBrowser(std::move(game));
+    return 0;
+#else
+    return game->Run();
+#endif
 }

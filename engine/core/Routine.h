@@ -11,7 +11,7 @@
 // on the next frame. A routine belongs to the component that started it and is
 // dropped, its remaining steps never run, when that component's object is switched
 // off or destroyed. Disabling the component alone does not stop it.
-#include <coroutine>
+#include "engine/compat/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>

@@ -138,6 +138,7 @@ bool SettingsStore::Save() {
         return false;
     }
     m_dirty = false;
+    if (m_onSaved) m_onSaved();
     return true;
 }
 

@@ -5,6 +5,7 @@
 // over the old file and flushes the folder, so a crash at any moment leaves either
 // the old or the new file. A damaged file is set aside (renamed with a ".damaged"
 // suffix) with a logged error, and the store starts empty.
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,10 @@ public:
     bool Save();
 
     const std::string& path() const { return m_path; }
+    // Called after every save that reached the disk (the web host copies the file into the
+    // browser's storage then).
+    void SetOnSaved(std::function<void()> onSaved) { m_onSaved = std::move(onSaved); }
+
     // Where the last damaged file was moved to, if any.
     const std::string& setAsidePath() const { return m_setAside; }
 
@@ -45,6 +50,7 @@ private:
     std::string m_setAside;
     std::map<std::string, Value> m_values;
     bool m_dirty = false;
+    std::function<void()> m_onSaved;
 };
 
 // Facade over the current engine's store.

@@ -1,8 +1,8 @@
 #pragma once
 // What the main loop needs from its host: a GL context to draw into, the frame shown,
 // pointer and keys fed into the engine, the screen's size and focus, and a clock.
-// A window (GLFW) and the offscreen context (EGL, no display) implement it; a web build
-// adds its own.
+// A window (GLFW), the offscreen context (EGL, no display) and the page's canvas in a
+// browser (WebHost.cpp) implement it.
 #include <memory>
 #include <string>
 
@@ -35,6 +35,15 @@ public:
     virtual int height() const = 0;
     // Seconds since some fixed moment.
     virtual double Now() const = 0;
+
+    // The engine the host feeds, once it exists (a host whose events arrive between frames
+    // passes them on at once, so a press and release between two frames both reach it).
+    virtual void Attach(Engine& engine) {}
+    // The GL context was taken away (a browser may do that); nothing can be drawn until it
+    // is restored.
+    virtual bool contextLost() const { return false; }
+    // True once after the context came back: every GL object must be made anew.
+    virtual bool TakeContextRestored() { return false; }
 };
 
 // A window with a GL 3.3 core context made current; null (with `error` set) when there is
@@ -43,6 +52,9 @@ std::unique_ptr<PlatformWindow> CreateGlfwWindow(const WindowOptions& options, s
 // An offscreen GL 3.3 core context through EGL on Mesa's surfaceless platform, made
 // current; null (with `error` set) when it cannot be had.
 std::unique_ptr<PlatformWindow> CreateOffscreenContext(int width, int height, std::string* error = nullptr);
+// The page's canvas (element id "canvas") with a WebGL 2 context made current, fed by touch,
+// mouse and keys; null (with `error` set) when the browser gives no WebGL 2. Web build only.
+std::unique_ptr<PlatformWindow> CreateWebHost(std::string* error = nullptr);
 // True when a display server is named in the environment.
 bool DisplayAvailable();
 

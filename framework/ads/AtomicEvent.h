@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/compat/AtomicSharedPtr.h"
 #include "engine/core/Event.h"
 
 namespace Tavok::Core::Ads {
@@ -77,7 +78,7 @@ private:
         std::atomic<bool> alive{true};
     };
     using List = std::vector<std::shared_ptr<Entry>>;
-    std::atomic<std::shared_ptr<const List>> m_list;
+    engine::compat::AtomicSharedPtr<const List> m_list;
     std::atomic<engine::EventToken> m_next{0};
 };
 

@@ -1,5 +1,7 @@
 #include "framework/remote_configs/NumberFormat.h"
 
+#include "engine/compat/FromChars.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -112,7 +114,7 @@ bool ParseFloat(const std::string& text, const NumberFormat& format, float& valu
     }
     std::string normal = "0." + mantissa.substr(first) + "e" + std::to_string(order);
     float parsed = 0.0f;
-    auto [end, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), parsed);
+    auto [end, ec] = engine::compat::FromChars(normal.data(), normal.data() + normal.size(), parsed);
     if (ec == std::errc::result_out_of_range) {
         if (order > 0) return false;
         parsed = 0.0f;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/compat/FromChars.h"
 #include "engine/core/TypeRegistry.h"
 #include "framework/remote_configs/attributes/RemoteField.h"
 
@@ -40,7 +41,7 @@ engine::Json FloatJson(float v) {
     if (!std::isfinite(v)) return nullptr;
     std::string shortest = fmt::format("{}", v);
     double d = 0;
-    std::from_chars(shortest.data(), shortest.data() + shortest.size(), d);
+    engine::compat::FromChars(shortest.data(), shortest.data() + shortest.size(), d);
     return d;
 }
 

@@ -21,6 +21,7 @@ public:
 }  // namespace
 
 TEST(DrawList2DRender, PlainRoundedTexturedAndGlyphQuads) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     support::Harness h;
     support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());

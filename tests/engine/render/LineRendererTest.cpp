@@ -26,6 +26,7 @@ TEST(LineRenderer, PositionCountKeepsSetPositionsAndIgnoresOutOfRange) {
 }
 
 TEST(LineRenderer, DrawsInWorldOrLocalSpace) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     for (bool world : {true, false}) {
         support::Harness h;
         support::OffscreenGl gl(h);

@@ -48,6 +48,7 @@ TEST(MaterialSharing, CopyIsIndependentAndSharedWritesRecolourEveryUser) {
 }
 
 TEST(MaterialSharing, PixelsFollowSharedWritesAndOwnCopies) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     support::Harness h;
     support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());
@@ -73,6 +74,7 @@ TEST(MaterialSharing, PixelsFollowSharedWritesAndOwnCopies) {
 }
 
 TEST(MaterialSharing, MaskTextureHidesWhereItIsBlack) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     support::Harness h;
     support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());

@@ -10,6 +10,15 @@
 #include "engine/window/PlatformWindow.h"
 #include "support/Harness.h"
 
+// First line of a test that draws through the offscreen context: the wasm tests run under
+// node, which has no GL (the web build's drawing is tested in a browser, tests/web).
+#ifdef __EMSCRIPTEN__
+#define DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL() \
+    GTEST_SKIP() << "no offscreen GL context under node; the page's tests draw in a browser"
+#else
+#define DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL() static_cast<void>(0)
+#endif
+
 namespace support {
 
 class OffscreenGl {

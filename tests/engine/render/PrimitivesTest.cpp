@@ -74,6 +74,7 @@ std::shared_ptr<Mesh> Grid(int w, int hgt) {
 }  // namespace
 
 TEST(MeshUpload, WideIndicesAndEditsReachThePixels) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     support::Harness h;
     support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());

@@ -48,6 +48,7 @@ Color32 PixelAt(const FrameImage& img, Vec2 world) {
 }  // namespace
 
 TEST(SpriteMaskRender, MaskOnHidesOutsideMaskGroundInsideItAndOffShowsIt) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     support::Harness h;
     support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());
@@ -76,6 +77,7 @@ TEST(SpriteMaskRender, MaskOnHidesOutsideMaskGroundInsideItAndOffShowsIt) {
 }
 
 TEST(SpriteMaskRender, InteractionDecidesWhichSpritesTheMaskCuts) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     struct Case {
         SpriteMaskInteraction mode;
         bool groundInsideMask;  // ground still visible at the mask's centre
@@ -101,6 +103,7 @@ TEST(SpriteMaskRender, InteractionDecidesWhichSpritesTheMaskCuts) {
 }
 
 TEST(SpriteMaskRender, ManyEqualCellsAreBatched) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     support::Harness h;
     support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());

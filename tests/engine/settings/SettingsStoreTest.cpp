@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <vector>
 
 #include "engine/settings/SettingsStore.h"
 #include "support/Harness.h"
@@ -93,6 +94,9 @@ TEST(SettingsStore, LargestIntsLoad) {
 }
 
 TEST(SettingsStore, WriteKilledMidwayLeavesTheOldOrTheNewFile) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm build cannot fork a writer to kill";
+#endif
     support::TempDir dir;
     std::string path = dir.file("settings.json");
     const std::string big(64 * 1024, 'x');  // large enough for a write to be caught halfway
@@ -139,6 +143,25 @@ TEST(SettingsStore, SaveToAnUnwritablePlaceReportsFalse) {
     EXPECT_FALSE(s.Save());
     EXPECT_TRUE(log.Contains("cannot save settings"));
     EXPECT_EQ(s.GetInt("a"), 1);  // still readable in memory
+}
+
+TEST(SettingsStore, OnSavedFollowsEverySaveThatReachedTheDiskOnly) {
+    support::TempDir dir;
+    std::string path = dir.file("settings.json");
+    SettingsStore s(path);
+    std::vector<int> seenOnDisk;
+    s.SetOnSaved([&] { seenOnDisk.push_back(nlohmann::json::parse(ReadAll(path))["Level"].get<int>()); });
+    s.SetInt("Level", 2);
+    s.SetInt("Level", 3);
+    EXPECT_EQ(seenOnDisk, (std::vector<int>{2, 3})) << "the file holds the new value when the hook runs";
+
+    dir.Write("blocker", "a file, not a folder");
+    engine::LogCapture log;
+    SettingsStore failing(dir.file("blocker/settings.json"));
+    bool called = false;
+    failing.SetOnSaved([&] { called = true; });
+    failing.SetInt("Level", 1);
+    EXPECT_FALSE(called) << "a failed save is not reported as saved";
 }
 
 }  // namespace

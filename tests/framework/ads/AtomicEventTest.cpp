@@ -25,6 +25,9 @@ TEST(AtomicEventTest, RaisesInOrderAndSkipsHandlersRemovedDuringTheRaise) {
 }
 
 TEST(AtomicEventTest, AddAndRemoveFromManyThreadsLoseNothing) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm build has no threads";
+#endif
     AtomicEvent<std::function<void()>> e;
     constexpr int kThreads = 4, kEach = 500;
     std::vector<std::thread> threads;

@@ -125,6 +125,7 @@ TEST_F(LevelFlowTest, RestartKeepsTheLevelAndRebuildsEverything) {
         h.settings().SetInt("Level", 1);
         Load();
         LevelManager* before = LevelManager::Instance();
+        engine::Ref<LevelManager> managerBefore(before);
         engine::Ref<PlayerController> playerBefore(PlayerController::Instance());
         before->OnStartGameButton();
         ASSERT_TRUE(playerBefore->MIsStartLevel());
@@ -133,7 +134,10 @@ TEST_F(LevelFlowTest, RestartKeepsTheLevelAndRebuildsEverything) {
         h.Step();
         EXPECT_FALSE(playerBefore);  // the old vehicle is gone
         ASSERT_NE(LevelManager::Instance(), nullptr);
+        EXPECT_FALSE(managerBefore);  // the old manager is gone too
+#ifndef __EMSCRIPTEN__  // the wasm allocator hands the freed block to the new manager
         EXPECT_NE(LevelManager::Instance(), before);
+#endif
         h.Step();
         EXPECT_EQ(h.settings().GetInt("Level"), 1);
         EXPECT_NE(Named(h.scene(), "Level1"), nullptr);

@@ -1,0 +1,179 @@
+#include "App.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "engine/render/GlRenderDevice.h"
+#include "engine/render/NullRenderDevice.h"
+#include "engine/settings/SettingsStore.h"
+#include "engine/window/PlatformWindow.h"
+#include "framework/core/installers/InstallFramework.h"
+#include "game/level_flow/LevelManager.h"
+
+App::App(AppConfig config, engine::EngineOptions options, Autoplay player)
+    : m_config(std::move(config)), m_options(std::move(options)), m_player(std::move(player)) {}
+
+App::~App() {
+    // The framework is disposed before the engine it stands on.
+    if (m_frameworkInstalled) Tavok::Core::ShutdownFramework();
+}
+
+int App::Start() {
+    const AppConfig& c = m_config;
+#ifdef __EMSCRIPTEN__
+    // In a browser the host is the page's canvas, always.
+    {
+        std::string err;
+        m_host = engine::CreateWebHost(&err);
+        if (!m_host) {
+            fmt::print(stderr, "deepline: {}\n", err);
+            return 3;
+        }
+    }
+#else
+    // The host: a window when there is a display, else the offscreen context when pixels are
+    // wanted, else nothing at all.
+    if (!c.headless && engine::DisplayAvailable()) {
+        engine::WindowOptions wo;
+        wo.width = c.width;
+        wo.height = c.height;
+        wo.fullscreen = c.fullscreen;
+        std::string err;
+        m_host = engine::CreateGlfwWindow(wo, &err);
+        if (!m_host) fmt::print(stderr, "deepline: {}; running headless\n", err);
+    }
+    if (!m_host && !c.screenshot.empty()) {
+        std::string err;
+        m_host = engine::CreateOffscreenContext(c.width, c.height, &err);
+        if (!m_host) {
+            fmt::print(stderr, "deepline: {}\n", err);
+            return 3;
+        }
+    }
+#endif
+    m_windowed = m_host && m_host->hasWindow();
+    if (m_windowed) {
+        m_options.screenWidth = m_host->width();
+        m_options.screenHeight = m_host->height();
+    }
+
+    m_null = std::make_unique<engine::NullRenderDevice>();
+    if (m_host && !MakeDevice()) return 3;
+
+    m_engine = std::make_unique<engine::Engine>(m_options);
+    engine::Engine& eng = *m_engine;
+    eng.SetRenderBackend(m_gl ? static_cast<engine::RenderBackend*>(m_gl.get()) : m_null.get());
+    eng.onBeginFrame = [this] {
+        if (m_windowed) m_host->PollEvents(*m_engine);
+        if (m_config.autoplay) m_player.Step(*m_engine);
+    };
+    if (m_host) m_host->Attach(eng);
+    if (c.level >= 1) LevelManager::SelectLevel(c.level);
+    // The framework installs itself before the first scene, and is disposed at exit.
+    Tavok::Core::InstallFramework(eng);
+    m_frameworkInstalled = true;
+    if (!eng.LoadSceneNow(c.scene)) {
+        fmt::print(stderr, "deepline: {}\n", eng.lastError());
+        return 2;
+    }
+    m_limited = c.framesGiven || !c.screenshot.empty();
+    if (m_host) m_last = m_host->Now();
+    return 0;
+}
+
+bool App::MakeDevice() {
+    try {
+        m_gl = std::make_unique<engine::GlRenderDevice>(!m_windowed);
+    } catch (const std::exception& e) {
+        fmt::print(stderr, "deepline: {}\n", e.what());
+        return false;
+    }
+    if (m_windowed) m_gl->SetSwap([this] { m_host->SwapBuffers(); });
+    return true;
+}
+
+void App::DropRenderDevice() {
+    if (m_engine) m_engine->SetRenderBackend(m_null.get());
+    m_gl.reset();
+}
+
+void App::ResetRenderDevice() {
+    m_gl.reset();
+    if (!MakeDevice()) return;
+    if (m_engine) m_engine->SetRenderBackend(m_gl.get());
+}
+
+void App::TakeScreenshot(const std::string& path) {
+    if (m_gl) m_gl->RequestScreenshot(path);
+}
+
+int App::Run() {
+    engine::Engine& eng = *m_engine;
+    if (!m_windowed) {
+        int frames = m_config.frames;
+        float dt = m_config.dt;
+        // A race may take longer than the default frame count: autoplay runs until the result
+        // (or ten minutes of game time) unless --frames is given.
+        if (m_config.autoplay && !m_config.framesGiven) frames = static_cast<int>(600.0f / dt);
+        for (int i = 0; i < frames; ++i) {
+            if (m_gl && !m_config.screenshot.empty() && i == frames - 1) TakeScreenshot(m_config.screenshot);
+            eng.Frame(dt);
+            if (m_config.autoplay && m_player.finished() && m_config.screenshot.empty()) break;
+        }
+        if (m_gl && !m_config.screenshot.empty()) m_screenshotFailed = !m_gl->lastScreenshotOk();
+    } else {
+        while (Step()) {
+        }
+    }
+    return Finish();
+}
+
+bool App::Step() {
+    engine::Engine& eng = *m_engine;
+    if (m_host->ShouldClose()) return false;
+    if (m_host->contextLost()) {
+        if (m_gl) DropRenderDevice();
+    } else if (m_host->TakeContextRestored()) {
+        ResetRenderDevice();
+    }
+    if (!m_host->focused() || !m_gl) {
+        // Paused: no frames while the window is in the background (or the GL context is lost).
+        m_host->PollEvents(eng);
+        m_host->WaitEvents(0.1);
+        m_last = m_host->Now();
+        return true;
+    }
+    double now = m_host->Now();
+    bool lastFrame = m_limited && static_cast<int>(eng.frameCount()) + 1 >= m_config.frames;
+    if (lastFrame && !m_config.screenshot.empty()) TakeScreenshot(m_config.screenshot);
+    eng.Frame(static_cast<float>(now - m_last));
+    m_last = now;
+    if (eng.input().keyDown(engine::Key::Escape)) return false;
+    if (eng.input().keyDown(engine::Key::R)) eng.RequestSceneLoad(m_config.scene);
+    if (eng.input().keyDown(engine::Key::F12))
+        TakeScreenshot(fmt::format("deepline-screenshot-{}-{}.png", getpid(), ++m_shots));
+    if (lastFrame) return false;
+    // A windowed autoplay shows the result for two seconds, then quits.
+    if (m_config.autoplay && !m_limited && m_player.finished() && eng.time() >= m_player.doneTime() + 2.0)
+        return false;
+    return true;
+}
+
+int App::Finish() {
+    engine::Engine& eng = *m_engine;
+    if (m_windowed && !m_config.screenshot.empty() && m_gl) m_screenshotFailed = !m_gl->lastScreenshotOk();
+    if (m_screenshotFailed) {
+        fmt::print(stderr, "deepline: {}\n", m_gl->lastScreenshotError());
+        return 4;
+    }
+    if (!m_config.screenshot.empty()) fmt::print("deepline: screenshot written to {}\n", m_config.screenshot);
+    int status = 0;
+    if (m_config.autoplay) {
+        const LevelManager* manager = LevelManager::Instance();
+        status = m_player.Report(manager ? manager->levelNumber() : 0);
+    }
+    fmt::print("deepline: scene '{}' ran {} frames ({:.2f} s of game time), {} objects\n", m_config.scene,
+               eng.frameCount(), eng.time(), eng.scene().objects().size());
+    std::fflush(stdout);
+    return status;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The running game as one heap-held object: host, render device, engine, autoplay and the
+// frame loop. Native main runs it to the end; the web entry hands it to the browser, which
+// calls Step once per animation frame (its stack is unwound before the first frame, so
+// nothing a frame uses may live in main's locals).
+#include <memory>
+#include <string>
+
+#include "Autoplay.h"
+#include "engine/core/Engine.h"
+
+namespace engine {
+class PlatformWindow;
+class GlRenderDevice;
+class NullRenderDevice;
+}  // namespace engine
+
+struct AppConfig {
+    std::string scene = "Game";
+    std::string screenshot;
+    int level = -1;  // as shown to the player, 1 for the first; below 1: the stored one
+    int frames = 600;
+    bool framesGiven = false;  // --frames was on the command line
+    float dt = 1.0f / 60.0f;
+    bool headless = false;
+    bool fullscreen = false;
+    bool autoplay = false;
+    int width = 540, height = 960;
+};
+
+class App {
+public:
+    App(AppConfig config, engine::EngineOptions options, Autoplay player);
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Opens the host (the page's canvas in a browser; a window when there is a display;
+    // the offscreen context when pixels are wanted; else none), the render device and the
+    // engine, installs the framework and loads the scene. 0 when ready, else the exit
+    // status, with the error printed.
+    int Start();
+    // Runs to the end: every frame of a headless run, or the window's loop. Then Finish.
+    int Run();
+    // One frame of a windowed run (paused while the host is in the background); false once
+    // the run should end.
+    bool Step();
+    // Prints the screenshot and autoplay results; the exit status.
+    int Finish();
+
+    bool windowed() const { return m_windowed; }
+    engine::Engine& engine() { return *m_engine; }
+    engine::PlatformWindow* host() { return m_host.get(); }
+    const Autoplay& autoplay() const { return m_player; }
+    // Replaces the render device after the GL context was lost and restored: the old
+    // device's objects are gone with the old context; the new one uploads on first use.
+    void ResetRenderDevice();
+    // Sets the device aside while the GL context is lost (frames are not run then).
+    void DropRenderDevice();
+
+private:
+    bool MakeDevice();
+    void TakeScreenshot(const std::string& path);
+
+    AppConfig m_config;
+    engine::EngineOptions m_options;
+    std::unique_ptr<engine::PlatformWindow> m_host;
+    std::unique_ptr<engine::GlRenderDevice> m_gl;
+    std::unique_ptr<engine::NullRenderDevice> m_null;
+    std::unique_ptr<engine::Engine> m_engine;
+    Autoplay m_player;
+    bool m_windowed = false;
+    bool m_frameworkInstalled = false;
+    bool m_screenshotFailed = false;
+    bool m_limited = false;
+    double m_last = 0;
+    int m_shots = 0;
+};

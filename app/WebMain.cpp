@@ -1,0 +1,87 @@
+// The browser runs the frames: one App::Step per animation frame. The page's script learns
+// of the first frame drawn and of the end of a run, and can read a small summary of the
+// game's state (its tests and its loading screen use it).
+#ifdef __EMSCRIPTEN__
+#include "WebMain.h"
+
+#include <emscripten/emscripten.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "App.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/settings/SettingsStore.h"
+#include "engine/ui/RectTransform.h"
+#include "game/level_flow/LevelManager.h"
+#include "game/vehicles/PlayerController.h"
+
+namespace {
+
+App* g_app = nullptr;  // never freed: page code never runs destructors
+bool g_firstFrameTold = false;
+
+void BrowserFrame(void*) {
+    if (!g_app->Step()) {
+        int status = g_app->Finish();
+        emscripten_cancel_main_loop();
+        EM_ASM({ if (Module.deeplineEnded) Module.deeplineEnded($0); }, status);
+        return;
+    }
+    if (!g_firstFrameTold && g_app->engine().frameCount() > 0) {
+        g_firstFrameTold = true;
+        EM_ASM({ if (Module.deeplineFirstFrame) Module.deeplineFirstFrame(); });
+    }
+}
+
+}  // namespace
+
+void RunInBrowser(std::unique_ptr<App> app) {
+    g_app = app.release();
+    emscripten_set_main_loop_arg(BrowserFrame, nullptr, 0, 1);
+    __builtin_unreachable();
+}
+
+// The game's state as JSON: frame, screen, stored level, race state and result, the
+// player's drill (vertex count and size of its mesh) and the buttons on screen, so a page
+// script can see a stroke reshape the drill, find START and check nothing is cut off.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* deepline_state() {
+    static std::string text;
+    nlohmann::json j;
+    if (!g_app) return "{}";
+    engine::Engine& eng = g_app->engine();
+    j["frame"] = eng.frameCount();
+    j["time"] = eng.time();
+    j["screen"] = {eng.screenWidth(), eng.screenHeight()};
+    j["storedLevel"] = eng.settings().GetInt(LevelManager::kLevelKey, 0);
+    j["storedLevelNumber"] = eng.settings().GetInt(LevelManager::kLevelNumberKey, 0);
+    if (LevelManager* m = LevelManager::Instance()) {
+        j["level"] = m->level();
+        j["levelNumber"] = m->levelNumber();
+        j["result"] = m->result() == RaceResult::Win ? "win" : m->result() == RaceResult::Lose ? "lose" : "";
+    }
+    if (PlayerController* p = PlayerController::Instance()) {
+        j["started"] = p->MIsStartLevel();
+        const auto& drills = p->drills();
+        engine::SceneObject* drill = drills.empty() ? nullptr : drills.front().get();
+        auto* filter = drill ? drill->GetComponent<engine::MeshFilter>() : nullptr;
+        const engine::Mesh* mesh = filter ? filter->sharedMesh().get() : nullptr;
+        if (mesh) {
+            engine::Bounds b = mesh->bounds();
+            j["drill"] = {{"vertices", mesh->vertices().size()}, {"size", {b.size().x, b.size().y}}};
+        }
+    }
+    // Buttons on screen: their rectangles in drawing-buffer pixels from the bottom-left.
+    for (const char* name : {"startButton", "nextButton", "restartButton", "retryButton"}) {
+        engine::SceneObject* o = eng.scene().Find(name);
+        auto* rect = o && o->activeInHierarchy() ? o->GetComponent<engine::RectTransform>() : nullptr;
+        if (!rect) continue;
+        engine::Rect r = rect->screenRect();
+        j[name] = {r.x, r.y, r.width, r.height};
+    }
+    text = j.dump();
+    return text.c_str();
+}
+#endif

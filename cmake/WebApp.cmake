@@ -1,0 +1,44 @@
+# The game linked for the browser: build/web/deepline.{html,js,wasm,data}, with the page of
+# web/ as its shell, the assets and the UI fonts (cut to the characters the game shows)
+# packed into deepline.data.
+find_program(PYFTSUBSET pyftsubset REQUIRED)
+
+# The font atlases hold printable ASCII and Latin-1 only; the rest of DejaVu is 1.4 MB.
+set(DEEPLINE_WEB_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH "where DejaVu Sans is")
+set(web_fonts "${CMAKE_BINARY_DIR}/web-fonts")
+set(cut_fonts)
+foreach(face DejaVuSans DejaVuSans-Bold)
+  add_custom_command(OUTPUT ${web_fonts}/${face}.ttf
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${web_fonts}
+    COMMAND ${PYFTSUBSET} ${DEEPLINE_WEB_FONT_DIR}/${face}.ttf --unicodes=U+0020-007E,U+00A0-00FF
+            --no-hinting --output-file=${web_fonts}/${face}.ttf
+    DEPENDS ${DEEPLINE_WEB_FONT_DIR}/${face}.ttf
+    COMMENT "Cutting ${face} to the characters the game shows")
+  list(APPEND cut_fonts ${web_fonts}/${face}.ttf)
+endforeach()
+add_custom_target(deepline_web_fonts DEPENDS ${cut_fonts})
+
+function(deepline_web_app target)
+  add_dependencies(${target} deepline_web_fonts)
+  # In the browser the assets are packed under /assets.
+  get_target_property(defs ${target} COMPILE_DEFINITIONS)
+  list(FILTER defs EXCLUDE REGEX "^DEEPLINE_SOURCE_ASSETS=")
+  list(APPEND defs "DEEPLINE_SOURCE_ASSETS=\"/assets\"")
+  set_target_properties(${target} PROPERTIES COMPILE_DEFINITIONS "${defs}")
+
+  file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+  set(page ${CMAKE_SOURCE_DIR}/web/shell.html)
+  set(glue ${CMAKE_SOURCE_DIR}/web/page.js)
+  set_target_properties(${target} PROPERTIES
+    SUFFIX ".html"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+    LINK_DEPENDS "${page};${glue};${asset_files};${cut_fonts}")
+  target_link_options(${target} PRIVATE
+    -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web -sMINIFY_HTML=0
+    -sINITIAL_MEMORY=64MB -lidbfs.js
+    "-sEXPORTED_FUNCTIONS=['_main','_deepline_state']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','UTF8ToString','addRunDependency','removeRunDependency']"
+    "SHELL:--shell-file ${page}" "SHELL:--pre-js ${glue}"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--preload-file ${web_fonts}@/assets/Fonts")
+endfunction()
