@@ -222,7 +222,7 @@ private:
                 m_where += "field 'scale': ";
                 Vec3 s;
                 if (v->is_number())
-                    s = Vec3(v->get<float>());
+                    s = Vec3(ReadFloat(*v));
                 else
                     ReadFloats<3>(s, *v);
                 t.SetLocalScale(s);
@@ -246,7 +246,7 @@ private:
             const FieldInfo* f = type.FindField(it.key());
             if (!f) Fail(fmt::format("unknown field of {}", type.name));
             try {
-                f->ops->Read(f->In(inst), it.value(), *this);
+                f->ReadInto(inst, it.value(), *this);
             } catch (const FieldError& e) {
                 Fail(e.what());
             }
@@ -490,7 +490,7 @@ std::shared_ptr<Object> AssetStore::LoadAssetOrThrow(const std::string& path, co
                     throw AssetError(
                         fmt::format("{}: field '{}': unknown field of {}", file, it.key(), t->name));
                 try {
-                    f->ops->Read(f->In(inst), it.value(), loader);
+                    f->ReadInto(inst, it.value(), loader);
                 } catch (const FieldError& e) {
                     throw AssetError(fmt::format("{}: field '{}': {}", file, it.key(), e.what()));
                 }
