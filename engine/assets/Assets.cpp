@@ -280,6 +280,7 @@ private:
                 Fail(fmt::format("template instance: {}", e.what()));
             }
             SetWhere(label);
+            CountObjects(tpl->tree().objects.size(), tp.get<std::string>());
             ObjectTree copy = Scene::CloneTree(tpl->prototype());
             o = copy.root();
             for (auto& obj : copy.objects) tree.objects.push_back(std::move(obj));
@@ -303,6 +304,7 @@ private:
                 }
             }
         } else {
+            CountObjects(1, "");
             auto obj = std::make_unique<SceneObject>(label == "?" ? "SceneObject" : label);
             o = obj.get();
             tree.objects.push_back(std::move(obj));
@@ -347,7 +349,19 @@ private:
         // tree in parent-before-child order (it is, by construction).
     }
 
+    // Template instances multiply: the objects one file expands to are counted against a budget.
+    void CountObjects(size_t added, const std::string& templatePath) {
+        m_objectCount += added;
+        if (m_objectCount <= AssetStore::kMaxObjectsPerFile) return;
+        Fail(templatePath.empty()
+                 ? fmt::format("the file expands to more than {} objects", AssetStore::kMaxObjectsPerFile)
+                 : fmt::format("field 'template': the file expands to more than {} objects (each instance of "
+                               "'{}' adds {})",
+                               AssetStore::kMaxObjectsPerFile, templatePath, added));
+    }
+
     static constexpr int kMaxDepth = 200;
+    size_t m_objectCount = 0;
 
     AssetStore& m_store;
     std::string m_file;

@@ -55,6 +55,9 @@ public:
     explicit AssetStore(std::string root);
     ~AssetStore();
 
+    // The most objects one scene or template file may expand to, template instances included.
+    static constexpr size_t kMaxObjectsPerFile = 100000;
+
     const std::string& root() const { return m_root; }
     void SetRoot(std::string root);
 

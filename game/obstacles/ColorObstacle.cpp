@@ -141,7 +141,9 @@ void ColorObstacle::DestroyMesh() {
         parts[0].SetBounds(mesh->bounds());
     }
 
-    for (int pass = 0; pass < CutCascades; ++pass) {
+    // Every pass doubles the pieces: a value set in code is held to the same bound as asset data.
+    const int cascades = std::clamp(CutCascades, 0, kMaxCutCascades);
+    for (int pass = 0; pass < cascades; ++pass) {
         std::vector<PartMesh> next;
         next.reserve(parts.size() * 2);
         for (const PartMesh& part : parts) {
@@ -249,6 +251,6 @@ void ColorObstacle::AddEdge(int subMesh, PartMesh& partMesh, Vec3 normal, Vec3 v
 }
 
 void ColorObstacle::Describe(engine::TypeBuilder<ColorObstacle>& t) {
-    t.Field("CutCascades", &ColorObstacle::CutCascades);
+    t.Field("CutCascades", &ColorObstacle::CutCascades).Range(0, kMaxCutCascades);
     t.Field("ExplodeForce", &ColorObstacle::ExplodeForce);
 }

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
@@ -479,6 +480,34 @@ TEST(ColorObstacleTypeTest, RegisteredWithItsEditorFieldsInOrder) {
     ASSERT_EQ(t->fields.size(), 2u);
     EXPECT_EQ(t->fields[0].name, "CutCascades");
     EXPECT_EQ(t->fields[1].name, "ExplodeForce");
+}
+
+TEST_F(ColorObstacleTest, CascadesAreBoundedInAssetsAndInCode) {
+    // In a template: a value beyond the bound is an error naming the file, object and field.
+    for (int n : {ColorObstacle::kMaxCutCascades + 1, 40, -1}) {
+        try {
+            h.assets().BuildTreeFromText(
+                fmt::format(R"({{"id": "crate", "components": [{{"type": "ColorObstacle", "fields": )"
+                            R"({{"CutCascades": {}}}}}]}})",
+                            n),
+                "Crate.json");
+            ADD_FAILURE() << n << " accepted";
+        } catch (const engine::AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find("Crate.json: object 'crate': field 'CutCascades': "),
+                      std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find("outside the allowed range 0 to 10"), std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_NO_THROW(h.assets().BuildTreeFromText(
+        R"({"id": "crate", "components": [{"type": "ColorObstacle", "fields": {"CutCascades": 10}}]})",
+        "Crate.json"));
+    // Set in code: the break stops at the bound (2^10 pieces) instead of running away.
+    ColorObstacle* co = MakeObstacle(MakeCube());
+    co->SetCutCascades(40);
+    co->DestroyMesh();
+    EXPECT_EQ(Pieces().size(), size_t{1} << ColorObstacle::kMaxCutCascades);
 }
 
 }  // namespace
