@@ -221,6 +221,10 @@ int main(int argc, char** argv) {
         for (int i = 0; i < frames; ++i) {
             if (gl && !screenshot.empty() && i == frames - 1) takeShot(screenshot);
             eng.Frame(dt);
+            if (!eng.contentError().empty()) {
+                fmt::print(stderr, "deepline: {}\n", eng.contentError());
+                return 2;
+            }
             if (autoplay && player.finished() && screenshot.empty()) break;
         }
         if (gl && !screenshot.empty()) screenshotFailed = !gl->lastScreenshotOk();

@@ -560,6 +560,14 @@ AssetStore& CurrentAssets() {
 std::shared_ptr<Template> Assets::LoadTemplate(const std::string& path) {
     return CurrentAssets().LoadTemplate(path);
 }
+std::shared_ptr<Template> Assets::LoadRequiredTemplate(const std::string& path) {
+    try {
+        return CurrentAssets().LoadTemplateOrThrow(path);
+    } catch (const AssetError& e) {
+        Engine::Current()->ReportBrokenContent(e.what());
+        return nullptr;
+    }
+}
 int Assets::CountTemplates(const std::string& folder) {
     return CurrentAssets().CountTemplates(folder);
 }

@@ -33,7 +33,7 @@ void LevelManager::OnStart() {
         path = kLevelPrefix + std::string("0");
     }
     m_level = level;
-    if (auto tpl = engine::Assets::LoadTemplate(path))
+    if (auto tpl = engine::Assets::LoadRequiredTemplate(path))
         engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
     if (Finish* finish = Finish::Instance()) {
         finish->OnFinish.Add([this](engine::SceneObject* obj, int position) { LevelCompleateByFinish(obj, position); });
