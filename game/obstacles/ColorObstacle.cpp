@@ -31,6 +31,11 @@ CutPoint Cut(const Plane& plane, Vec3 ps, Vec3 pc, Vec3 ns, Vec3 nc, Vec2 ts, Ve
     Vec3 u = engine::Normalized(e);
     float w = glm::dot(plane.normal, u);
     float d = w != 0.0f ? (-glm::dot(plane.normal, ps) - plane.distance) / w : 0.0f;
+    // The plane crosses the edge, so the cut lies on it: a plane nearly parallel to the edge
+    // makes the division unsteady (rounding can put d far beyond either end), so d is held
+    // to the edge, and its ends are its corners exactly.
+    if (!(d > 0.0f)) return {ps, ns, ts};
+    if (!(d < length)) return {pc, nc, tc};
     // An edge of zero length cannot straddle the plane, but a zero division must never
     // reach the interpolation.
     float t = length > 0.0f ? d / length : 0.0f;

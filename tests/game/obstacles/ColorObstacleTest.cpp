@@ -1,6 +1,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/Collider.h"
@@ -209,6 +211,47 @@ TEST_F(ColorObstacleTest, CornerExactlyOnThePlane) {
     for (const Vec3& v : back.Vertices()) EXPECT_EQ(v, p0);
     for (const Vec3& n : back.Normals())
         EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
+}
+
+// Planes nearly parallel to an edge they cut: every vertex of both halves stays inside the
+// source's bounds (a cut point is never placed beyond the end of its edge).
+TEST_F(ColorObstacleTest, NearlyParallelCutsKeepEveryVertexWithinTheSource) {
+    ColorObstacle* co = MakeObstacle(MakeCube());
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    auto check = [&](const PartMesh& tri, const Plane& plane, const char* what, double tilt) {
+        Vec3 lo(1e30f), hi(-1e30f);
+        for (const Vec3& v : tri.Vertices()) lo = glm::min(lo, v), hi = glm::max(hi, v);
+        const float slack = 1e-6f * std::max(1.0f, glm::length(hi - lo));
+        for (bool left : {true, false}) {
+            PartMesh half = co->GenerateMesh(tri, plane, left);
+            for (const Vec3& v : half.Vertices())
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_TRUE(v[k] >= lo[k] - slack && v[k] <= hi[k] + slack)
+                        << what << " tilt " << tilt << ": vertex " << v[k] << " outside " << lo[k] << ".." << hi[k];
+        }
+    };
+    for (double tilt : {1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9}) {
+        for (int i = 0; i < 400; ++i) {
+            const float size = i % 2 ? 1e-3f : 1.0f;  // small triangles too
+            const Vec3 p0(unit(rng), unit(rng), unit(rng));
+            const Vec3 p1 = p0 + size * Vec3(unit(rng), unit(rng), unit(rng));
+            const Vec3 p2 = p0 + size * Vec3(unit(rng), unit(rng), unit(rng));
+            PartMesh tri = OneTriangle(p0, p1, p2);
+            // A plane containing the edge p0-p1, tilted by `tilt` about a random axis.
+            const Vec3 edge = glm::normalize(p1 - p0);
+            Vec3 n = glm::normalize(glm::cross(edge, Vec3(unit(rng), unit(rng), unit(rng))));
+            n = glm::normalize(n + static_cast<float>(tilt) * Vec3(unit(rng), unit(rng), unit(rng)));
+            check(tri, Plane(n, p0 + 0.5f * (p1 - p0)), "tilted", tilt);
+            // A corner on the plane and the next one 1e-7 off it.
+            const Vec3 m = glm::normalize(glm::cross(edge, p2 - p0));
+            const Vec3 inPlane = glm::normalize(glm::cross(m, edge));
+            Plane onCorner(inPlane, p0);
+            onCorner.distance -= 1e-7f * glm::dot(inPlane, p1 - p0) / std::max(1e-12f, glm::length(p1 - p0));
+            check(tri, Plane(glm::normalize(edge + 1e-7f * inPlane), p0), "corner on the plane", tilt);
+            check(tri, onCorner, "next corner 1e-7 off", tilt);
+        }
+    }
 }
 
 TEST_F(ColorObstacleTest, PlaneMissingTheMeshGivesOneFullHalfAndOneEmptyHalf) {
