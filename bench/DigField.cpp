@@ -114,7 +114,7 @@ struct DigField {
 void BM_DigFieldFrame(benchmark::State& state) {
     DigField field(static_cast<int>(state.range(0)));
     // Warm up past the first recycles so every buffer has its steady size.
-    for (int i = 0; i < 500; ++i) field.Frame();
+    for (int i = 0; i < 2000; ++i) field.Frame();
     long long frames = 0;
     const long long before = g_allocations.load();
     for (auto _ : state) {

@@ -420,8 +420,13 @@ void Scene::TakeMovedTransforms(std::vector<Transform*>& out) {
 // ---- frame phases ----
 
 void Scene::RunStarts() {
+    // The two lists trade storage, so a steady frame that enables components allocates nothing.
+    std::vector<Component*> nested;  // a start that runs the starts again gets a list of its own
+    std::vector<Component*>& batch = m_runningStarts ? nested : m_startBatch;
+    const bool outer = !m_runningStarts;
+    m_runningStarts = true;
     while (!m_pendingStart.empty()) {
-        std::vector<Component*> batch;
+        batch.clear();
         batch.swap(m_pendingStart);
         for (Component* c : batch) {
             if (c->m_dead || c->m_started) continue;
@@ -431,6 +436,8 @@ void Scene::RunStarts() {
             c->OnStart();
         }
     }
+    batch.clear();
+    if (outer) m_runningStarts = false;
 }
 
 void Scene::RunPhysicsStep(float dt) {

@@ -162,6 +162,8 @@ private:
     std::vector<std::unique_ptr<Component>> m_deadComponents;
     std::vector<Component*> m_all, m_update, m_lateUpdate, m_physicsStep, m_gui;
     std::vector<Component*> m_pendingStart;
+    std::vector<Component*> m_startBatch;  // the batch RunStarts is working through
+    bool m_runningStarts = false;
     std::vector<SceneObject*> m_pendingDestroy;
     std::vector<Component*> m_pendingDestroyComponents;
     std::vector<Transform*> m_moved;
