@@ -51,6 +51,16 @@ int64_t TrianglesCutPerBreak(ColorObstacle& co, const engine::Mesh& mesh) {
     return total;
 }
 
+// An obstacle with `mesh` and one material, ready to break.
+ColorObstacle* MakeObstacle(engine::Scene& scene, const std::shared_ptr<engine::Mesh>& mesh,
+                            const std::shared_ptr<engine::Material>& material) {
+    engine::SceneObject* obstacle = scene.CreateObject("Obstacle");
+    obstacle->transform().SetPosition({1, -20, 0});
+    obstacle->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+    obstacle->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+    return obstacle->AddComponent<ColorObstacle>();
+}
+
 void BreakObstacle(benchmark::State& state, std::shared_ptr<engine::Mesh> mesh) {
     engine::Log::SetConsole(false);
     RegisterGameTypes();
@@ -63,11 +73,7 @@ void BreakObstacle(benchmark::State& state, std::shared_ptr<engine::Mesh> mesh) 
     size_t pieces = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        engine::SceneObject* obstacle = scene.CreateObject("Obstacle");
-        obstacle->transform().SetPosition({1, -20, 0});
-        obstacle->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
-        obstacle->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
-        auto* co = obstacle->AddComponent<ColorObstacle>();
+        auto* co = MakeObstacle(scene, mesh, material);
         if (trianglesCut == 0) trianglesCut = TrianglesCutPerBreak(*co, *mesh);
         engine::Random::InitState(kSeed);
         state.ResumeTiming();
@@ -107,11 +113,8 @@ void BreakOverSeeds(benchmark::State& state, std::shared_ptr<engine::Mesh> mesh)
     for (auto _ : state) {
         for (int seed = 0; seed < kSeeds; ++seed) {
             for (int rep = 0; rep < 3; ++rep) {
-                engine::SceneObject* obstacle = scene.CreateObject("Obstacle");
-                obstacle->transform().SetPosition({1, -20, 0});
-                obstacle->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
-                obstacle->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
-                auto* co = obstacle->AddComponent<ColorObstacle>();
+                auto* co = MakeObstacle(scene, mesh, material);
+                engine::SceneObject* obstacle = &co->sceneObject();
                 engine::Random::InitState(1000 + static_cast<uint64_t>(seed));
                 auto t0 = std::chrono::steady_clock::now();
                 co->DestroyMesh();
