@@ -118,6 +118,11 @@ int App::Run() {
         for (int i = 0; i < frames; ++i) {
             if (m_gl && !m_config.screenshot.empty() && i == frames - 1) TakeScreenshot(m_config.screenshot);
             eng.Frame(dt);
+            // Content that cannot be loaded (a broken level template) ends a headless run.
+            if (!eng.contentError().empty()) {
+                fmt::print(stderr, "deepline: {}\n", eng.contentError());
+                return 2;
+            }
             if (m_config.autoplay && m_player.finished() && m_config.screenshot.empty()) break;
         }
         if (m_gl && !m_config.screenshot.empty()) m_screenshotFailed = !m_gl->lastScreenshotOk();

@@ -2,6 +2,10 @@
 // 12-triangle cube and a 1,280-triangle sphere, and single cuts, in triangles per second.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/MeshFilter.h"
@@ -47,6 +51,16 @@ int64_t TrianglesCutPerBreak(ColorObstacle& co, const engine::Mesh& mesh) {
     return total;
 }
 
+// An obstacle with `mesh` and one material, ready to break.
+ColorObstacle* MakeObstacle(engine::Scene& scene, const std::shared_ptr<engine::Mesh>& mesh,
+                            const std::shared_ptr<engine::Material>& material) {
+    engine::SceneObject* obstacle = scene.CreateObject("Obstacle");
+    obstacle->transform().SetPosition({1, -20, 0});
+    obstacle->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
+    obstacle->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
+    return obstacle->AddComponent<ColorObstacle>();
+}
+
 void BreakObstacle(benchmark::State& state, std::shared_ptr<engine::Mesh> mesh) {
     engine::Log::SetConsole(false);
     RegisterGameTypes();
@@ -59,11 +73,7 @@ void BreakObstacle(benchmark::State& state, std::shared_ptr<engine::Mesh> mesh) 
     size_t pieces = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        engine::SceneObject* obstacle = scene.CreateObject("Obstacle");
-        obstacle->transform().SetPosition({1, -20, 0});
-        obstacle->AddComponent<engine::MeshFilter>()->SetSharedMesh(mesh);
-        obstacle->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
-        auto* co = obstacle->AddComponent<ColorObstacle>();
+        auto* co = MakeObstacle(scene, mesh, material);
         if (trianglesCut == 0) trianglesCut = TrianglesCutPerBreak(*co, *mesh);
         engine::Random::InitState(kSeed);
         state.ResumeTiming();
@@ -86,6 +96,55 @@ void BM_DestroyMesh_Cube(benchmark::State& state) {
 }
 void BM_DestroyMesh_Sphere1280(benchmark::State& state) {
     BreakObstacle(state, slice_test::MakeIcosphere(3));
+}
+
+// The break over 50 seeds: the median and the worst seed's time (each seed's best of three
+// runs, so that a stray interruption does not count as the seed's cost), in milliseconds.
+void BreakOverSeeds(benchmark::State& state, std::shared_ptr<engine::Mesh> mesh) {
+    engine::Log::SetConsole(false);
+    RegisterGameTypes();
+    engine::Engine eng(Options());
+    engine::Scene& scene = eng.scene();
+    auto material = std::make_shared<engine::Material>();
+    mesh->RecalculateBounds();
+    constexpr int kSeeds = 50;
+    std::vector<double> best(kSeeds, 1e30);
+    size_t pieces = 0, vertices = 0;
+    for (auto _ : state) {
+        for (int seed = 0; seed < kSeeds; ++seed) {
+            for (int rep = 0; rep < 3; ++rep) {
+                auto* co = MakeObstacle(scene, mesh, material);
+                engine::SceneObject* obstacle = &co->sceneObject();
+                engine::Random::InitState(1000 + static_cast<uint64_t>(seed));
+                auto t0 = std::chrono::steady_clock::now();
+                co->DestroyMesh();
+                double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                best[seed] = std::min(best[seed], ms);
+                pieces = 0;
+                vertices = 0;
+                for (auto& o : scene.objects())
+                    if (auto* f = o->GetComponent<engine::MeshFilter>(); f && o.get() != obstacle && f->sharedMesh()) {
+                        ++pieces;
+                        vertices += f->sharedMesh()->vertices().size();
+                    }
+                for (engine::SceneObject* o : scene.RootObjects()) scene.DestroyNow(o);
+                eng.Frame(0.0f);
+            }
+        }
+    }
+    std::vector<double> sorted = best;
+    std::sort(sorted.begin(), sorted.end());
+    state.counters["median_ms"] = (sorted[kSeeds / 2 - 1] + sorted[kSeeds / 2]) / 2;
+    state.counters["worst_ms"] = sorted.back();
+    state.counters["pieces"] = static_cast<double>(pieces);
+    state.counters["vertices_last_seed"] = static_cast<double>(vertices);
+}
+
+void BM_DestroyMesh_Cube_50Seeds(benchmark::State& state) {
+    BreakOverSeeds(state, slice_test::MakeCube());
+}
+void BM_DestroyMesh_Sphere1280_50Seeds(benchmark::State& state) {
+    BreakOverSeeds(state, slice_test::MakeIcosphere(3));
 }
 
 // One plane through the middle of the sphere, both halves.
@@ -114,4 +173,6 @@ void BM_GenerateMesh_Sphere1280(benchmark::State& state) {
 BENCHMARK(BM_DestroyMesh_Cube)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DestroyMesh_Sphere1280)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_GenerateMesh_Sphere1280)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DestroyMesh_Cube_50Seeds)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DestroyMesh_Sphere1280_50Seeds)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK_MAIN();

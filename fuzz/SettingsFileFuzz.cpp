@@ -1,5 +1,6 @@
 // Fuzzes the settings file: any file content loads (or is set aside as damaged)
-// without a crash, and what loads survives a save and a reload unchanged.
+// without a crash, and what loads survives a save and a reload unchanged: integers and
+// strings as read, values of other kinds kept exactly as they were in the file.
 #include <unistd.h>
 
 #include <cstdint>
@@ -28,7 +29,6 @@ const fs::path& Dir() {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = (Dir() / "settings.json").string();
-    fs::remove(path + ".damaged");
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -48,14 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every key loaded; a save and a reload give the same values.
     if (!store.Save()) return 0;
     engine::SettingsStore again(path);
+    nlohmann::json saved;
+    {
+        std::ifstream in(path, std::ios::binary);
+        saved = nlohmann::json::parse(in, nullptr, false);
+    }
+    if (!saved.is_object()) std::abort();
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& k = it.key();
-        if (!store.HasKey(k) || !again.HasKey(k)) std::abort();
-        if (it.value().is_string()) {
-            if (again.GetString(k, "\x01") != it.value().get<std::string>()) std::abort();
-        } else if (again.GetInt(k, 12345) != store.GetInt(k, 54321)) {
-            std::abort();
-        }
+        if (!store.HasKey(k) || !again.HasKey(k) || !saved.contains(k)) std::abort();
+        if (again.GetString(k, "\x01") != store.GetString(k, "\x01")) std::abort();
+        if (again.GetInt(k, 12345) != store.GetInt(k, 12345)) std::abort();
+        const auto& v = it.value();
+        bool readable = v.is_string() || (v.is_number_integer() && saved[k].is_number_integer());
+        if (!readable && saved[k] != v) std::abort();  // a kind the store does not read is kept as found
+        if (v.is_string() && again.GetString(k, "\x01") != v.get<std::string>()) std::abort();
     }
     return 0;
 }

@@ -222,7 +222,7 @@ private:
                 m_where += "field 'scale': ";
                 Vec3 s;
                 if (v->is_number())
-                    s = Vec3(v->get<float>());
+                    s = Vec3(ReadFloat(*v));
                 else
                     ReadFloats<3>(s, *v);
                 t.SetLocalScale(s);
@@ -246,7 +246,7 @@ private:
             const FieldInfo* f = type.FindField(it.key());
             if (!f) Fail(fmt::format("unknown field of {}", type.name));
             try {
-                f->ops->Read(f->In(inst), it.value(), *this);
+                f->ReadInto(inst, it.value(), *this);
             } catch (const FieldError& e) {
                 Fail(e.what());
             }
@@ -280,6 +280,7 @@ private:
                 Fail(fmt::format("template instance: {}", e.what()));
             }
             SetWhere(label);
+            CountObjects(tpl->tree().objects.size(), tp.get<std::string>());
             ObjectTree copy = Scene::CloneTree(tpl->prototype());
             o = copy.root();
             for (auto& obj : copy.objects) tree.objects.push_back(std::move(obj));
@@ -303,6 +304,7 @@ private:
                 }
             }
         } else {
+            CountObjects(1, "");
             auto obj = std::make_unique<SceneObject>(label == "?" ? "SceneObject" : label);
             o = obj.get();
             tree.objects.push_back(std::move(obj));
@@ -347,7 +349,19 @@ private:
         // tree in parent-before-child order (it is, by construction).
     }
 
+    // Template instances multiply: the objects one file expands to are counted against a budget.
+    void CountObjects(size_t added, const std::string& templatePath) {
+        m_objectCount += added;
+        if (m_objectCount <= AssetStore::kMaxObjectsPerFile) return;
+        Fail(templatePath.empty()
+                 ? fmt::format("the file expands to more than {} objects", AssetStore::kMaxObjectsPerFile)
+                 : fmt::format("field 'template': the file expands to more than {} objects (each instance of "
+                               "'{}' adds {})",
+                               AssetStore::kMaxObjectsPerFile, templatePath, added));
+    }
+
     static constexpr int kMaxDepth = 200;
+    size_t m_objectCount = 0;
 
     AssetStore& m_store;
     std::string m_file;
@@ -490,7 +504,7 @@ std::shared_ptr<Object> AssetStore::LoadAssetOrThrow(const std::string& path, co
                     throw AssetError(
                         fmt::format("{}: field '{}': unknown field of {}", file, it.key(), t->name));
                 try {
-                    f->ops->Read(f->In(inst), it.value(), loader);
+                    f->ReadInto(inst, it.value(), loader);
                 } catch (const FieldError& e) {
                     throw AssetError(fmt::format("{}: field '{}': {}", file, it.key(), e.what()));
                 }
@@ -545,6 +559,14 @@ AssetStore& CurrentAssets() {
 
 std::shared_ptr<Template> Assets::LoadTemplate(const std::string& path) {
     return CurrentAssets().LoadTemplate(path);
+}
+std::shared_ptr<Template> Assets::LoadRequiredTemplate(const std::string& path) {
+    try {
+        return CurrentAssets().LoadTemplateOrThrow(path);
+    } catch (const AssetError& e) {
+        Engine::Current()->ReportBrokenContent(e.what());
+        return nullptr;
+    }
 }
 int Assets::CountTemplates(const std::string& folder) {
     return CurrentAssets().CountTemplates(folder);

@@ -55,6 +55,9 @@ public:
     explicit AssetStore(std::string root);
     ~AssetStore();
 
+    // The most objects one scene or template file may expand to, template instances included.
+    static constexpr size_t kMaxObjectsPerFile = 100000;
+
     const std::string& root() const { return m_root; }
     void SetRoot(std::string root);
 
@@ -100,6 +103,9 @@ private:
 struct Assets {
     // Null (with the error logged) when the template is missing or broken.
     static std::shared_ptr<Template> LoadTemplate(const std::string& path);
+    // A template the scene cannot do without: a missing or broken one is reported to the engine
+    // as broken content (Engine::ReportBrokenContent), and null is returned.
+    static std::shared_ptr<Template> LoadRequiredTemplate(const std::string& path);
     static int CountTemplates(const std::string& folder);
     template <class T>
     static std::shared_ptr<T> Load(const std::string& path);

@@ -9,6 +9,7 @@
 #include "engine/render/DrawList2D.h"
 #include "engine/render/RenderTypes.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/UiTypes.h"
 
 namespace engine {
@@ -104,6 +105,8 @@ void Engine::RequestSceneLoad(std::string name) {
 
 bool Engine::LoadSceneNow(const std::string& name) {
     m_scene->Clear();
+    m_contentError.clear();
+    m_clearForContentError = false;
     try {
         m_assets->LoadSceneInto(name, *m_scene);
         return true;
@@ -112,6 +115,31 @@ bool Engine::LoadSceneNow(const std::string& name) {
         Log::Error("{}", e.what());
         return false;
     }
+}
+
+void Engine::ReportBrokenContent(const std::string& error) {
+    Log::Error("{}", error);
+    m_lastError = error;
+    if (!m_contentError.empty()) return;  // the first cause is the one shown
+    m_contentError = error;
+    m_clearForContentError = true;
+}
+
+void Engine::DrawContentError() {
+    const float margin = 24;
+    const float w = static_cast<float>(m_screenWidth), h = static_cast<float>(m_screenHeight);
+    LabelStyle title;
+    title.fontSize = 28;
+    title.bold = true;
+    title.alignment = TextAlignment::LowerCenter;
+    Gui::Label(Rect{margin, margin, w - 2 * margin, h * 0.3f}, "The level cannot be loaded", title);
+    LabelStyle body;
+    body.fontSize = 16;
+    body.wrap = true;
+    body.color = Color(1.0f, 0.8f, 0.6f, 1.0f);
+    body.alignment = TextAlignment::UpperLeft;
+    Gui::Label(Rect{margin, h * 0.3f + margin + 16, w - 2 * margin, h * 0.7f - 2 * margin - 16}, m_contentError,
+               body);
 }
 
 void Engine::Frame(float dt) {
@@ -152,9 +180,14 @@ void Engine::Frame(float dt) {
     s.RunLateUpdates();
     if (m_render) m_render->RenderScene(s);
     s.RunDrawGui();
+    if (!m_contentError.empty()) DrawContentError();
     if (m_render) m_render->Present(s);
     // 7. end of frame
     s.EndOfFrame();
+    if (m_clearForContentError) {
+        m_clearForContentError = false;
+        m_scene->Clear();
+    }
     if (m_pendingScene) {
         std::string name = std::move(*m_pendingScene);
         m_pendingScene.reset();

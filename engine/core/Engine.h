@@ -137,6 +137,13 @@ public:
     const std::string& lastError() const { return m_lastError; }
     void SetLastError(std::string e) { m_lastError = std::move(e); }
 
+    // Content the running scene cannot do without failed to load (a level template, say): the
+    // error is logged and kept, the scene is cleared at the end of the frame, and from then on
+    // the engine shows the message on screen instead of a scene that cannot be played. A
+    // headless run reads contentError() and stops. Loading a scene starts afresh.
+    void ReportBrokenContent(const std::string& error);
+    const std::string& contentError() const { return m_contentError; }
+
     void SetRenderBackend(RenderBackend* backend) { m_render = backend; }
     RenderBackend* renderBackend() const { return m_render; }
 
@@ -144,6 +151,7 @@ public:
     std::function<void()> onBeginFrame;
 
 private:
+    void DrawContentError();
     EngineOptions m_options;
     Engine* m_previous = nullptr;
     std::unique_ptr<SettingsStore> m_settings;
@@ -167,6 +175,8 @@ private:
     double m_lastVibration = -1;
     std::optional<std::string> m_pendingScene;
     std::string m_lastError;
+    std::string m_contentError;
+    bool m_clearForContentError = false;
 };
 
 // ---- facades over the current engine ----

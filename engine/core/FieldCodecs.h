@@ -17,6 +17,8 @@ namespace engine {
 
 const char* JsonTypeName(const Json& j);
 [[noreturn]] void ThrowWrongType(const char* expected, const Json& j);
+// A JSON number as a finite 32-bit float; anything else (or a number beyond a float's range) is an error.
+float ReadFloat(const Json& j);
 
 template <class V, FieldKind K>
 class SimpleOps : public FieldOps {
@@ -75,8 +77,12 @@ template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
     struct O : SimpleOps<V, FieldKind::Float> {
         void Read(void* f, const Json& j, ReadContext&) const override {
-            if (!j.is_number()) ThrowWrongType("a number", j);
-            *static_cast<V*>(f) = j.get<V>();
+            if constexpr (std::is_same_v<V, float>) {
+                *static_cast<V*>(f) = ReadFloat(j);
+            } else {
+                if (!j.is_number()) ThrowWrongType("a number", j);
+                *static_cast<V*>(f) = j.get<V>();
+            }
         }
         Json Write(const void* f, const WriteContext&) const override { return *static_cast<const V*>(f); }
     };
@@ -129,8 +135,7 @@ void ReadFloats(V& out, const Json& j) {
                                 : "an array of 4 numbers",
                        j);
     for (int i = 0; i < N; ++i) {
-        if (!j[i].is_number()) ThrowWrongType("a number", j[i]);
-        out[i] = j[i].get<float>();
+        out[i] = ReadFloat(j[i]);
     }
 }
 

@@ -26,9 +26,10 @@ public:
     static void Info(const std::string& message);
     static void Warning(const std::string& message);
     static void Error(const std::string& message);
+    // Formatted lines are only formatted when their level is logged.
     template <class... A>
     static void Info(fmt::format_string<A...> f, A&&... args) {
-        Info(fmt::format(f, std::forward<A>(args)...));
+        if (Enabled(LogLevel::Info)) Info(fmt::format(f, std::forward<A>(args)...));
     }
     template <class... A>
     static void Warning(fmt::format_string<A...> f, A&&... args) {
@@ -39,6 +40,8 @@ public:
         Error(fmt::format(f, std::forward<A>(args)...));
     }
     static spdlog::logger& logger();
+    // Whether lines of `level` reach the log at all (the logger's own level).
+    static bool Enabled(LogLevel level);
     // Log to the console or not (tests keep it quiet; errors still reach captures).
     static void SetConsole(bool on);
     // The least level the console shows (captures and other sinks still get every line).

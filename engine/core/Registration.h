@@ -38,6 +38,7 @@ TypeInfo& TypeRegistry::Register(std::string name) {
         const TypeInfo* b = Find(typeid(Base));
         if (!b) throw std::logic_error("register " + t.name + ": its base is not registered");
         t.bases.push_back(b);
+        t.baseCasts.push_back([](void* p) -> void* { return static_cast<Base*>(static_cast<T*>(p)); });
     }
     t.isObject = std::is_base_of_v<Object, T>;
     t.isComponent = std::is_base_of_v<Component, T>;

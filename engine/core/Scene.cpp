@@ -207,11 +207,20 @@ void Scene::DeactivateComponents(SceneObject& obj) {
     for (size_t i = 0; i < obj.m_components.size(); ++i) {
         Component* c = obj.m_components[i].get();
         if (c->m_routines > 0) StopRoutines(*c);
-        if (c->m_enableSent && !c->m_dead) {
-            c->m_enableSent = false;
-            c->OnDisable();
-        }
+        SendDisable(*c);
     }
+}
+
+void Scene::SendDisable(Component& c) {
+    if (!c.m_enableSent || c.m_dead) return;
+    c.m_enableSent = false;
+    c.OnDisable();
+}
+
+void Scene::MarkDead(Component& c) {
+    c.m_dead = true;
+    c.MarkDestroyed();
+    m_listsDirty = true;
 }
 
 // ---- destruction ----
@@ -243,17 +252,12 @@ void Scene::DestroyComponentNow(Component* c, bool sendCallbacks) {
     if (c->m_dead) return;
     if (c->m_routines > 0) StopRoutines(*c);
     if (sendCallbacks) {
-        if (c->m_enableSent) {
-            c->m_enableSent = false;
-            c->OnDisable();
-        }
+        SendDisable(*c);
         if (c->m_woken) c->OnDestroy();
         // The callbacks above may have started new routines.
         if (c->m_routines > 0) StopRoutines(*c);
     }
-    c->m_dead = true;
-    c->MarkDestroyed();
-    m_listsDirty = true;
+    MarkDead(*c);
     // Free the component itself at the end of the frame, unless its object goes too.
     SceneObject* o = c->m_owner;
     if (!o->m_dead) {
@@ -284,10 +288,7 @@ void Scene::DestroyTreeNow(SceneObject* obj) {
         for (size_t i = 0; i < o->m_components.size(); ++i) {
             Component* c = o->m_components[i].get();
             if (c->m_routines > 0) StopRoutines(*c);
-            if (c->m_enableSent && !c->m_dead) {
-                c->m_enableSent = false;
-                c->OnDisable();
-            }
+            SendDisable(*c);
         }
     for (SceneObject* o : all)
         for (size_t i = 0; i < o->m_components.size(); ++i) {
@@ -295,8 +296,7 @@ void Scene::DestroyTreeNow(SceneObject* obj) {
             if (c->m_dead) continue;
             if (c->m_woken) c->OnDestroy();
             if (c->m_routines > 0) StopRoutines(*c);
-            c->m_dead = true;
-            c->MarkDestroyed();
+            MarkDead(*c);
         }
     for (SceneObject* o : all) {
         o->m_dead = true;
@@ -327,9 +327,7 @@ void Scene::FreeDead() {
                 for (auto& c : o->m_components)
                     if (!c->m_dead) {
                         if (c->m_routines > 0) StopRoutines(*c);
-                        c->m_dead = true;
-                        c->MarkDestroyed();
-                        m_listsDirty = true;
+                        MarkDead(*c);
                     }
                 m_graveyard.push_back(std::move(o));
             }
@@ -420,8 +418,13 @@ void Scene::TakeMovedTransforms(std::vector<Transform*>& out) {
 // ---- frame phases ----
 
 void Scene::RunStarts() {
+    // The two lists trade storage, so a steady frame that enables components allocates nothing.
+    std::vector<Component*> nested;  // a start that runs the starts again gets a list of its own
+    std::vector<Component*>& batch = m_runningStarts ? nested : m_startBatch;
+    const bool outer = !m_runningStarts;
+    m_runningStarts = true;
     while (!m_pendingStart.empty()) {
-        std::vector<Component*> batch;
+        batch.clear();
         batch.swap(m_pendingStart);
         for (Component* c : batch) {
             if (c->m_dead || c->m_started) continue;
@@ -431,36 +434,38 @@ void Scene::RunStarts() {
             c->OnStart();
         }
     }
+    batch.clear();
+    if (outer) m_runningStarts = false;
+}
+
+bool Scene::GetsFrameCallbacks(const Component& c) {
+    return c.m_started && !c.m_dead && c.m_enabled && c.m_owner->m_activeInHierarchy;
+}
+
+template <void (Component::*callback)()>
+void Scene::RunFrameCallback(const std::vector<Component*>& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (GetsFrameCallbacks(*c)) (c->*callback)();
+    }
 }
 
 void Scene::RunPhysicsStep(float dt) {
     if (m_editMode) return;
-    for (size_t i = 0; i < m_physicsStep.size(); ++i) {
-        Component* c = m_physicsStep[i];
-        if (c->m_started && !c->m_dead && c->m_enabled && c->m_owner->m_activeInHierarchy) c->OnPhysicsStep();
-    }
+    RunFrameCallback<&Component::OnPhysicsStep>(m_physicsStep);
     for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->PhysicsStep(dt);
 }
 
 void Scene::RunUpdates() {
-    for (size_t i = 0; i < m_update.size(); ++i) {
-        Component* c = m_update[i];
-        if (c->m_started && !c->m_dead && c->m_enabled && c->m_owner->m_activeInHierarchy) c->OnUpdate();
-    }
+    RunFrameCallback<&Component::OnUpdate>(m_update);
 }
 
 void Scene::RunLateUpdates() {
-    for (size_t i = 0; i < m_lateUpdate.size(); ++i) {
-        Component* c = m_lateUpdate[i];
-        if (c->m_started && !c->m_dead && c->m_enabled && c->m_owner->m_activeInHierarchy) c->OnLateUpdate();
-    }
+    RunFrameCallback<&Component::OnLateUpdate>(m_lateUpdate);
 }
 
 void Scene::RunDrawGui() {
-    for (size_t i = 0; i < m_gui.size(); ++i) {
-        Component* c = m_gui[i];
-        if (c->m_started && !c->m_dead && c->m_enabled && c->m_owner->m_activeInHierarchy) c->OnDrawGui();
-    }
+    RunFrameCallback<&Component::OnDrawGui>(m_gui);
 }
 
 // ---- routines ----

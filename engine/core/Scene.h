@@ -151,6 +151,16 @@ private:
     void QueueMoved(Transform* t) { m_moved.push_back(t); }
     void DestroyTreeNow(SceneObject* obj);
     void DestroyComponentNow(Component* c, bool sendCallbacks);
+    // Whether `c` gets the per-frame callbacks now: started, alive, enabled, on an active object.
+    static bool GetsFrameCallbacks(const Component& c);
+    // Calls `callback` on every component of `list` that gets the per-frame callbacks (an index
+    // loop: a callback may add to the list).
+    template <void (Component::*callback)()>
+    static void RunFrameCallback(const std::vector<Component*>& list);
+    // OnDisable for a live component that was sent OnEnable.
+    static void SendDisable(Component& c);
+    // The component is dead from now on (its callbacks are done); the lists drop it later.
+    void MarkDead(Component& c);
     void FreeDead();
     bool Runs(const Component* c) const;
 
@@ -162,6 +172,8 @@ private:
     std::vector<std::unique_ptr<Component>> m_deadComponents;
     std::vector<Component*> m_all, m_update, m_lateUpdate, m_physicsStep, m_gui;
     std::vector<Component*> m_pendingStart;
+    std::vector<Component*> m_startBatch;  // the batch RunStarts is working through
+    bool m_runningStarts = false;
     std::vector<SceneObject*> m_pendingDestroy;
     std::vector<Component*> m_pendingDestroyComponents;
     std::vector<Transform*> m_moved;

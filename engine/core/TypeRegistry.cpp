@@ -12,6 +12,15 @@ bool TypeInfo::IsA(const TypeInfo* other) const {
     return false;
 }
 
+void* TypeInfo::UpCast(void* instance, const TypeInfo* target) const {
+    if (!instance || !target) return nullptr;
+    if (this == target) return instance;
+    for (size_t i = 0; i < bases.size(); ++i)
+        if (bases[i] && i < baseCasts.size() && baseCasts[i])
+            if (void* p = bases[i]->UpCast(baseCasts[i](instance), target)) return p;
+    return nullptr;
+}
+
 const FieldInfo* TypeInfo::FindField(std::string_view n) const {
     for (const TypeInfo* t = this; t; t = t->base())
         for (const FieldInfo& f : t->fields)
@@ -24,6 +33,15 @@ const OperationInfo* TypeInfo::FindOperation(std::string_view n) const {
         for (const OperationInfo& o : t->operations)
             if (o.name == n) return &o;
     return nullptr;
+}
+
+void FieldInfo::ReadInto(void* instance, const Json& j, ReadContext& ctx) const {
+    ops->Read(In(instance), j, ctx);
+    if (j.is_number()) {
+        double v = j.get<double>();
+        if (!(v >= minValue && v <= maxValue))
+            throw FieldError(fmt::format("{} is outside the allowed range {} to {}", j.dump(), minValue, maxValue));
+    }
 }
 
 TypeRegistry& TypeRegistry::Instance() {
@@ -80,6 +98,14 @@ void ThrowWrongType(const char* expected, const Json& j) {
     throw FieldError(fmt::format("expected {}, got {}", expected, JsonTypeName(j)));
 }
 
+float ReadFloat(const Json& j) {
+    if (!j.is_number()) ThrowWrongType("a number", j);
+    double d = j.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+        throw FieldError(fmt::format("{} is beyond the range of a 32-bit float", j.dump()));
+    return static_cast<float>(d);
+}
+
 Color ReadColor(const Json& j) {
     if (j.is_string()) {
         std::string s = j.get<std::string>();
@@ -110,8 +136,7 @@ Color ReadColor(const Json& j) {
         ThrowWrongType("a colour [r, g, b(, a)] or \"#rrggbb\"", j);
     float v[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number()) ThrowWrongType("a number", j[i]);
-        v[i] = j[i].get<float>();
+        v[i] = ReadFloat(j[i]);
     }
     return Color(v[0], v[1], v[2], v[3]);
 }
@@ -123,7 +148,7 @@ void ReadStructFields(const TypeInfo& t, void* instance, const Json& j, ReadCont
         const FieldInfo* f = t.FindField(it.key());
         if (!f) throw FieldError(fmt::format("unknown field '{}' of {}", it.key(), t.name));
         try {
-            f->ops->Read(f->In(instance), it.value(), ctx);
+            f->ReadInto(instance, it.value(), ctx);
         } catch (const FieldError& e) {
             throw FieldError(fmt::format("{}: {}", it.key(), e.what()));
         }

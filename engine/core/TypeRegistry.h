@@ -8,6 +8,7 @@
 // by explicit calls (RegisterEngineTypes, RegisterGameTypes, ...); registering a
 // type twice returns the first registration.
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -86,7 +87,17 @@ struct FieldInfo {
     std::type_index valueType = typeid(void);
     std::map<std::string, std::string, std::less<>> markers;
     const TypeInfo* owner = nullptr;
+    // The accepted range of a number field: data outside it is an error when read.
+    double minValue = -std::numeric_limits<double>::infinity();
+    double maxValue = std::numeric_limits<double>::infinity();
 
+    FieldInfo& Range(double lo, double hi) {
+        minValue = lo;
+        maxValue = hi;
+        return *this;
+    }
+    // Reads this field of `instance` from `j`: the value's codec, then the range.
+    void ReadInto(void* instance, const Json& j, ReadContext& ctx) const;
     FieldInfo& Mark(std::string key, std::string value = "") {
         markers[std::move(key)] = std::move(value);
         return *this;
@@ -116,6 +127,9 @@ struct TypeInfo {
     std::string name;
     std::type_index cppType = typeid(void);
     std::vector<const TypeInfo*> bases;  // the first is the class base, the rest interfaces
+    // For each base, the pointer conversion from this type to it (interfaces need not sit at
+    // the start of the object).
+    std::vector<void* (*)(void*)> baseCasts;
     std::vector<FieldInfo> fields;       // own fields in declaration order
     std::vector<OperationInfo> operations;
     std::map<std::string, std::string, std::less<>> markers;
@@ -136,6 +150,9 @@ struct TypeInfo {
 
     const TypeInfo* base() const { return bases.empty() ? nullptr : bases.front(); }
     bool IsA(const TypeInfo* other) const;
+    // `instance` (of this type) as a pointer to `target`, converted along the registered bases;
+    // null when `target` is not this type or one of its bases.
+    void* UpCast(void* instance, const TypeInfo* target) const;
     const FieldInfo* FindField(std::string_view n) const;  // own and inherited
     const OperationInfo* FindOperation(std::string_view n) const;
     // Own fields first, then those of the class base, and so on.
@@ -202,8 +219,12 @@ public:
         if (!t || !i) throw std::logic_error("AddInterface on an unregistered type");
         for (auto* b : t->bases)
             if (b == i) return;
-        if (t->bases.empty()) t->bases.push_back(nullptr);
+        if (t->bases.empty()) {
+            t->bases.push_back(nullptr);
+            t->baseCasts.push_back(nullptr);
+        }
         t->bases.push_back(i);
+        t->baseCasts.push_back([](void* p) -> void* { return static_cast<I*>(static_cast<T*>(p)); });
     }
 
     const TypeInfo* Find(std::string_view name) const;

@@ -6,6 +6,7 @@
 // (a compound body); without one it is static, and may still be moved by setting its
 // transform.
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -48,6 +49,10 @@ private:
     friend struct Physics;
     uint32_t m_physicsId;             // key of ignored pairs; never reused
     uint32_t m_ignoredPairs = 0;      // pairs with this collider in the ignore set
+    // Sets this collider belongs to whose members ignore one another (sorted; usually 0 or 1).
+    // The membership lives here only, so a destroyed member leaves nothing behind.
+    std::vector<uint32_t> m_ignoreGroups;
+    bool SharesIgnoreGroup(const Collider& other) const;
     PhysicsWorld* m_world = nullptr;  // set while in a world
     detail::ColliderProxy* m_proxy = nullptr;
 };

@@ -160,6 +160,36 @@ void Physics::IgnoreCollision(Collider* a, Collider* b, bool ignore) {
     PhysicsWorld* w = a->m_world && a->m_world == b->m_world ? a->m_world : WorldOf(a, b, "IgnoreCollision");
     if (w) w->IgnoreCollision(*a, *b, ignore);
 }
+void Physics::IgnoreCollisionsWithin(std::span<Collider* const> colliders) {
+    Collider* first = nullptr;
+    for (Collider* c : colliders)
+        if (c) {
+            first = c;
+            break;
+        }
+    if (!first) return;
+    Scene* s = first->scene();
+    for (Collider* c : colliders)
+        if (c && (!s || c->scene() != s)) {
+            Log::Error("Physics.IgnoreCollisionsWithin: the colliders must be in one scene");
+            return;
+        }
+    s->System<PhysicsWorld>().IgnoreCollisionsWithin(colliders);
+}
+
+bool Collider::SharesIgnoreGroup(const Collider& other) const {
+    // Both lists are sorted and short: a merge walk.
+    auto a = m_ignoreGroups.begin(), b = other.m_ignoreGroups.begin();
+    while (a != m_ignoreGroups.end() && b != other.m_ignoreGroups.end()) {
+        if (*a == *b) return true;
+        if (*a < *b)
+            ++a;
+        else
+            ++b;
+    }
+    return false;
+}
+
 bool Physics::GetIgnoreCollision(Collider* a, Collider* b) {
     if (!a || !b) return false;
     Scene* s = a->scene();

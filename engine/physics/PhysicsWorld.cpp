@@ -285,6 +285,7 @@ struct PhysicsWorld::Impl {
     bool Allow(const ColliderProxy& a, const ColliderProxy& b, bool layersToo) const {
         if (!ignored.empty() && ignored.Contains(a.collider->m_physicsId, b.collider->m_physicsId))
             return false;
+        if (a.collider->SharesIgnoreGroup(*b.collider)) return false;
         return !layersToo ||
                layers().Collides(a.collider->sceneObject().layer(), b.collider->sceneObject().layer());
     }
@@ -978,7 +979,29 @@ void PhysicsWorld::IgnoreCollision(Collider& a, Collider& b, bool ignore) {
 }
 
 bool PhysicsWorld::GetIgnoreCollision(const Collider& a, const Collider& b) const {
-    return m->ignored.Contains(a.m_physicsId, b.m_physicsId);
+    return m->ignored.Contains(a.m_physicsId, b.m_physicsId) || a.SharesIgnoreGroup(b);
+}
+
+void PhysicsWorld::IgnoreCollisionsWithin(std::span<Collider* const> set) {
+    static uint32_t nextGroup = 0;
+    const uint32_t group = ++nextGroup;  // ascending, so appending keeps each list sorted
+    bool inWorld = false;
+    for (Collider* c : set) {
+        if (!c || (!c->m_ignoreGroups.empty() && c->m_ignoreGroups.back() == group)) continue;
+        c->m_ignoreGroups.push_back(group);
+        inWorld = inWorld || c->m_world == this;
+    }
+    if (!inWorld) return;
+    // Pairs that already formed between members go now (one pass over the pair cache).
+    btOverlappingPairCache& cache = *m->pairCache;
+    std::vector<std::pair<btBroadphaseProxy*, btBroadphaseProxy*>> gone;
+    btBroadphasePairArray& pairs = cache.getOverlappingPairArray();
+    for (int i = 0; i < pairs.size(); ++i) {
+        auto* o0 = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
+        auto* o1 = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
+        if (!m->Pairs(o0, o1)) gone.emplace_back(pairs[i].m_pProxy0, pairs[i].m_pProxy1);
+    }
+    for (auto& [a, b] : gone) cache.removeOverlappingPair(a, b, m->dispatcher.get());
 }
 
 void PhysicsWorld::ForgetCollider(Collider& c) {

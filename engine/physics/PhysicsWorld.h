@@ -8,6 +8,7 @@
 // write their pose back, and contacts are reported from the difference between the sorted
 // overlap sets of this step and the last.
 #include <memory>
+#include <span>
 
 #include "engine/core/Math.h"
 #include "engine/core/Scene.h"
@@ -44,6 +45,8 @@ public:
     // Ignored pairs (both colliders in this world's scene, in the world or not).
     void IgnoreCollision(Collider& a, Collider& b, bool ignore);
     bool GetIgnoreCollision(const Collider& a, const Collider& b) const;
+    // Makes every pair within `set` ignored (see Physics::IgnoreCollisionsWithin).
+    void IgnoreCollisionsWithin(std::span<Collider* const> set);
     // A collider is going away for good: its ignored pairs can be dropped.
     void ForgetCollider(Collider& c);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <span>
 // A rigid body: simulated (falls, spins, takes forces) unless kinematic.
 // Works with or without a collider on its object.
 #include "engine/core/Component.h"
@@ -63,6 +64,11 @@ struct Physics {
     // Kept until one of the two colliders is destroyed; both must be in the same scene.
     static void IgnoreCollision(Collider* a, Collider* b, bool ignore = true);
     static bool GetIgnoreCollision(Collider* a, Collider* b);
+    // Every pair within `colliders` is ignored, as if IgnoreCollision were called for each,
+    // in time and memory proportional to the number of colliders. It combines with single
+    // pairs: a pair is ignored while it is ignored singly or shares a set; un-ignoring it
+    // singly leaves the set as it is. All colliders must be in one scene (nulls are skipped).
+    static void IgnoreCollisionsWithin(std::span<Collider* const> colliders);
     static Vec3 gravity();
 };
 

@@ -59,6 +59,22 @@ Vec3 Camera::WorldToViewportPoint(Vec3 world) const {
     return {ndc.x * 0.5f + 0.5f, ndc.y * 0.5f + 0.5f, v.z};
 }
 
+Camera::ViewportHeightTest Camera::AboveViewportHeight(float height) const {
+    ViewportHeightTest t;
+    const Quat r = transform().rotation();
+    const Vec3 c = transform().position();
+    t.m_up = r * Vec3(0, 1, 0);
+    t.m_forward = r * Vec3(0, 0, 1);
+    t.m_upAtCamera = glm::dot(t.m_up, c);
+    t.m_forwardAtCamera = glm::dot(t.m_forward, c);
+    t.m_height = height;
+    t.m_orthographic = m_orthographic;
+    // viewport y = (up . (p - c)) / size * 0.5 + 0.5 for an orthographic view.
+    t.m_threshold = t.m_upAtCamera + (height - 0.5f) * 2.0f * m_orthographicSize;
+    t.m_tanHalf = std::tan(glm::radians(m_fieldOfView) * 0.5f);
+    return t;
+}
+
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {
     Vec3 vp = WorldToViewportPoint(world);
     return {vp.x * static_cast<float>(pixelWidth()), vp.y * static_cast<float>(pixelHeight()), vp.z};

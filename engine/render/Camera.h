@@ -35,6 +35,27 @@ public:
     float aspect() const;
 
     Vec3 WorldToViewportPoint(Vec3 world) const;
+
+    // "Is this point's viewport height above `height`?" for many points of one frame: the
+    // camera's placement and screen are read once when it is made, then each test is a dot
+    // product and a comparison (orthographic: one world-space threshold along the view's up
+    // direction). It answers as WorldToViewportPoint(p).y > height does.
+    class ViewportHeightTest {
+    public:
+        bool Above(Vec3 world) const {
+            const float up = glm::dot(m_up, world);
+            if (m_orthographic) return up > m_threshold;
+            const float depth = glm::dot(m_forward, world) - m_forwardAtCamera;
+            return ((up - m_upAtCamera) / (depth * m_tanHalf)) * 0.5f + 0.5f > m_height;
+        }
+
+    private:
+        friend class Camera;
+        Vec3 m_up{0.0f}, m_forward{0.0f};
+        float m_threshold = 0, m_upAtCamera = 0, m_forwardAtCamera = 0, m_tanHalf = 1, m_height = 0;
+        bool m_orthographic = true;
+    };
+    ViewportHeightTest AboveViewportHeight(float height) const;
     Vec3 WorldToScreenPoint(Vec3 world) const;
     Vec3 ViewportToWorldPoint(Vec3 viewport) const;
     Vec3 ScreenToWorldPoint(Vec3 screen) const;

@@ -1,15 +1,19 @@
 #include "engine/settings/SettingsStore.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -38,43 +42,146 @@ std::string SettingsStore::DefaultPath() {
     return base + "/deepline/settings.json";
 }
 
+namespace {
+
+// Follows a chain of symbolic links to the file they name (which need not exist yet).
+fs::path ResolveLinks(fs::path p) {
+    std::error_code ec;
+    for (int hops = 0; hops < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hops) {
+        fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    return p;
+}
+
+fs::path FolderOf(const fs::path& p) {
+    return p.has_parent_path() ? p.parent_path() : fs::path(".");
+}
+
+// The number n of a name "<base><suffix><n>", or -1 when the name is not of that form.
+long long NumberAfter(const std::string& name, const std::string& prefix) {
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
+    long long n = 0;
+    auto [end, err] = std::from_chars(name.data() + prefix.size(), name.data() + name.size(), n);
+    if (err != std::errc() || end != name.data() + name.size() || n < 0) return -1;
+    return n;
+}
+
+std::string Describe(const nlohmann::json& v) {
+    std::string text = v.dump();
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+}  // namespace
+
 void SettingsStore::Load() {
     if (m_path.empty()) return;
-    std::error_code ec;
-    if (!fs::exists(m_path, ec)) return;
-    std::ifstream in(m_path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    std::string text = ss.str();
-    std::string problem;
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded())
-        problem = "not valid JSON";
-    else if (!j.is_object())
-        problem = "not a JSON object";
-    else {
-        for (auto it = j.begin(); it != j.end(); ++it) {
-            const auto& v = it.value();
-            if (v.is_number_integer() && !v.is_number_unsigned() && v.get<long long>() >= INT32_MIN &&
-                v.get<long long>() <= INT32_MAX)
-                m_values[it.key()] = static_cast<int>(v.get<long long>());
-            else if (v.is_number_unsigned() && v.get<unsigned long long>() <= INT32_MAX)
-                m_values[it.key()] = static_cast<int>(v.get<long long>());
-            else if (v.is_string())
-                m_values[it.key()] = v.get<std::string>();
-            else {
-                problem = "key '" + it.key() + "' holds neither an integer nor a string";
-                break;
-            }
+    RemoveStaleTemporaries();
+    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return;  // no file yet: defaults
+        m_readFailed = true;
+        Log::Error("cannot read settings file {}: {}; it is left in place, starting with defaults", m_path,
+                   std::strerror(errno));
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) > kMaxFileBytes) {
+        ::close(fd);
+        SetAside(std::to_string(st.st_size) + " bytes, more than the limit of " + std::to_string(kMaxFileBytes));
+        return;
+    }
+    std::string text;
+    char buffer[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            int err = errno;
+            ::close(fd);
+            m_readFailed = true;
+            Log::Error("cannot read settings file {}: {}; it is left in place, starting with defaults", m_path,
+                       std::strerror(err));
+            return;
+        }
+        if (n == 0) break;
+        text.append(buffer, static_cast<size_t>(n));
+        if (text.size() > kMaxFileBytes) {  // grew while we read it
+            ::close(fd);
+            SetAside("more than the limit of " + std::to_string(kMaxFileBytes) + " bytes");
+            return;
         }
     }
-    if (problem.empty()) return;
+    ::close(fd);
+    auto j = nlohmann::json::parse(text, nullptr, false);
+    if (j.is_discarded()) return SetAside("not valid JSON");
+    if (!j.is_object()) return SetAside("not a JSON object");
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const auto& v = it.value();
+        if (v.is_number_integer() && !v.is_number_unsigned() && v.get<long long>() >= INT32_MIN &&
+            v.get<long long>() <= INT32_MAX)
+            m_values[it.key()] = static_cast<int>(v.get<long long>());
+        else if (v.is_number_unsigned() && v.get<unsigned long long>() <= INT32_MAX)
+            m_values[it.key()] = static_cast<int>(v.get<long long>());
+        else if (v.is_string())
+            m_values[it.key()] = v.get<std::string>();
+        else {
+            m_values[it.key()] = Kept{v.dump()};
+            Log::Info("settings file {}: key '{}' holds {}, neither a 32-bit integer nor a string; kept as it is",
+                      m_path, it.key(), Describe(v));
+        }
+    }
+}
+
+void SettingsStore::SetAside(const std::string& problem) {
     m_values.clear();
-    m_setAside = m_path + ".damaged";
-    fs::rename(m_path, m_setAside, ec);
-    if (ec) m_setAside.clear();
+    fs::path file = ResolveLinks(m_path);
+    fs::path dir = FolderOf(file);
+    const std::string prefix = file.filename().string() + ".damaged.";
+    std::error_code ec;
+    std::vector<std::pair<long long, fs::path>> copies;
+    for (auto& entry : fs::directory_iterator(dir, ec)) {
+        long long n = NumberAfter(entry.path().filename().string(), prefix);
+        if (n >= 0) copies.emplace_back(n, entry.path());
+    }
+    long long next = 1;
+    for (auto& c : copies) next = std::max(next, c.first + 1);
+    // Never replace a file: link the new name (which fails if it exists), then drop the old one.
+    for (int attempt = 0; attempt < 100 && m_setAside.empty(); ++attempt, ++next) {
+        fs::path target = dir / (prefix + std::to_string(next));
+        bool moved = ::link(file.c_str(), target.c_str()) == 0 && ::unlink(file.c_str()) == 0;
+        if (!moved && errno == EEXIST) continue;
+        if (!moved && !fs::exists(target, ec)) {  // a file system without hard links
+            fs::rename(file, target, ec);
+            moved = !ec;
+        }
+        if (!moved) break;
+        m_setAside = target.string();
+        copies.emplace_back(next, target);
+    }
+    std::sort(copies.begin(), copies.end());
+    for (size_t i = 0; i + kKeptSetAsideCopies < copies.size(); ++i) fs::remove(copies[i].second, ec);
     Log::Error("settings file {} is damaged ({}); {}, starting with defaults", m_path, problem,
                m_setAside.empty() ? std::string("could not set it aside") : "set aside as " + m_setAside);
+}
+
+void SettingsStore::RemoveStaleTemporaries() const {
+    fs::path file = ResolveLinks(m_path);
+    const std::string prefix = file.filename().string() + ".tmp.";
+    std::error_code ec;
+    std::vector<fs::path> stale;
+    for (auto& entry : fs::directory_iterator(FolderOf(file), ec)) {
+        long long pid = NumberAfter(entry.path().filename().string(), prefix);
+        if (pid <= 0 || pid > INT32_MAX) continue;
+        // Our own pid cannot be mid-save now; any other live process may be.
+        bool dead = pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH);
+        if (dead) stale.push_back(entry.path());
+    }
+    for (auto& p : stale) fs::remove(p, ec);
+    if (!stale.empty())
+        Log::Info("removed {} temporary file(s) left by interrupted saves of {}", stale.size(), m_path);
 }
 
 bool SettingsStore::HasKey(const std::string& key) const {
@@ -85,11 +192,26 @@ int SettingsStore::GetInt(const std::string& key, int d) const {
     auto it = m_values.find(key);
     if (it == m_values.end()) return d;
     if (auto* i = std::get_if<int>(&it->second)) return *i;
+    if (auto* text = std::get_if<std::string>(&it->second)) {
+        // A number written as text (a hand edit) is read as that number.
+        int n = 0;
+        auto [end, err] = std::from_chars(text->data(), text->data() + text->size(), n);
+        bool whole = !text->empty() && err == std::errc() && end == text->data() + text->size();
+        if (m_reportedStringInts.emplace(key, whole).second) {
+            if (whole)
+                Log::Info("settings key '{}' holds the text \"{}\"; read as the integer {}", key, *text, n);
+            else
+                Log::Error("settings key '{}' holds the text \"{}\", not an integer; using {}", key,
+                           text->size() > 40 ? text->substr(0, 37) + "..." : *text, d);
+        }
+        return whole ? n : d;
+    }
     return d;
 }
 
 void SettingsStore::SetInt(const std::string& key, int value) {
     m_values[key] = value;
+    m_reportedStringInts.erase(key);
     m_dirty = true;
     Save();
 }
@@ -103,6 +225,7 @@ std::string SettingsStore::GetString(const std::string& key, const std::string& 
 
 void SettingsStore::SetString(const std::string& key, const std::string& value) {
     m_values[key] = value;
+    m_reportedStringInts.erase(key);
     m_dirty = true;
     Save();
 }
@@ -125,15 +248,27 @@ bool SettingsStore::Save() {
         m_dirty = false;
         return true;
     }
+    if (m_readFailed) {
+        Log::Error("not saving settings to {}: the file could not be read, so it is left as it is", m_path);
+        return false;
+    }
     nlohmann::json j = nlohmann::json::object();
     for (auto& [k, v] : m_values) {
         if (auto* i = std::get_if<int>(&v))
             j[k] = *i;
+        else if (auto* s = std::get_if<std::string>(&v))
+            j[k] = *s;
         else
-            j[k] = std::get<std::string>(v);
+            j[k] = nlohmann::json::parse(std::get<Kept>(v).json);
+    }
+    std::string text = j.dump(2) + "\n";
+    if (text.size() > kMaxFileBytes) {
+        Log::Error("cannot save settings to {}: {} bytes, more than the limit of {}", m_path, text.size(),
+                   kMaxFileBytes);
+        return false;
     }
     std::string error;
-    if (!WriteFileAtomically(m_path, j.dump(2) + "\n", &error)) {
+    if (!WriteFileAtomically(m_path, text, &error)) {
         Log::Error("cannot save settings to {}: {}", m_path, error);
         return false;
     }
@@ -144,39 +279,51 @@ bool SettingsStore::Save() {
 
 bool SettingsStore::WriteFileAtomically(const std::string& path, const std::string& contents,
                                         std::string* error) {
-    auto fail = [&](const std::string& what) {
-        if (error) *error = what + ": " + std::strerror(errno);
+    // errno is taken at the failing call, before clean-up calls can change it.
+    auto fail = [&](const std::string& what, int err) {
+        if (error) *error = what + ": " + std::strerror(err);
         return false;
     };
-    fs::path p(path);
-    fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
+    // A symlinked file is replaced at its target, so the link stays a link.
+    fs::path p = ResolveLinks(path);
+    fs::path dir = FolderOf(p);
     std::error_code ec;
-    fs::create_directories(dir, ec);
-    std::string tmp = path + ".tmp." + std::to_string(::getpid());
+    if (!fs::is_directory(dir, ec)) {
+        fs::create_directories(dir, ec);
+        if (ec) {
+            if (error) *error = "create folder " + dir.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    std::string target = p.string();
+    std::string tmp = target + ".tmp." + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return fail("open " + tmp);
+    if (fd < 0) return fail("open " + tmp, errno);
     const char* data = contents.data();
     size_t left = contents.size();
     while (left > 0) {
         ssize_t n = ::write(fd, data, left);
         if (n < 0) {
             if (errno == EINTR) continue;
+            int err = errno;
             ::close(fd);
             ::unlink(tmp.c_str());
-            return fail("write " + tmp);
+            return fail("write " + tmp, err);
         }
         data += n;
         left -= static_cast<size_t>(n);
     }
     if (::fsync(fd) != 0) {
+        int err = errno;
         ::close(fd);
         ::unlink(tmp.c_str());
-        return fail("fsync " + tmp);
+        return fail("fsync " + tmp, err);
     }
     ::close(fd);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        int err = errno;
         ::unlink(tmp.c_str());
-        return fail("rename to " + path);
+        return fail("rename to " + target, err);
     }
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {

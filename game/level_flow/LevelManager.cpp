@@ -36,7 +36,7 @@ void LevelManager::OnStart() {
     m_level = level;
     m_levelNumber = StoredLevelNumber(level, engine::CurrentAssets().CountTemplates(kLevelFolder));
     if (Settings::GetInt(kLevelNumberKey, 0) != m_levelNumber) Settings::SetInt(kLevelNumberKey, m_levelNumber);
-    if (auto tpl = engine::Assets::LoadTemplate(path))
+    if (auto tpl = engine::Assets::LoadRequiredTemplate(path))
         engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
     if (Finish* finish = Finish::Instance()) {
         finish->OnFinish.Add([this](engine::SceneObject* obj, int position) { LevelCompleateByFinish(obj, position); });

@@ -31,6 +31,11 @@ CutPoint Cut(const Plane& plane, Vec3 ps, Vec3 pc, Vec3 ns, Vec3 nc, Vec2 ts, Ve
     Vec3 u = engine::Normalized(e);
     float w = glm::dot(plane.normal, u);
     float d = w != 0.0f ? (-glm::dot(plane.normal, ps) - plane.distance) / w : 0.0f;
+    // The plane crosses the edge, so the cut lies on it: a plane nearly parallel to the edge
+    // makes the division unsteady (rounding can put d far beyond either end), so d is held
+    // to the edge, and its ends are its corners exactly.
+    if (!(d > 0.0f)) return {ps, ns, ts};
+    if (!(d < length)) return {pc, nc, tc};
     // An edge of zero length cannot straddle the plane, but a zero division must never
     // reach the interpolation.
     float t = length > 0.0f ? d / length : 0.0f;
@@ -141,7 +146,9 @@ void ColorObstacle::DestroyMesh() {
         parts[0].SetBounds(mesh->bounds());
     }
 
-    for (int pass = 0; pass < CutCascades; ++pass) {
+    // Every pass doubles the pieces: a value set in code is held to the same bound as asset data.
+    const int cascades = std::clamp(CutCascades, 0, kMaxCutCascades);
+    for (int pass = 0; pass < cascades; ++pass) {
         std::vector<PartMesh> next;
         next.reserve(parts.size() * 2);
         for (const PartMesh& part : parts) {
@@ -249,6 +256,6 @@ void ColorObstacle::AddEdge(int subMesh, PartMesh& partMesh, Vec3 normal, Vec3 v
 }
 
 void ColorObstacle::Describe(engine::TypeBuilder<ColorObstacle>& t) {
-    t.Field("CutCascades", &ColorObstacle::CutCascades);
+    t.Field("CutCascades", &ColorObstacle::CutCascades).Range(0, kMaxCutCascades);
     t.Field("ExplodeForce", &ColorObstacle::ExplodeForce);
 }

@@ -36,6 +36,10 @@ public:
     void AddEdge(int subMesh, PartMesh& partMesh, engine::Vec3 normal, engine::Vec3 vertex1,
                  engine::Vec3 vertex2, engine::Vec2 uv1, engine::Vec2 uv2);
 
+    // The most cutting passes one obstacle makes (2^10 = 1,024 pieces); asset data beyond it is
+    // an error, a larger value set in code is used as this.
+    static constexpr int kMaxCutCascades = 10;
+
     int GetCutCascades() const { return CutCascades; }
     void SetCutCascades(int n) { CutCascades = n; }
     float GetExplodeForce() const { return ExplodeForce; }

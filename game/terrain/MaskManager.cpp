@@ -18,7 +18,7 @@ void MaskManager::OnStart() {
     if (!m_camera) engine::Log::Error("MaskManager '{}': no camera to recycle the masks against", name());
 
     m_maskObjects.clear();
-    std::vector<engine::BoxCollider*> colliders;
+    std::vector<engine::Collider*> colliders;
     const auto& children = transform().children();
     m_maskObjects.reserve(children.size());
     colliders.reserve(children.size());
@@ -35,9 +35,8 @@ void MaskManager::OnStart() {
         colliders.push_back(obj.GetComponent<engine::BoxCollider>());
     }
 
-    // Every ordered pair, each collider also with itself: masks never collide with one another.
-    for (engine::BoxCollider* a : colliders)
-        for (engine::BoxCollider* b : colliders) engine::Physics::IgnoreCollision(a, b);
+    // Masks never collide with one another: every pair of the pool ignored, as one set.
+    engine::Physics::IgnoreCollisionsWithin(colliders);
 
     m_yPos = m_maskObjects.empty() ? 0.0f
                                    : m_maskObjects.back()->transform().localPosition().y -
@@ -47,12 +46,14 @@ void MaskManager::OnStart() {
 void MaskManager::OnUpdate() {
     engine::Camera* camera = m_camera.get();
     if (!camera) return;
+    // The camera is asked once per frame; each mask is then one comparison.
+    const engine::Camera::ViewportHeightTest above = camera->AboveViewportHeight(kRecycleViewportHeight);
     for (const engine::Ref<engine::SpriteMask>& ref : m_maskObjects) {
         engine::SpriteMask* mask = ref.get();
         if (!mask) continue;  // destroyed by someone else; the rest of the pool still works
         engine::Transform& t = mask->transform();
         engine::Vec3 p = t.position();
-        if (!(camera->WorldToViewportPoint(p).y > kRecycleViewportHeight)) continue;
+        if (!above.Above(p)) continue;
         p.y += m_yPos;
         t.SetPosition(p);
         engine::Log::Info("{}", p.y);

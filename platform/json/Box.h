@@ -1,9 +1,8 @@
 #pragma once
 // A value of any registered type, held by shared ownership together with its runtime type.
 //
-// The pointer always addresses the most-derived object. Reading it as a base type relies on
-// the registry's rule that a registered type's class base is its first base (the base
-// subobject sits at the start of the object), as the engine's field access does.
+// The pointer always addresses the most-derived object. It is read as a base type through the
+// registry's pointer conversions (an interface may sit anywhere in the object).
 #include <memory>
 #include <stdexcept>
 #include <type_traits>
@@ -50,8 +49,9 @@ public:
     std::shared_ptr<T> As() const {
         if (!m_ptr) return nullptr;
         const engine::TypeInfo* want = engine::TypeRegistry::Instance().Find(typeid(T));
-        if (!want || !m_type->IsA(want)) return nullptr;
-        return std::static_pointer_cast<T>(m_ptr);
+        void* p = want ? m_type->UpCast(m_ptr.get(), want) : nullptr;
+        if (!p) return nullptr;
+        return std::shared_ptr<T>(m_ptr, static_cast<T*>(p));
     }
 
 private:

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace platform::json {
 
 using engine::FieldInfo;
@@ -22,9 +24,27 @@ const TypeInfo* ByValueType(const FieldInfo& f) {
     return t && !t->isObject ? t : nullptr;
 }
 
+// The depth of a JSON value as the reader's parser counts it (an object or array holding only
+// scalars is 1 deep).
+int DepthOf(const Json& j) {
+    if (!j.is_structured()) return 0;
+    int inner = 0;
+    for (const auto& v : j) inner = std::max(inner, DepthOf(v));
+    return inner + 1;
+}
+
+// Writes within the reader's limits: a value that refers back to itself, nests deeper than
+// `maxDepth` or expands to more text than `maxBytes` is an error, never a stack overflow or
+// text that every later read rejects.
 class Writer final : public TypedWriteContext {
 public:
     explicit Writer(const JsonSettings& s) : m_settings(s) {}
+
+    std::string Path() const {
+        std::string p = "$";
+        for (auto& s : m_path) p += s;
+        return p;
+    }
 
     Json WriteObject(const TypeInfo& t, const void* instance) const {
         Json out = Json::object();
@@ -32,14 +52,16 @@ public:
             if (IsService(f)) return;
             void* p = f.In(const_cast<void*>(instance));
             Json v;
+            m_path.push_back("." + f.name);
             try {
                 if (const TypeInfo* vt = ByValueType(f))
                     v = WriteObject(*vt, p);
                 else
                     v = f.ops->Write(p, *this);
             } catch (const engine::FieldError& e) {
-                throw engine::FieldError(fmt::format("{}: {}", f.name, e.what()));
+                throw JsonError(e.what(), Path());
             }
+            m_path.pop_back();
             if (v.is_null() && m_settings.ignoreNull) return;
             out[f.name] = std::move(v);
         });
@@ -48,13 +70,25 @@ public:
 
     Json WriteNested(const void* mostDerived, const TypeInfo& runtime,
                      const TypeInfo* declared) const override {
+        if (std::find(m_active.begin(), m_active.end(), mostDerived) != m_active.end())
+            throw JsonError("the value refers back to an object that holds it", Path());
+        if (static_cast<int>(m_active.size()) + 1 >= m_settings.maxDepth)
+            throw JsonError(fmt::format("nested deeper than {} levels", m_settings.maxDepth), Path());
+        // Shared values are written once per holder: bound the work by the text it must make.
+        if (++m_written > m_settings.maxBytes / 2)
+            throw JsonError(fmt::format("the value expands to more than {} bytes", m_settings.maxBytes), Path());
+        m_active.push_back(mostDerived);
         Json o = WriteObject(runtime, mostDerived);
+        m_active.pop_back();
         if (m_settings.typeNames && &runtime != declared) o["$type"] = runtime.name;
         return o;
     }
 
 private:
     const JsonSettings& m_settings;
+    mutable std::vector<std::string> m_path;
+    mutable std::vector<const void*> m_active;  // nested values being written (cycle check)
+    mutable size_t m_written = 0;
 };
 
 class Reader final : public TypedReadContext {
@@ -83,7 +117,7 @@ public:
                 if (!v.is_null()) PopulateObject(*vt, p, v);
             } else if (!v.is_null() || f->ops->kind() == engine::FieldKind::Other) {
                 try {
-                    f->ops->Read(p, v, *this);
+                    f->ReadInto(instance, v, *this);
                 } catch (const engine::FieldError& e) {
                     Fail(e.what());
                 }
@@ -171,9 +205,21 @@ Json JsonSerializer::ToJson(const void* instance, const TypeInfo& type, const Js
     }
 }
 
+namespace {
+std::string DumpWithinLimits(const Json& j, const JsonSettings& settings) {
+    if (int depth = DepthOf(j); depth > settings.maxDepth)
+        throw JsonError(fmt::format("the value nests {} levels, deeper than {}", depth, settings.maxDepth), "");
+    std::string text = Dump(j, settings);
+    if (text.size() > settings.maxBytes)
+        throw JsonError(
+            fmt::format("the text of {} bytes exceeds the limit of {} bytes", text.size(), settings.maxBytes), "");
+    return text;
+}
+}  // namespace
+
 std::string JsonSerializer::Serialize(const void* instance, const TypeInfo& type,
                                       const JsonSettings& settings) {
-    return Dump(ToJson(instance, type, settings), settings);
+    return DumpWithinLimits(ToJson(instance, type, settings), settings);
 }
 
 std::string JsonSerializer::Serialize(const Box& value, const JsonSettings& settings) {

@@ -112,8 +112,18 @@ struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<!std::is_base_of_v<Object
             }
             auto* typed = dynamic_cast<platform::json::TypedReadContext*>(&ctx);
             if (!typed) throw FieldError("a nested value is not allowed here");
-            platform::json::Box b = typed->ReadNested(j, TypeRegistry::Instance().Find(typeid(T)));
-            *field = std::static_pointer_cast<T>(b.shared());
+            const TypeInfo* declared = TypeRegistry::Instance().Find(typeid(T));
+            platform::json::Box b = typed->ReadNested(j, declared);
+            if (!b) {
+                field->reset();
+                return;
+            }
+            // Converted along the registered bases: an interface need not sit at offset 0.
+            void* p = b.type()->UpCast(b.get(), declared);
+            if (!p)
+                throw FieldError(fmt::format("a {} cannot be held as a {}", b.type()->name,
+                                             declared ? declared->name : "?"));
+            *field = std::shared_ptr<T>(b.shared(), static_cast<T*>(p));
         }
         Json Write(const void* f, const WriteContext& ctx) const override {
             const auto& p = *static_cast<const std::shared_ptr<T>*>(f);

@@ -3,10 +3,14 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/TypeRegistry.h"
 #include "support/Harness.h"
 
 namespace {
@@ -67,6 +71,39 @@ TEST(CoreCli, BrokenSceneExitsNonZeroNamingFileObjectAndField) {
     EXPECT_EQ(r.status < 128, true) << "crashed: " << r.err;
     for (std::string f : {file, std::string("object 'cam'"), std::string("field 'position'")})
         EXPECT_NE(r.err.find(f), std::string::npos) << "missing '" << f << "' in: " << r.err;
+}
+
+// The game's own assets with Level0 broken in one way: a headless race stops with status 2 and
+// a message naming the level file.
+TEST(CoreCli, BrokenLevelTemplateStopsAHeadlessRunWithStatusTwo) {
+    using engine::Json;
+    struct Case {
+        const char* what;
+        std::function<void(Json&)> breakIt;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wrong type", [](Json& j) { j["children"][0]["position"] = "up"; }, "field 'position'"},
+        {"unknown template", [](Json& j) { j["children"].push_back({{"template", "Prefabs/NoSuch"}}); },
+         "no template 'Prefabs/NoSuch'"},
+        {"cycle", [](Json& j) { j["children"].push_back({{"template", "Prefabs/Levels/Level0"}}); },
+         "contains itself"},
+        {"float beyond range", [](Json& j) { j["children"][0]["position"][1] = 1e39; },
+         "beyond the range of a 32-bit float"},
+    };
+    for (const Case& c : cases) {
+        support::TempDir dir;
+        std::filesystem::copy(DEEPLINE_SOURCE_ASSETS, dir.file("assets"), std::filesystem::copy_options::recursive);
+        std::string level = dir.file("assets/Resources/Prefabs/Levels/Level0.json");
+        Json j = Json::parse(std::ifstream(level));
+        c.breakIt(j);
+        std::ofstream(level) << j.dump(1);
+        CliRun r = Deepline("--headless --autoplay --quiet --level 0 --assets " + Quote(dir.file("assets")), dir);
+        EXPECT_EQ(r.status, 2) << c.what << ": " << r.out << r.err;
+        EXPECT_NE(r.err.find("Level0.json"), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out.find("race over"), std::string::npos) << c.what;
+    }
 }
 
 TEST(CoreCli, HeadlessRunPrintsOneSummaryLine) {

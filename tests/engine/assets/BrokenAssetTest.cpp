@@ -31,6 +31,15 @@ protected:
                      R"({"id": "a", "children": [{"template": "Prefabs/PingB", "id": "toB"}]})");
         h.WriteAsset("Resources/Prefabs/PingB.json",
                      R"({"id": "b", "children": [{"template": "Prefabs/PingA", "id": "toA"}]})");
+        // Each level instances the one below ten times: level k expands to 10^k leaves.
+        h.WriteAsset("Resources/Prefabs/Fan0.json", R"({"id": "leaf"})");
+        for (int k = 1; k <= 8; ++k) {
+            std::string kids;
+            for (int i = 0; i < 10; ++i)
+                kids += std::string(i ? "," : "") + R"({"template": "Prefabs/Fan)" + std::to_string(k - 1) + "\"}";
+            h.WriteAsset("Resources/Prefabs/Fan" + std::to_string(k) + ".json",
+                         R"({"id": "fan)" + std::to_string(k) + R"(", "children": [)" + kids + "]}");
+        }
         h.WriteAsset("Resources/Prefabs/Good.json",
                      R"({"id": "good", "components": [{"type": "Recorder", "fields": {"label": "good"}}]})");
     }
@@ -122,7 +131,20 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"objects": [{"id": "inst", "template": "../../x"}]})",
                    {"object 'inst'", "field 'template'", "leaves the assets folder"}},
         BrokenCase{"DuplicateId", R"({"objects": [{"id": "a"}, {"id": "a"}]})", {"object 'a'", "used twice"}},
-        BrokenCase{"NestedTooDeep", kDeep.c_str(), {"nested more than"}}),
+        BrokenCase{"NestedTooDeep", kDeep.c_str(), {"nested more than"}},
+        BrokenCase{"InstancesExpandBeyondTheBudget",
+                   R"({"objects": [{"id": "inst", "template": "Prefabs/Fan8"}]})",
+                   {"object 'inst'", "Fan5.json", "field 'template'", "more than 100000 objects", "Prefabs/Fan4"}},
+        BrokenCase{
+            "FloatBeyondAFloat",
+            R"({"objects": [{"id": "box", "components": [{"type": "Recorder", "fields": {"speed": 1e39}}]}]})",
+            {"object 'box'", "field 'speed'", "beyond the range of a 32-bit float"}},
+        BrokenCase{"PositionBeyondAFloat",
+                   R"({"objects": [{"id": "box", "position": [0, -1e39, 0]}]})",
+                   {"object 'box'", "field 'position'", "beyond the range of a 32-bit float"}},
+        BrokenCase{"ScaleBeyondAFloat",
+                   R"({"objects": [{"id": "box", "scale": 4e38}]})",
+                   {"object 'box'", "field 'scale'", "beyond the range"}}),
     [](const ::testing::TestParamInfo<BrokenCase>& i) { return std::string(i.param.name); });
 
 TEST(BrokenTemplate, LoadTemplateGivesNullWithTheErrorLogged) {

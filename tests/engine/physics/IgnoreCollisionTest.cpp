@@ -69,6 +69,75 @@ TEST_F(IgnoreCollision, EveryPairOfAPoolIncludingItselfIsKeptOnce) {
     EXPECT_TRUE(Physics::GetIgnoreCollision(pool[5], pool[5]));
 }
 
+// ---- sets ----
+
+TEST_F(IgnoreCollision, MembersOfASetNeverReportEachOtherWhileOthersStillDo) {
+    // All four overlap at the origin: two trigger cars and a static cell in one set, and an
+    // outsider car.
+    BoxCollider* a = KinematicTrigger("A", Vec3(0.0f));
+    BoxCollider* b = KinematicTrigger("B", Vec3(0.1f, 0, 0));
+    BoxCollider* cell = Box("Cell", Vec3(0, 0.1f, 0));
+    BoxCollider* out = KinematicTrigger("Out", Vec3(0, 0, 0.1f));
+    ContactLog* logA = Log(a);
+    ContactLog* logOut = Log(out);
+    h.Step();
+    EXPECT_EQ(logA->At(1), "begin:B stay:B begin:Cell stay:Cell begin:Out stay:Out");
+    // Formed while overlapping: the members' contacts end, the outsider's go on.
+    std::vector<engine::Collider*> set{a, b, cell, nullptr};
+    Physics::IgnoreCollisionsWithin(set);
+    EXPECT_TRUE(Physics::GetIgnoreCollision(a, cell));
+    EXPECT_TRUE(Physics::GetIgnoreCollision(cell, b));
+    EXPECT_FALSE(Physics::GetIgnoreCollision(a, out));
+    EXPECT_EQ(world().ignoredPairCount(), 0u);  // no pair is stored for a set
+    h.Step(2);
+    EXPECT_EQ(logA->At(2), "end:B end:Cell stay:Out");
+    EXPECT_EQ(logA->At(3), "stay:Out");
+    EXPECT_EQ(logOut->At(3), "stay:A stay:B stay:Cell");
+}
+
+TEST_F(IgnoreCollision, SetsAndSinglePairsCombine) {
+    BoxCollider* a = KinematicTrigger("A", Vec3(0.0f));
+    BoxCollider* b = KinematicTrigger("B", Vec3(0.1f, 0, 0));
+    BoxCollider* c = KinematicTrigger("C", Vec3(0.2f, 0, 0));
+    BoxCollider* d = KinematicTrigger("D", Vec3(0.3f, 0, 0));
+    ContactLog* logA = Log(a);
+    ContactLog* logC = Log(c);
+    std::vector<engine::Collider*> first{a, b}, second{c, d, a};
+    Physics::IgnoreCollisionsWithin(first);
+    Physics::IgnoreCollisionsWithin(second);  // a is in both sets
+    // A pair inside a set ignored singly too, then un-ignored singly: the set still holds.
+    Physics::IgnoreCollision(a, b);
+    Physics::IgnoreCollision(a, b, false);
+    // A pair across the sets ignored singly.
+    Physics::IgnoreCollision(b, c);
+    h.Step();
+    EXPECT_EQ(logA->At(1), "");             // b by the first set, c and d by the second
+    EXPECT_EQ(logC->At(1), "");             // b singly, a and d by the second set
+    EXPECT_TRUE(Physics::GetIgnoreCollision(a, b));
+    EXPECT_FALSE(Physics::GetIgnoreCollision(b, d));
+    // Un-ignoring the single pair across the sets brings that contact back.
+    Physics::IgnoreCollision(c, b, false);
+    h.Step();
+    EXPECT_EQ(logC->At(2), "begin:B stay:B");
+}
+
+TEST_F(IgnoreCollision, ADestroyedMemberLeavesNothingBehind) {
+    BoxCollider* a = KinematicTrigger("A", Vec3(0.0f));
+    std::vector<engine::Collider*> set{a};
+    for (int i = 0; i < 3; ++i) set.push_back(Box("Cell", Vec3(0.1f * float(i), 0, 0)));
+    Physics::IgnoreCollisionsWithin(set);
+    ContactLog* log = Log(a);
+    h.Step();
+    EXPECT_EQ(log->At(1), "");
+    engine::Destroy(&set[1]->sceneObject());
+    h.Step();
+    // A new cell in the same place is no member: it reports like any other.
+    Box("New", Vec3(0.1f, 0, 0));
+    h.Step();
+    EXPECT_EQ(log->At(3), "begin:New stay:New");
+    EXPECT_EQ(world().ignoredPairCount(), 0u);
+}
+
 TEST_F(IgnoreCollision, PairsOfDestroyedCollidersAreDroppedEventually) {
     std::vector<BoxCollider*> pool;
     for (int i = 0; i < 60; ++i) pool.push_back(Box("Cell", Vec3(float(i), 0, 0)));

@@ -28,27 +28,42 @@ TEST_F(TriggerContacts, KinematicTriggerThroughStaticBoxBeginsStaysAndEndsOnExac
     EXPECT_EQ(world().overlapCount(), 0u);
 }
 
-TEST_F(TriggerContacts, CollidersWithoutRigidBodyNeverReport) {
-    // Triggers and solids, overlapping, one of them moved by its transform every frame.
-    BoxCollider* a = Box("A", Vec3(0.0f), Vec3(1.0f), true);
-    BoxCollider* b = Box("B", Vec3(0.3f, 0, 0), Vec3(1.0f), true);
-    BoxCollider* c = Box("C", Vec3(-0.3f, 0, 0), Vec3(1.0f), false);
-    std::vector<ContactLog*> logs{Log(a), Log(b), Log(c)};
-    for (int i = 0; i < 10; ++i) {
-        b->transform().Translate(Vec3(0.01f, 0, 0), engine::Space::World);
-        h.Step();
-    }
-    for (ContactLog* l : logs) EXPECT_TRUE(l->entries.empty());
-}
-
-TEST_F(TriggerContacts, TwoSolidCollidersNeverReportEvenWithRigidBody) {
-    BoxCollider* floor = Box("Floor", Vec3(0.0f));
-    BoxCollider* body = Box("Body", Vec3(0.2f, 0, 0));
-    body->sceneObject().AddComponent<Rigidbody>()->SetIsKinematic(true);
-    ContactLog* log = Log(body);
-    h.Step(5);
-    EXPECT_TRUE(log->entries.empty());
-    EXPECT_TRUE(Log(floor)->entries.empty());
+// Who reports: every pairing of static or kinematic-body colliders, solid or trigger. A pair
+// reports (to both sides, from the first step) exactly when one of the two is a trigger and
+// one of the two belongs to a rigid body; one side is also moved by its transform every frame.
+TEST_F(TriggerContacts, TheTriggerBodySolidMatrixDecidesWhoReports) {
+    struct Kind {
+        const char* name;
+        bool trigger, body;
+    };
+    const Kind kinds[] = {{"StaticSolid", false, false},
+                          {"StaticTrigger", true, false},
+                          {"BodySolid", false, true},
+                          {"BodyTrigger", true, true}};
+    for (const Kind& ka : kinds)
+        for (const Kind& kb : kinds) {
+            SCOPED_TRACE(std::string(ka.name) + " with " + kb.name);
+            support::Harness local(MakeOptions());
+            auto make = [&](const Kind& k, const std::string& name, Vec3 pos) {
+                SceneObject* o = local.scene().CreateObject(name);
+                o->transform().SetPosition(pos);
+                auto* c = o->AddComponent<BoxCollider>();
+                c->SetIsTrigger(k.trigger);
+                if (k.body) o->AddComponent<Rigidbody>()->SetIsKinematic(true);
+                return o->AddComponent<ContactLog>();
+            };
+            ContactLog* la = make(ka, "A", Vec3(0.0f));
+            ContactLog* lb = make(kb, "B", Vec3(0.3f, 0, 0));
+            const bool reports = (ka.trigger || kb.trigger) && (ka.body || kb.body);
+            for (int i = 0; i < 3; ++i) {
+                lb->transform().Translate(Vec3(0.01f, 0, 0), engine::Space::World);
+                local.Step();
+            }
+            EXPECT_EQ(la->At(1), reports ? "begin:B stay:B" : "");
+            EXPECT_EQ(lb->At(1), reports ? "begin:A stay:A" : "");
+            EXPECT_EQ(la->At(3), reports ? "stay:B" : "");
+            EXPECT_EQ(la->Count("end") + lb->Count("end"), 0u);
+        }
 }
 
 TEST_F(TriggerContacts, RigidBodyOnTheStaticSideAlsoReports) {

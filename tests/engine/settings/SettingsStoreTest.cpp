@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -52,37 +53,149 @@ TEST(SettingsStore, ThroughTheEngineFacade) {
     EXPECT_EQ(again.GetInt("no_ads"), 1);
 }
 
-struct DamagedCase {
+// What the player keeps from a settings file, and what the log says about it.
+struct FileCase {
     const char* name;
-    const char* text;
+    std::string text;
+    int level;               // GetInt("Level", -1) after loading
+    bool setAside;           // the file is moved aside whole
+    const char* log;         // a fragment the log must hold
+    const char* keptKey;     // a key whose value must survive a save untouched (or null)
 };
 
-class DamagedFile : public ::testing::TestWithParam<DamagedCase> {};
+class SettingsFile : public ::testing::TestWithParam<FileCase> {};
 
-TEST_P(DamagedFile, IsSetAsideWithALoggedErrorAndDefaultsUsed) {
+TEST_P(SettingsFile, KeepsWhatItCanAndSaysWhy) {
+    const FileCase& c = GetParam();
     support::TempDir dir;
-    std::string path = dir.Write("settings.json", GetParam().text);
+    std::string path = dir.Write("settings.json", c.text);
     engine::LogCapture log;
     engine::Log::SetConsole(false);
     SettingsStore s(path);
-    EXPECT_FALSE(s.HasKey("Level"));
-    EXPECT_EQ(s.GetInt("Level", 1), 1);
-    EXPECT_EQ(s.setAsidePath(), path + ".damaged");
-    EXPECT_EQ(ReadAll(path + ".damaged"), GetParam().text);
-    EXPECT_TRUE(log.Contains("settings file " + path + " is damaged"));
-    // The store works from defaults and writes a sound file again.
-    s.SetInt("Level", 3);
-    EXPECT_EQ(SettingsStore(path).GetInt("Level"), 3);
+    EXPECT_EQ(s.GetInt("Level", -1), c.level);
+    EXPECT_TRUE(log.Contains(c.log)) << "log lacks: " << c.log;
+    if (c.setAside) {
+        EXPECT_EQ(s.setAsidePath(), path + ".damaged.1");
+        EXPECT_EQ(ReadAll(path + ".damaged.1"), c.text);
+        EXPECT_TRUE(log.Contains("settings file " + path + " is damaged"));
+    } else {
+        EXPECT_TRUE(s.setAsidePath().empty());
+    }
+    // The store goes on and writes a sound file that keeps what it did not read.
+    s.SetInt("Other", 3);
+    SettingsStore again(path);
+    EXPECT_EQ(again.GetInt("Other"), 3);
+    EXPECT_EQ(again.GetInt("Level", -1), c.level);
+    if (c.keptKey) {
+        auto before = nlohmann::json::parse(c.text);
+        auto after = nlohmann::json::parse(ReadAll(path));
+        EXPECT_EQ(after[c.keptKey], before[c.keptKey]);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DamagedFile,
-                         ::testing::Values(DamagedCase{"Torn", R"({"Level": 4, "na)"},
-                                           DamagedCase{"Empty", ""}, DamagedCase{"NotAnObject", "[1, 2]"},
-                                           DamagedCase{"FloatValue", R"({"Level": 1.5})"},
-                                           DamagedCase{"NestedValue", R"({"Level": {"a": 1}})"},
-                                           DamagedCase{"HugeUnsigned", R"({"Level": 18446744073709551615})"},
-                                           DamagedCase{"OutOfInt32", R"({"Level": 4294967296})"}),
-                         [](const auto& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsFile,
+    ::testing::Values(
+        FileCase{"Torn", R"({"Level": 4, "na)", -1, true, "(not valid JSON)", nullptr},
+        FileCase{"Empty", "", -1, true, "(not valid JSON)", nullptr},
+        FileCase{"NotAnObject", "[1, 2]", -1, true, "(not a JSON object)", nullptr},
+        FileCase{"Oversized", "{\"pad\": \"" + std::string(SettingsStore::kMaxFileBytes, 'x') + "\"}", -1, true,
+                 "more than the limit of 1048576", nullptr},
+        FileCase{"OneKeyOfAnotherType", R"({"Level": 2, "Volume": 0.5})", 2, false, "key 'Volume' holds 0.5",
+                 "Volume"},
+        FileCase{"FloatLevel", R"({"Level": 1.5})", -1, false, "key 'Level' holds 1.5", "Level"},
+        FileCase{"NestedValue", R"({"Level": 1, "keys": {"a": [1, null]}})", 1, false, "key 'keys' holds",
+                 "keys"},
+        FileCase{"HugeUnsigned", R"({"Level": 18446744073709551615})", -1, false,
+                 "neither a 32-bit integer nor a string", "Level"},
+        FileCase{"OutOfInt32", R"({"Level": 4294967296, "b": true})", -1, false, "key 'b' holds true", "Level"},
+        FileCase{"LevelAsText", R"({"Level": "2"})", 2, false, "read as the integer 2", "Level"},
+        FileCase{"LevelAsWords", R"({"Level": "two"})", -1, false, "not an integer; using -1", "Level"}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+TEST(SettingsStore, EachDamagedFileGetsItsOwnSetAsideCopyAndTheNewestAreKept) {
+    support::TempDir dir;
+    std::string path = dir.file("settings.json");
+    engine::LogCapture log;
+    engine::Log::SetConsole(false);
+    const int rounds = SettingsStore::kKeptSetAsideCopies + 2;
+    for (int i = 1; i <= rounds; ++i) {
+        dir.Write("settings.json", "broken " + std::to_string(i));
+        SettingsStore s(path);
+        EXPECT_EQ(s.setAsidePath(), path + ".damaged." + std::to_string(i));
+    }
+    for (int i = 1; i <= rounds; ++i) {
+        std::string copy = path + ".damaged." + std::to_string(i);
+        if (i <= rounds - SettingsStore::kKeptSetAsideCopies)
+            EXPECT_FALSE(std::filesystem::exists(copy)) << copy;
+        else
+            EXPECT_EQ(ReadAll(copy), "broken " + std::to_string(i));
+    }
+}
+
+TEST(SettingsStore, AFileThatCannotBeReadIsLeftInPlaceAndNotSavedOver) {
+    support::TempDir dir;
+    // A folder where the file should be: it opens but cannot be read (also as root).
+    std::string path = dir.file("settings.json");
+    std::filesystem::create_directories(path);
+    dir.Write("settings.json/keep", "x");
+    engine::LogCapture log;
+    engine::Log::SetConsole(false);
+    SettingsStore s(path);
+    EXPECT_TRUE(s.readFailed());
+    EXPECT_TRUE(s.setAsidePath().empty());
+    EXPECT_TRUE(log.Contains("cannot read settings file " + path));
+    EXPECT_FALSE(log.Contains("damaged"));
+    s.SetInt("Level", 4);
+    EXPECT_EQ(s.GetInt("Level"), 4);
+    EXPECT_FALSE(s.Save());
+    EXPECT_TRUE(log.Contains("not saving settings to " + path));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("settings.json/keep")));
+}
+
+TEST(SettingsStore, TemporariesOfDeadProcessesAreRemovedOnStart) {
+    support::TempDir dir;
+    pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) _exit(0);
+    waitpid(dead, nullptr, 0);
+    std::string path = dir.Write("settings.json", R"({"Level": 1})");
+    std::string stale = dir.Write("settings.json.tmp." + std::to_string(dead), "{");
+    std::string live = dir.Write("settings.json.tmp." + std::to_string(getppid()), "{");
+    std::string other = dir.Write("other.json.tmp." + std::to_string(dead), "{");
+    SettingsStore s(path);
+    EXPECT_EQ(s.GetInt("Level"), 1);
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    EXPECT_TRUE(std::filesystem::exists(live));   // its process may be saving right now
+    EXPECT_TRUE(std::filesystem::exists(other));  // not ours
+}
+
+TEST(SettingsStore, ASymlinkedFileIsWrittenThroughToItsTarget) {
+    support::TempDir dir;
+    std::string real = dir.Write("data/real.json", R"({"Level": 1})");
+    std::string link = dir.file("settings.json");
+    std::filesystem::create_symlink("data/real.json", link);
+    {
+        SettingsStore s(link);
+        EXPECT_EQ(s.GetInt("Level"), 1);
+        s.SetInt("Level", 5);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(nlohmann::json::parse(ReadAll(real))["Level"], 5);
+}
+
+TEST(SettingsStore, SaveRefusesTextTheLoaderWouldSetAside) {
+    support::TempDir dir;
+    std::string path = dir.file("settings.json");
+    engine::LogCapture log;
+    engine::Log::SetConsole(false);
+    SettingsStore s(path);
+    s.SetInt("Level", 2);
+    s.SetString("pad", std::string(SettingsStore::kMaxFileBytes, 'x'));
+    EXPECT_FALSE(s.Save());
+    EXPECT_TRUE(log.Contains("more than the limit"));
+    EXPECT_EQ(SettingsStore(path).GetInt("Level"), 2);  // the last good file stays
+}
 
 TEST(SettingsStore, LargestIntsLoad) {
     support::TempDir dir;
@@ -142,6 +255,7 @@ TEST(SettingsStore, SaveToAnUnwritablePlaceReportsFalse) {
     s.SetInt("a", 1);
     EXPECT_FALSE(s.Save());
     EXPECT_TRUE(log.Contains("cannot save settings"));
+    EXPECT_FALSE(log.Contains("No such file or directory"));  // the folder's own error is named
     EXPECT_EQ(s.GetInt("a"), 1);  // still readable in memory
 }
 

@@ -328,6 +328,7 @@ TEST_F(LevelFlowTest, NextLevelWithoutAnyTemplateStoresTheNumberPlusOne) {
 TEST_F(LevelFlowTest, ASecondManagerDestroysItsOwnObject) {
     support::HarnessOptions o;
     support::Harness two(o);
+    two.WriteAsset("Resources/Prefabs/Levels/Level0.json", R"({"id": "level"})");  // a level that loads
     two.WriteAsset("Scenes/Two.json", R"({"objects": [
         {"id": "a", "components": [{"type": "LevelManager"}, {"type": "CameraController"}]},
         {"id": "b", "components": [{"type": "LevelManager"}, {"type": "CameraController"}]}]})");

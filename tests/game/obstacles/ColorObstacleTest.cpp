@@ -1,4 +1,7 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
@@ -208,6 +211,47 @@ TEST_F(ColorObstacleTest, CornerExactlyOnThePlane) {
     for (const Vec3& v : back.Vertices()) EXPECT_EQ(v, p0);
     for (const Vec3& n : back.Normals())
         EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
+}
+
+// Planes nearly parallel to an edge they cut: every vertex of both halves stays inside the
+// source's bounds (a cut point is never placed beyond the end of its edge).
+TEST_F(ColorObstacleTest, NearlyParallelCutsKeepEveryVertexWithinTheSource) {
+    ColorObstacle* co = MakeObstacle(MakeCube());
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    auto check = [&](const PartMesh& tri, const Plane& plane, const char* what, double tilt) {
+        Vec3 lo(1e30f), hi(-1e30f);
+        for (const Vec3& v : tri.Vertices()) lo = glm::min(lo, v), hi = glm::max(hi, v);
+        const float slack = 1e-6f * std::max(1.0f, glm::length(hi - lo));
+        for (bool left : {true, false}) {
+            PartMesh half = co->GenerateMesh(tri, plane, left);
+            for (const Vec3& v : half.Vertices())
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_TRUE(v[k] >= lo[k] - slack && v[k] <= hi[k] + slack)
+                        << what << " tilt " << tilt << ": vertex " << v[k] << " outside " << lo[k] << ".." << hi[k];
+        }
+    };
+    for (double tilt : {1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9}) {
+        for (int i = 0; i < 400; ++i) {
+            const float size = i % 2 ? 1e-3f : 1.0f;  // small triangles too
+            const Vec3 p0(unit(rng), unit(rng), unit(rng));
+            const Vec3 p1 = p0 + size * Vec3(unit(rng), unit(rng), unit(rng));
+            const Vec3 p2 = p0 + size * Vec3(unit(rng), unit(rng), unit(rng));
+            PartMesh tri = OneTriangle(p0, p1, p2);
+            // A plane containing the edge p0-p1, tilted by `tilt` about a random axis.
+            const Vec3 edge = glm::normalize(p1 - p0);
+            Vec3 n = glm::normalize(glm::cross(edge, Vec3(unit(rng), unit(rng), unit(rng))));
+            n = glm::normalize(n + static_cast<float>(tilt) * Vec3(unit(rng), unit(rng), unit(rng)));
+            check(tri, Plane(n, p0 + 0.5f * (p1 - p0)), "tilted", tilt);
+            // A corner on the plane and the next one 1e-7 off it.
+            const Vec3 m = glm::normalize(glm::cross(edge, p2 - p0));
+            const Vec3 inPlane = glm::normalize(glm::cross(m, edge));
+            Plane onCorner(inPlane, p0);
+            onCorner.distance -= 1e-7f * glm::dot(inPlane, p1 - p0) / std::max(1e-12f, glm::length(p1 - p0));
+            check(tri, Plane(glm::normalize(edge + 1e-7f * inPlane), p0), "corner on the plane", tilt);
+            check(tri, onCorner, "next corner 1e-7 off", tilt);
+        }
+    }
 }
 
 TEST_F(ColorObstacleTest, PlaneMissingTheMeshGivesOneFullHalfAndOneEmptyHalf) {
@@ -479,6 +523,34 @@ TEST(ColorObstacleTypeTest, RegisteredWithItsEditorFieldsInOrder) {
     ASSERT_EQ(t->fields.size(), 2u);
     EXPECT_EQ(t->fields[0].name, "CutCascades");
     EXPECT_EQ(t->fields[1].name, "ExplodeForce");
+}
+
+TEST_F(ColorObstacleTest, CascadesAreBoundedInAssetsAndInCode) {
+    // In a template: a value beyond the bound is an error naming the file, object and field.
+    for (int n : {ColorObstacle::kMaxCutCascades + 1, 40, -1}) {
+        try {
+            h.assets().BuildTreeFromText(
+                fmt::format(R"({{"id": "crate", "components": [{{"type": "ColorObstacle", "fields": )"
+                            R"({{"CutCascades": {}}}}}]}})",
+                            n),
+                "Crate.json");
+            ADD_FAILURE() << n << " accepted";
+        } catch (const engine::AssetError& e) {
+            EXPECT_NE(std::string(e.what()).find("Crate.json: object 'crate': field 'CutCascades': "),
+                      std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find("outside the allowed range 0 to 10"), std::string::npos)
+                << e.what();
+        }
+    }
+    EXPECT_NO_THROW(h.assets().BuildTreeFromText(
+        R"({"id": "crate", "components": [{"type": "ColorObstacle", "fields": {"CutCascades": 10}}]})",
+        "Crate.json"));
+    // Set in code: the break stops at the bound (2^10 pieces) instead of running away.
+    ColorObstacle* co = MakeObstacle(MakeCube());
+    co->SetCutCascades(40);
+    co->DestroyMesh();
+    EXPECT_EQ(Pieces().size(), size_t{1} << ColorObstacle::kMaxCutCascades);
 }
 
 }  // namespace

@@ -145,6 +145,48 @@ TEST_F(MaskManagerTest, MasksFarBelowOrBesideTheViewAreTreatedByHeightOnly) {
     EXPECT_FLOAT_EQ(Y(first), 0);
 }
 
+// The recycler asks the camera once per frame; it must move exactly the masks that the
+// per-mask viewport conversion picks, on the same frames, for every kind of camera.
+TEST_F(MaskManagerTest, TheFrameThresholdMovesExactlyTheMasksThePerMaskTestPicks) {
+    std::vector<SceneObject*> masks;
+    for (int row = 0; row < 60; ++row)
+        for (int col = 0; col < 24; ++col) masks.push_back(AddMask(-3.0f + 0.25f * col, 6.0f - 0.25f * row));
+    Start();
+    struct CameraCase {
+        const char* what;
+        bool orthographic;
+        float tiltDegrees;
+    };
+    for (CameraCase c : {CameraCase{"orthographic", true, 0}, CameraCase{"tilted orthographic", true, 7},
+                         CameraCase{"perspective", false, 0}, CameraCase{"tilted perspective", false, -5}}) {
+        SCOPED_TRACE(c.what);
+        camera->SetOrthographic(c.orthographic);
+        for (size_t i = 0; i < masks.size(); ++i)  // the field laid out afresh, crossing the view's top
+            masks[i]->transform().SetLocalPosition(Vec3(-3.0f + 0.25f * (i % 24), 6.0f - 0.25f * (i / 24), 0));
+        cameraObject->transform().SetPositionAndRotation(Vec3(0.3f, 0, -10),
+                                                         engine::QuatFromEulerDegrees(Vec3(0, 0, c.tiltDegrees)));
+        int moved = 0;
+        for (int frame = 0; frame < 40; ++frame) {
+            cameraObject->transform().SetPosition(cameraObject->transform().position() + Vec3(0, -0.37f, 0));
+            std::vector<bool> expected;
+            std::vector<float> before;
+            for (SceneObject* o : masks) {
+                expected.push_back(camera->WorldToViewportPoint(o->transform().position()).y > 1.05f);
+                before.push_back(Y(o));
+                MaskOf(o)->SetEnabled(true);
+            }
+            h.Step();
+            for (size_t i = 0; i < masks.size(); ++i) {
+                const bool wasMoved = Y(masks[i]) != before[i];
+                ASSERT_EQ(wasMoved, expected[i]) << "frame " << frame << " mask " << i;
+                ASSERT_EQ(MaskOf(masks[i])->enabled(), !expected[i]) << "frame " << frame << " mask " << i;
+                moved += wasMoved;
+            }
+        }
+        EXPECT_GT(moved, 0);  // the field crossed the top of the view
+    }
+}
+
 TEST_F(MaskManagerTest, ASingleMaskPoolIsSwitchedOffAboveTheTopButNeverMoves) {
     SceneObject* only = AddMask(0, 8);
     MaskOf(only)->SetEnabled(true);

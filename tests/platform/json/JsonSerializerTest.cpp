@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "engine/core/Registration.h"
@@ -60,6 +61,28 @@ struct Payload {
     }
 };
 
+// An interface implemented as a first base, as a second base (after a class base), and a
+// holder of it.
+struct IScored {
+    virtual ~IScored() = default;
+    virtual int Score() const = 0;
+};
+struct ScoreFirst : IScored {
+    int m_points = 0;
+    int Score() const override { return m_points; }
+    static void Describe(TypeBuilder<ScoreFirst>& t) { t.Field("m_points", &ScoreFirst::m_points); }
+};
+struct ScoreSecond : Shape, IScored {
+    int m_points = 0;
+    int Score() const override { return m_points + 1000; }
+    static void Describe(TypeBuilder<ScoreSecond>& t) { t.Field("m_points", &ScoreSecond::m_points); }
+};
+struct Scores {
+    virtual ~Scores() = default;
+    std::shared_ptr<IScored> m_score;
+    static void Describe(TypeBuilder<Scores>& t) { t.Field("m_score", &Scores::m_score); }
+};
+
 class JsonSerializerTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -70,6 +93,12 @@ protected:
         r.Register<Inner>("Test.Inner");
         r.Register<Node>("Test.Node");
         r.Register<Payload>("Test.Payload");
+        r.RegisterInterface<IScored>("Test.IScored");
+        r.Register<ScoreFirst>("Test.ScoreFirst");
+        r.AddInterface<ScoreFirst, IScored>();
+        r.Register<ScoreSecond, Shape>("Test.ScoreSecond");
+        r.AddInterface<ScoreSecond, IScored>();
+        r.Register<Scores>("Test.Scores");
     }
     static std::string Read(const std::string& text, const JsonSettings& s = {}) {
         try {
@@ -165,6 +194,87 @@ TEST_F(JsonSerializerTest, HostileTypeNamesAndShapesAreRejected) {
     small.maxBytes = 64;
     std::string big = R"({"m_name": ")" + std::string(100, 'a') + "\"}";
     EXPECT_NE(Read(big, small).find("exceeds the limit"), std::string::npos);
+}
+
+TEST_F(JsonSerializerTest, InterfaceMembersHoldTheInterfaceWhereverItSitsInTheObject) {
+    struct Case {
+        const char* type;
+        int score;           // what the member's Score() gives; -1: the read fails
+        const char* message;
+    };
+    const Case cases[] = {
+        {"Test.ScoreFirst", 7, nullptr},
+        {"Test.ScoreSecond", 1007, nullptr},  // IScored is not at the start of the object
+        {"Test.Unrelated", -1, "does not fit"},
+        {"Test.Circle", -1, "does not fit"},
+    };
+    for (const Case& c : cases) {
+        std::string text = fmt::format(R"({{"m_score": {{"$type": "{}", "m_points": 7}}}})", c.type);
+        try {
+            auto s = JsonSerializer::Deserialize<Scores>(text);
+            ASSERT_TRUE(s && s->m_score) << c.type;
+            EXPECT_EQ(c.score, s->m_score->Score()) << c.type;
+            // And back: the runtime type's name and fields are written from the whole object.
+            auto j = engine::Json::parse(JsonSerializer::Serialize(*s));
+            EXPECT_EQ(j["m_score"]["$type"], c.type);
+            EXPECT_EQ(j["m_score"]["m_points"], 7);
+        } catch (const JsonError& e) {
+            EXPECT_EQ(c.score, -1) << c.type << ": " << e.what();
+            ASSERT_NE(c.message, nullptr);
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
+    auto second = std::make_shared<ScoreSecond>();
+    second->m_points = 1;
+    auto held = Box::Of(second).As<IScored>();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->Score(), 1001);
+}
+
+TEST_F(JsonSerializerTest, TheWriterStopsAtCyclesAndAtTheReadersLimits) {
+    auto& nodeType = engine::TypeRegistry::Instance().Require<Node>();
+    auto expectFails = [&](const Node& n, const JsonSettings& s, const char* message) {
+        try {
+            JsonSerializer::Serialize(&n, nodeType, s);
+            ADD_FAILURE() << "expected: " << message;
+        } catch (const JsonError& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+    };
+    // A value that refers back to itself, directly and through another.
+    auto self = std::make_shared<Node>();
+    self->m_next = self;
+    expectFails(*self, {}, "refers back");
+    auto a = std::make_shared<Node>(), b = std::make_shared<Node>();
+    a->m_next = b;
+    b->m_next = a;
+    expectFails(*a, {}, "refers back");
+    self->m_next.reset();
+    b->m_next.reset();
+
+    // Depth: what the writer accepts, the reader reads, and one level more is refused by both.
+    JsonSettings tight;
+    tight.maxDepth = 8;
+    auto chain = [](int links) {
+        auto head = std::make_shared<Node>();
+        for (auto n = head; links-- > 0; n = n->m_next) n->m_next = std::make_shared<Node>();
+        return head;
+    };
+    std::string text = JsonSerializer::Serialize(&*chain(7), nodeType, tight);
+    EXPECT_NO_THROW(JsonSerializer::Deserialize(text, nodeType, tight));
+    expectFails(*chain(8), tight, "deeper than 8");
+
+    // Size: a payload beyond the reader's limit is refused when written.
+    Payload big;
+    big.m_name = std::string(JsonSettings{}.maxBytes, 'a');
+    EXPECT_THROW(JsonSerializer::Serialize(big), JsonError);
+    big.m_name.resize(1000);
+    EXPECT_EQ(JsonSerializer::Deserialize<Payload>(JsonSerializer::Serialize(big))->m_name, big.m_name);
+
+    // One shared value held many times is written once per holder, within the same limit.
+    Payload many;
+    many.m_shapes.assign(100000, std::make_shared<Shape>());
+    EXPECT_THROW(JsonSerializer::Serialize(many), JsonError);
 }
 
 TEST_F(JsonSerializerTest, CreationConverterSuppliesTheObjectsToFill) {
