@@ -98,7 +98,7 @@ TEST(CoreCli, BrokenLevelTemplateStopsAHeadlessRunWithStatusTwo) {
         Json j = Json::parse(std::ifstream(level));
         c.breakIt(j);
         std::ofstream(level) << j.dump(1);
-        CliRun r = Deepline("--headless --autoplay --quiet --level 0 --assets " + Quote(dir.file("assets")), dir);
+        CliRun r = Deepline("--headless --autoplay --quiet --level 1 --assets " + Quote(dir.file("assets")), dir);
         EXPECT_EQ(r.status, 2) << c.what << ": " << r.out << r.err;
         EXPECT_NE(r.err.find("Level0.json"), std::string::npos) << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
