@@ -150,12 +150,14 @@ constexpr uint64_t kEvictAfterFrames = 180;
 }  // namespace
 
 Vec2 VibrationShake(const Engine& engine, float viewHeight) {
-    constexpr double kDuration = 0.3;
+    // A short nudge of about 1 % of the view: felt, never a jolt. The frame builder zooms in by
+    // as much as the offset, so the shaken view never reaches past what the still view shows.
+    constexpr double kDuration = 0.18;
     double last = engine.lastVibrationTime();
     if (last < 0) return Vec2(0.0f);
     double age = engine.time() - last;
     if (age < 0 || age >= kDuration) return Vec2(0.0f);
-    float amp = 0.04f * viewHeight * static_cast<float>(1.0 - age / kDuration);
+    float amp = 0.012f * viewHeight * static_cast<float>(1.0 - age / kDuration);
     float a = static_cast<float>(age);
     return {amp * std::sin(a * 83.0f + 0.5f), amp * std::cos(a * 61.0f)};
 }
@@ -389,14 +391,15 @@ struct GlRenderDevice::Impl {
                 glDisable(GL_STENCIL_TEST);
                 break;
             case StencilMode::Write:
+            case StencilMode::WriteRim:
                 glEnable(GL_STENCIL_TEST);
-                glStencilFunc(GL_ALWAYS, 1, 0xff);
+                glStencilFunc(GL_ALWAYS, m == StencilMode::Write ? 2 : 1, 0xff);
                 glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
                 break;
             case StencilMode::Inside:
             case StencilMode::Outside:
                 glEnable(GL_STENCIL_TEST);
-                glStencilFunc(GL_EQUAL, m == StencilMode::Inside ? 1 : 0, 0xff);
+                glStencilFunc(GL_EQUAL, m == StencilMode::Inside ? 2 : 0, 0xff);
                 glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
                 break;
         }
@@ -466,7 +469,7 @@ struct GlRenderDevice::Impl {
                     glDepthMask(GL_FALSE);
                     bound = Bound::Quad;
                 }
-                bool maskPass = c.stencil == StencilMode::Write;
+                bool maskPass = c.stencil == StencilMode::Write || c.stencil == StencilMode::WriteRim;
                 SetStencil(c.stencil);
                 if (maskPass) {
                     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
