@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "engine/assets/Assets.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
@@ -193,6 +194,8 @@ int main(int argc, char** argv) {
 
     engine::Engine eng(opts);
     eng.SetRenderBackend(gl ? static_cast<engine::RenderBackend*>(gl.get()) : &null);
+    // Sound in a window; a headless run is silent (and says so once).
+    eng.audio().SetDevice(engine::CreateAudioDevice(windowed));
     Autoplay player;
     eng.onBeginFrame = [&] {
         if (windowed) host->PollEvents(eng);
@@ -230,12 +233,18 @@ int main(int argc, char** argv) {
         int shots = 0;
         while (!host->ShouldClose()) {
             if (!host->focused()) {
-                // Paused: no frames while the window is in the background.
+                // Paused while the window is in the background: one frame shows the notice,
+                // then none until the focus comes back.
+                if (!eng.paused()) {
+                    eng.SetPaused(true);
+                    eng.Frame(0.0f);
+                }
                 host->PollEvents(eng);
                 host->WaitEvents(0.1);
                 last = host->Now();
                 continue;
             }
+            eng.SetPaused(false);
             double now = host->Now();
             bool lastFrame = limited && static_cast<int>(eng.frameCount()) + 1 >= frames;
             if (lastFrame && !screenshot.empty()) takeShot(screenshot);
