@@ -14,7 +14,7 @@
 class VehicleFeedback : public engine::Component {
 public:
     // Cells dug per second at which the digging loop plays at full m_digGain.
-    static constexpr float kFullDigRate = 40.0f;
+    static constexpr float kFullDigRate = 12.0f;
 
     void OnStart() override;
     void OnContactBegin(engine::Collider& other) override;
