@@ -2,6 +2,8 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <unordered_map>
 #include <vector>
 
@@ -113,10 +115,30 @@ private:
     std::unordered_map<uint64_t, ALuint> m_buffers;
 };
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+// Whether a sound output can exist at all: a sound card, or a sound server's socket. Probing
+// OpenAL without one only fills the console with the sound library's complaints.
+bool AnyOutputCanExist() {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/snd", ec)) return true;
+    if (std::getenv("PULSE_SERVER")) return true;
+    const char* run = std::getenv("XDG_RUNTIME_DIR");
+    if (!run) return false;
+    for (const char* sock : {"pulse/native", "pipewire-0"})
+        if (std::filesystem::exists(std::filesystem::path(run) / sock, ec)) return true;
+    return false;
+}
+#else
+bool AnyOutputCanExist() {
+    return true;
+}
+#endif
+
 }  // namespace
 
 std::unique_ptr<AudioDevice> CreateAudioDevice(bool wanted) {
     if (!wanted) return std::make_unique<NullAudioDevice>("headless run");
+    if (!AnyOutputCanExist()) return std::make_unique<NullAudioDevice>("no sound card or sound server");
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) return std::make_unique<NullAudioDevice>("no sound output could be opened");
     ALCcontext* context = alcCreateContext(device, nullptr);

@@ -156,3 +156,22 @@ TEST_F(FeedbackTest, MuteSilencesEverythingAndIsRememberedAfterARestart) {
         EXPECT_FALSE(again.audio().muted());
     }
 }
+
+TEST_F(FeedbackTest, WhilePausedTheNoticeShowsAndTheRaceStandsStill) {
+    ASSERT_NE(player, nullptr);
+    LevelManager::Instance()->OnStartGameButton();
+    h.Step(10);
+    EXPECT_FALSE(Active("PausedShade"));
+    float y = player->transform().position().y;
+    double t = h.engine().time();
+    h.engine().SetPaused(true);
+    h.Step(5);
+    EXPECT_TRUE(Active("PausedShade"));
+    EXPECT_EQ(h.engine().time(), t);
+    EXPECT_EQ(player->transform().position().y, y);
+    EXPECT_FLOAT_EQ(h.engine().audio().masterGain(), 0.0f);
+    h.engine().SetPaused(false);
+    h.Step(2);
+    EXPECT_FALSE(Active("PausedShade"));
+    EXPECT_LT(player->transform().position().y, y) << "racing again";
+}
