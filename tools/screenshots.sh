@@ -21,7 +21,7 @@ shot() {  # name, then deepline flags
 }
 
 shot start --level 0 --frames 40
-shot race --level 1 --autoplay --frames 450      # a diamond just taken: the trail and "+speed"
+shot race --level 1 --autoplay --frames 455      # a diamond just taken: the trail and "+speed"
 shot crate --level 0 --autoplay --frames 300     # a crate breaking
 shot win --level 0 --autoplay --frames 1080
 

@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/ParticleEmitter.h"
 #include "game/vehicles/VehicleRig.h"
 
 void VehicleFeedback::OnStart() {
@@ -46,8 +47,13 @@ void VehicleFeedback::OnUpdate() {
         if (sparks->activeSelf() != grinding) sparks->SetActive(grinding);
     }
     if (engine::SceneObject* trail = m_trail.get()) {
+        // While the boost lasts the trail streams; after it, the last puffs fade out on their own.
         bool boosting = now < m_boostUntil;
-        if (trail->activeSelf() != boosting) trail->SetActive(boosting);
+        auto* puffs = trail->GetComponent<engine::ParticleEmitter>();
+        if (puffs && m_trailRate < 0) m_trailRate = puffs->rate();
+        if (boosting && !trail->activeSelf()) trail->SetActive(true);
+        if (puffs) puffs->SetRate(boosting ? m_trailRate : 0.0f);
+        if (!boosting && trail->activeSelf() && (!puffs || puffs->aliveCount() == 0)) trail->SetActive(false);
     }
 }
 

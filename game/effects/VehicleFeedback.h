@@ -38,5 +38,6 @@ private:
     int m_dugThisFrame = 0;
     float m_digRate = 0;  // cells per second, smoothed
     double m_grindUntil = -1, m_boostUntil = -1;
+    float m_trailRate = -1;  // the trail's own rate, read once
     engine::Vec3 m_grindAt{0.0f};
 };

@@ -63,8 +63,8 @@ TEST_F(FeedbackTest, ADiamondTakenPlaysItsChimeInThatFrameAndStartsTheTrail) {
     SceneObject* trail = &trailAt->sceneObject();
     h.Step();
     EXPECT_TRUE(trail->activeSelf()) << "the boost trail";
-    h.StepSeconds(1.0f);
-    EXPECT_FALSE(trail->activeSelf()) << "gone with the boost";
+    h.StepSeconds(2.0f);
+    EXPECT_FALSE(trail->activeSelf()) << "gone with the boost, once its last puffs faded";
     EXPECT_EQ(Playing("Sounds/Diamond"), 0) << "the chime is short";
 }
 
