@@ -43,7 +43,8 @@ bool AudioClip::LoadWav(const std::string& path, std::string* error) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("no such file");
     std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WAVE", 4) != 0)
+    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
+        std::memcmp(data.data() + 8, "WAVE", 4) != 0)
         return fail("not a WAV file");
     int channels = 0, rate = 0, bits = 0;
     bool haveFormat = false;
@@ -76,14 +77,15 @@ bool AudioClip::LoadWav(const std::string& path, std::string* error) {
 }
 
 void AudioClip::OnAssetLoaded(const std::string& root, const std::string& file) {
-    if (m_file.empty()) throw AssetError(fmt::format("{}: field 'm_file': an audio clip needs a WAV file", file));
+    if (m_file.empty())
+        throw AssetError(fmt::format("{}: field 'm_file': an audio clip needs a WAV file", file));
     std::filesystem::path rel(m_file);
     bool inside = !rel.is_absolute();
     for (const auto& part : rel)
         if (part == "..") inside = false;
     if (!inside)
-        throw AssetError(
-            fmt::format("{}: field 'm_file': sound path '{}' must stay inside the assets folder", file, m_file));
+        throw AssetError(fmt::format("{}: field 'm_file': sound path '{}' must stay inside the assets folder",
+                                     file, m_file));
     std::string wav = (std::filesystem::path(root) / rel).string();
     std::string why;
     if (!LoadWav(wav, &why))

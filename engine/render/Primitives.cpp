@@ -161,8 +161,8 @@ std::shared_ptr<Mesh> CutStone(const char* name, const std::vector<Vec2>& outlin
         size_t j = (i + 1) % n;
         tri(outer[i], outer[j], inner[j]);  // the crown: two facets per edge
         tri(outer[i], inner[j], inner[i]);
-        tri(table, inner[i], inner[j]);     // the table
-        tri(tip, outer[j], outer[i]);       // the back
+        tri(table, inner[i], inner[j]);  // the table
+        tri(tip, outer[j], outer[i]);    // the back
     }
     return b.Make(name);
 }
@@ -183,8 +183,8 @@ std::shared_ptr<Mesh> Primitives::Rock() {
 std::shared_ptr<Mesh> Primitives::Gem() {
     // A brilliant's silhouette, point down, turned 45 degrees back so that it stands upright on an
     // object turned 45 degrees about z (as pickups lying in a square trigger are).
-    const Vec2 shape[6] = {{-0.28f, 0.42f}, {-0.5f, 0.14f}, {0.0f, -0.55f}, {0.5f, 0.14f}, {0.28f, 0.42f},
-                           {0.0f, 0.44f}};
+    const Vec2 shape[6] = {{-0.28f, 0.42f}, {-0.5f, 0.14f}, {0.0f, -0.55f},
+                           {0.5f, 0.14f},   {0.28f, 0.42f}, {0.0f, 0.44f}};
     float c = std::cos(-kPi / 4), s = std::sin(-kPi / 4);
     std::vector<Vec2> outline;
     for (const Vec2& p : shape) outline.push_back({p.x * c - p.y * s, p.x * s + p.y * c});

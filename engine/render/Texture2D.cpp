@@ -1,11 +1,11 @@
 #include "engine/render/Texture2D.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-
-#include <fmt/format.h>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -60,9 +60,9 @@ bool Texture2D::LoadPng(const std::string& file, std::string* error) {
     if (!data) {
         if (error) {
             std::error_code ec;
-            *error = std::filesystem::is_regular_file(file, ec) ? std::string("not a readable PNG (") +
-                                                                      stbi_failure_reason() + ")"
-                                                                : std::string("no such file");
+            *error = std::filesystem::is_regular_file(file, ec)
+                         ? std::string("not a readable PNG (") + stbi_failure_reason() + ")"
+                         : std::string("no such file");
         }
         return false;
     }

@@ -22,9 +22,9 @@ public:
     static void Describe(engine::TypeBuilder<CrateFeedback>& t);
 
 private:
-    engine::Ref<engine::SceneObject> m_cracks;  // a sprite in front of the crate
+    engine::Ref<engine::SceneObject> m_cracks;                       // a sprite in front of the crate
     std::vector<std::shared_ptr<engine::Texture2D>> m_crackSprites;  // one per hit taken
-    engine::Ref<engine::SceneObject> m_flash;   // a white sprite over the crate
+    engine::Ref<engine::SceneObject> m_flash;                        // a white sprite over the crate
     std::shared_ptr<engine::AudioClip> m_hitSound;
     std::shared_ptr<engine::AudioClip> m_shatterSound;
     std::vector<engine::Color> m_chipColors;

@@ -31,8 +31,9 @@ void ScreenConfetti::OnUpdate() {
         p.size = h * (0.009f + 0.008f * u(m_random));
         p.phase = u(m_random) * 6.28f;
         p.spin = 4.0f + 6.0f * u(m_random);
-        p.color = m_colors.empty() ? engine::Color{1, 0.8f, 0.2f, 1}
-                                   : m_colors[static_cast<size_t>(u(m_random) * m_colors.size()) % m_colors.size()];
+        p.color = m_colors.empty()
+                      ? engine::Color{1, 0.8f, 0.2f, 1}
+                      : m_colors[static_cast<size_t>(u(m_random) * m_colors.size()) % m_colors.size()];
         m_pieces.push_back(p);
     }
     for (size_t i = 0; i < m_pieces.size();) {

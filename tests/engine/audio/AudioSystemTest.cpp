@@ -61,7 +61,8 @@ TEST(AudioClip, LoadsItsWavAndABrokenOneNamesTheFile) {
     for (Case c : {Case{nullptr, "no such file"}, Case{"RIFF....WAVX", "not a WAV file"},
                    Case{eightBit.c_str(), "only 16-bit PCM"}}) {
         support::Harness bad;
-        if (c.bytes) bad.WriteAsset("Sounds/Bad.wav", c.bytes == eightBit.c_str() ? eightBit : std::string(c.bytes));
+        if (c.bytes)
+            bad.WriteAsset("Sounds/Bad.wav", c.bytes == eightBit.c_str() ? eightBit : std::string(c.bytes));
         bad.WriteAsset("Sounds/Bad.json", R"({"type": "AudioClip", "fields": {"m_file": "Sounds/Bad.wav"}})");
         try {
             bad.assets().Load<AudioClip>("Sounds/Bad");

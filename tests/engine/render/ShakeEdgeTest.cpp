@@ -27,10 +27,12 @@ TEST(ShakeRender, AShakingSecondNeverUncoversTheClearColourAtTheEdges) {
         FrameImage img = gl.device().ReadPixels();
         for (int y = 0; y < img.height; y += 24)
             for (int x : {0, 1, img.width - 2, img.width - 1})
-                ASSERT_FALSE(support::Near(img.At(x, y), magenta, 40)) << "frame " << frame << " at " << x << "," << y;
+                ASSERT_FALSE(support::Near(img.At(x, y), magenta, 40))
+                    << "frame " << frame << " at " << x << "," << y;
         for (int x = 0; x < img.width; x += 24)
             for (int y : {0, 1, img.height - 2, img.height - 1})
-                ASSERT_FALSE(support::Near(img.At(x, y), magenta, 40)) << "frame " << frame << " at " << x << "," << y;
+                ASSERT_FALSE(support::Near(img.At(x, y), magenta, 40))
+                    << "frame " << frame << " at " << x << "," << y;
     }
     EXPECT_GT(shaken, 50) << "the camera did shake";
 }

@@ -96,7 +96,8 @@ TEST(SpriteMaskRender, InteractionDecidesWhichSpritesTheMaskCuts) {
         FrameImage img = gl.device().ReadPixels();
         Color32 ground = Color32::From(kGround), tunnel = Color32::From(kTunnel);
         EXPECT_TRUE(support::Near(PixelAt(img, {0, 0}), c.groundInsideMask ? ground : tunnel)) << int(c.mode);
-        EXPECT_TRUE(support::Near(PixelAt(img, {2, 3}), c.groundOutsideMask ? ground : tunnel)) << int(c.mode);
+        EXPECT_TRUE(support::Near(PixelAt(img, {2, 3}), c.groundOutsideMask ? ground : tunnel))
+            << int(c.mode);
     }
 }
 

@@ -1,10 +1,9 @@
 // Texture assets take their pixels from the PNG they name; a missing or broken one is an error
 // naming both files.
 #include <gtest/gtest.h>
+#include <stb/stb_image_write.h>
 
 #include <filesystem>
-
-#include <stb/stb_image_write.h>
 
 #include "engine/render/Material.h"
 #include "engine/render/Texture2D.h"
@@ -16,8 +15,8 @@ namespace {
 
 // A 3 x 2 PNG: top row white, half-transparent black, yellow; bottom row red, green, blue.
 void WriteTestPng(const std::string& path) {
-    const unsigned char px[] = {255, 255, 255, 255, 0, 0, 0, 128, 255, 255, 0, 255,
-                                255, 0,   0,   255, 0, 255, 0, 255, 0, 0, 255, 255};
+    const unsigned char px[] = {255, 255, 255, 255, 0, 0,   0, 128, 255, 255, 0,   255,
+                                255, 0,   0,   255, 0, 255, 0, 255, 0,   0,   255, 255};
     ASSERT_TRUE(stbi_write_png(path.c_str(), 3, 2, 4, px, 12));
 }
 
@@ -28,7 +27,8 @@ TEST(TextureAsset, LoadsThePixelsOfItsPngWithTheBottomRowFirst) {
     std::filesystem::create_directories(std::filesystem::path(h.assetsDir()) / "Textures");
     WriteTestPng(h.assetsDir() + "/Textures/Tiny.png");
     h.WriteAsset("Textures/Tiny.json", R"({"type": "Texture2D", "fields": {"m_file": "Textures/Tiny.png"}})");
-    h.WriteAsset("Materials/Tiny.json", R"({"type": "Material", "fields": {"m_mainTexture": "Textures/Tiny"}})");
+    h.WriteAsset("Materials/Tiny.json",
+                 R"({"type": "Material", "fields": {"m_mainTexture": "Textures/Tiny"}})");
     auto mat = h.assets().Load<Material>("Materials/Tiny");
     ASSERT_NE(mat->mainTexture(), nullptr);
     const Texture2D& t = *mat->mainTexture();

@@ -38,10 +38,12 @@ TEST(DepthOrder, NoObstacleCoversTheVehiclePassingIt) {
     player->transform().Find("Dust")->sceneObject().SetActive(false);
     h.Step();
     auto alone = sample();
-    for (const char* obstacle : {"Prefabs/Obstacles/Rock", "Prefabs/Obstacles/Crate", "Prefabs/Obstacles/Spinner"}) {
+    for (const char* obstacle :
+         {"Prefabs/Obstacles/Rock", "Prefabs/Obstacles/Crate", "Prefabs/Obstacles/Spinner"}) {
         auto tpl = h.assets().LoadTemplate(obstacle);
         ASSERT_NE(tpl, nullptr);
-        engine::SceneObject* o = h.scene().Instantiate(tpl->prototype(), at + Vec3(0, 0.5f, 0), engine::Quat(1, 0, 0, 0));
+        engine::SceneObject* o =
+            h.scene().Instantiate(tpl->prototype(), at + Vec3(0, 0.5f, 0), engine::Quat(1, 0, 0, 0));
         o->transform().SetLocalScale(Vec3(2.5f));  // big enough to lie behind every part
         // Only its looks: no contact, so no knock-back and no shake.
         for (auto* c : o->GetComponents<engine::Collider>()) c->SetEnabled(false);

@@ -37,8 +37,12 @@ TEST(ResultScreen, TheLosePanelIsOpaqueOverTheRace) {
     // The panel: 900 x 820 reference units at half scale, centred 30 pixels below the middle.
     const Color32 panel{0x6b, 0x2f, 0x3a, 255};
     const int cx = 270, cy = 450, hw = 225, hh = 205;
-    for (auto [x, y] : {std::pair{cx - hw + 30, cy - hh + 30}, {cx + hw - 30, cy - hh + 30}, {cx - hw + 30, cy + hh - 30},
-                        {cx + hw - 30, cy + hh - 30}, {cx - hw + 12, cy}, {cx + hw - 12, cy}})
+    for (auto [x, y] : {std::pair{cx - hw + 30, cy - hh + 30},
+                        {cx + hw - 30, cy - hh + 30},
+                        {cx - hw + 30, cy + hh - 30},
+                        {cx + hw - 30, cy + hh - 30},
+                        {cx - hw + 12, cy},
+                        {cx + hw - 12, cy}})
         EXPECT_TRUE(support::Near(img.At(x, y), panel, 1)) << "at " << x << "," << y;
     // Around the panel the race is dimmed but there.
     EXPECT_FALSE(support::Near(img.At(cx, 60), panel, 10));
