@@ -7,8 +7,8 @@ them, else from the palette below (one per level number, cycled); deeper levels 
 rockier ground.
 
 How the dug path shows: the ground sprite is drawn outside the cells' masks, the tunnel sprite
-only inside them, and the rim sprite behind both shows in the band that each mask marks around
-itself (its rim width), so every tunnel has a lighter edge where the drill cut.
+only inside them, and the rim sprite only in the band that each mask marks around itself (its
+rim width), so every tunnel has a lighter edge where the drill cut.
 """
 import math
 import os
@@ -184,7 +184,8 @@ def artwork(n, spec, half_width, centre_y, field_height, depth):
          "children": clouds},
         {"id": "tunnelRim", "name": "TunnelRim", "position": [0, centre_y, 1.5],
          "components": [{"type": "SpriteRenderer", "fields": {
-             "m_color": _hex(rim), "m_size": [width, field_height], "m_roundness": 0, "m_sortingOrder": -3}}]},
+             "m_color": _hex(rim), "m_size": [width, field_height], "m_roundness": 0, "m_maskInteraction": 3,
+             "m_sortingOrder": -3}}]},
         {"id": "tunnel", "name": "Tunnel", "position": [0, centre_y, 1],
          "components": [{"type": "SpriteRenderer", "fields": {
              "m_sprite": _tunnel(n, pal, width, field_height), "m_color": "#ffffff",

@@ -272,6 +272,7 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
                 StencilMode mode =
                     s->maskInteraction() == SpriteMaskInteraction::VisibleOutsideMask  ? StencilMode::Outside
                     : s->maskInteraction() == SpriteMaskInteraction::VisibleInsideMask ? StencilMode::Inside
+                    : s->maskInteraction() == SpriteMaskInteraction::VisibleOnMaskRim  ? StencilMode::Rim
                                                                                        : StencilMode::None;
                 const Texture2D* tex = TextureOf(s->sprite(), *s);
                 PushTransformedQuad(f, s->transform().localToWorldMatrix(), s->size(), s->roundness(),

@@ -123,7 +123,7 @@ TEST(SpriteMaskRender, ManyEqualCellsAreBatched) {
     EXPECT_GE(gl.device().stats().quads, 3000);
 }
 
-TEST(SpriteMaskRender, AMaskWithARimShowsWhatIsBehindBothSpritesAroundIt) {
+TEST(SpriteMaskRender, ASpriteOnTheMaskRimShowsOnlyInTheBandAroundTheMask) {
     support::Harness h;
     support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());
@@ -132,7 +132,8 @@ TEST(SpriteMaskRender, AMaskWithARimShowsWhatIsBehindBothSpritesAroundIt) {
     auto* rim = h.scene().CreateObject("Rim")->AddComponent<SpriteRenderer>();
     rim->SetSize({20, 20});
     rim->SetColor(kRim);
-    rim->SetSortingOrder(-2);
+    rim->SetSortingOrder(1);  // drawn over both: only its stencil test keeps it to the rim
+    rim->SetMaskInteraction(SpriteMaskInteraction::VisibleOnMaskRim);
     ms.tunnel->SetMaskInteraction(SpriteMaskInteraction::VisibleInsideMask);
     ms.mask->SetRimWidth(0.3f);  // the mask is a circle of radius 1
     ms.mask->SetEnabled(true);
