@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/render/GlRenderDevice.h"
 #include "engine/render/NullRenderDevice.h"
 #include "engine/settings/SettingsStore.h"
@@ -63,6 +65,9 @@ int App::Start() {
     m_engine = std::make_unique<engine::Engine>(m_options);
     engine::Engine& eng = *m_engine;
     eng.SetRenderBackend(m_gl ? static_cast<engine::RenderBackend*>(m_gl.get()) : m_null.get());
+    // Sound in a window (and in a browser, once the page has been touched); a headless run is
+    // silent and says so once.
+    eng.audio().SetDevice(engine::CreateAudioDevice(m_windowed));
     eng.onBeginFrame = [this] {
         if (m_windowed) m_host->PollEvents(*m_engine);
         if (m_config.autoplay) m_player.Step(*m_engine);
@@ -142,12 +147,18 @@ bool App::Step() {
         ResetRenderDevice();
     }
     if (!m_host->focused() || !m_gl) {
-        // Paused: no frames while the window is in the background (or the GL context is lost).
+        // Paused while the window is in the background (or the GL context is lost): one frame
+        // shows the paused notice, then none until the focus comes back.
+        if (!eng.paused()) {
+            eng.SetPaused(true);
+            if (m_gl) eng.Frame(0.0f);
+        }
         m_host->PollEvents(eng);
         m_host->WaitEvents(0.1);
         m_last = m_host->Now();
         return true;
     }
+    eng.SetPaused(false);
     double now = m_host->Now();
     bool lastFrame = m_limited && static_cast<int>(eng.frameCount()) + 1 >= m_config.frames;
     if (lastFrame && !m_config.screenshot.empty()) TakeScreenshot(m_config.screenshot);

@@ -1,9 +1,10 @@
-// Rendering: draw calls and CPU submission for a view of 2,000 cells with masks, and the
-// frame time of a full view against an empty one under Mesa's software renderer (EGL,
-// offscreen, 540 x 960).
+// Rendering: draw calls and CPU submission for a view of 2,000 cells with masks, the
+// frame time of a full view against an empty one, and whole frames of the game's own race
+// view, under Mesa's software renderer (EGL, offscreen, 540 x 960).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -18,6 +19,8 @@
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/window/PlatformWindow.h"
+#include "game/GameTypes.h"
+#include "game/level_flow/LevelManager.h"
 
 using namespace engine;
 
@@ -161,6 +164,43 @@ void BM_FrameTimeFullOverEmpty(benchmark::State& state) {
     state.counters["ratio"] = tEmpty > 0 ? tFull / tEmpty : 0;
 }
 BENCHMARK(BM_FrameTimeFullOverEmpty)->Unit(benchmark::kMillisecond);
+
+// The game scene itself, two seconds into the race on level 0 (tunnels, dust, both vehicles,
+// the drawing tray and the labels): rendering and presenting one whole frame, rasterising
+// included, and the draw calls it takes.
+void BM_RaceViewFrame(benchmark::State& state) {
+    RegisterGameTypes();
+    Log::SetConsole(false);
+    std::string err;
+    auto context = CreateOffscreenContext(540, 960, &err);
+    if (!context) {
+        state.SkipWithError("no offscreen GL context");
+        return;
+    }
+    GlRenderDevice device(true);
+    EngineOptions o;
+    o.settingsPath = ":memory:";
+    o.seed = 1;
+    o.assetsDir = (std::filesystem::path(__FILE__).parent_path().parent_path() / "assets").string();
+    Engine e(o);
+    e.SetRenderBackend(&device);
+    if (!e.LoadSceneNow("Game")) {
+        state.SkipWithError("the Game scene does not load");
+        return;
+    }
+    e.Frame(1.0f / 60);
+    if (LevelManager* m = LevelManager::Instance()) m->OnStartGameButton();
+    for (int i = 0; i < 120; ++i) e.Frame(1.0f / 60);
+    device.Finish();
+    for (auto _ : state) {
+        device.RenderScene(e.scene());
+        device.Present(e.scene());
+        device.Finish();
+    }
+    state.counters["draw_calls"] = device.stats().drawCalls;
+    state.counters["quads"] = device.stats().quads;
+}
+BENCHMARK(BM_RaceViewFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -22,8 +22,9 @@ endfunction()
 foreach(t glm::glm nlohmann_json::nlohmann_json fmt::fmt spdlog::spdlog CLI11::CLI11)
   deepline_web_interface(${t})
 endforeach()
-# Sound, once the engine has its OpenAL device: the browser build links Emscripten's OpenAL
-# (-lopenal); its target belongs here beside these, under the name the native build finds.
+# Sound: Emscripten's own OpenAL (Web Audio underneath; it resumes on the page's first touch).
+deepline_web_interface(OpenAL::OpenAL)
+target_link_options(OpenAL::OpenAL INTERFACE "-lopenal")
 # Nothing to link: GL and the window come from the browser.
 deepline_web_interface(PkgConfig::EPOXY)
 deepline_web_interface(glfw)

@@ -3,6 +3,16 @@
 #include "engine/core/Registration.h"
 #include "game/debug/FPSCounter.h"
 #include "game/drawing/LineManager.h"
+#include "game/effects/Burst.h"
+#include "game/effects/CrateFeedback.h"
+#include "game/effects/MuteButton.h"
+#include "game/effects/PausedNotice.h"
+#include "game/effects/PickupFeedback.h"
+#include "game/effects/ScreenConfetti.h"
+#include "game/effects/SoundOnShow.h"
+#include "game/effects/Sparkle.h"
+#include "game/effects/StrokeEcho.h"
+#include "game/effects/VehicleFeedback.h"
 #include "game/level_flow/CameraController.h"
 #include "game/level_flow/Finish.h"
 #include "game/level_flow/LevelLabel.h"
@@ -58,4 +68,15 @@ void RegisterGameTypes() {
     r.Register<MaterialColorStorage, engine::Asset>("MaterialColorStorage");
     r.Register<MaterialChanger, engine::Component>("MaterialChanger");
     r.Register<FPSCounter, engine::Component>("FPSCounter");
+    // Feedback: sound, particles and screens.
+    r.Register<AutoDestroy, engine::Component>("AutoDestroy");
+    r.Register<CrateFeedback, engine::Component>("CrateFeedback");
+    r.Register<VehicleFeedback, engine::Component>("VehicleFeedback");
+    r.Register<PickupFeedback, engine::Component>("PickupFeedback");
+    r.Register<Sparkle, engine::Component>("Sparkle");
+    r.Register<SoundOnShow, engine::Component>("SoundOnShow");
+    r.Register<MuteButton, engine::Component>("MuteButton");
+    r.Register<PausedNotice, engine::Component>("PausedNotice");
+    r.Register<ScreenConfetti, engine::Component>("ScreenConfetti");
+    r.Register<StrokeEcho, engine::Component>("StrokeEcho");
 }

@@ -18,6 +18,8 @@ pool would be (on the extra row's heights, which it duplicates from then on).
 import json
 import os
 
+import level_art
+
 ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources", "Prefabs", "Levels")
 
 # depth: how far below the start the finish line lies; colours: ground and tunnel; bot_speed: the
@@ -174,22 +176,13 @@ def level(n, spec):
     # inside it from the start and the only way out is down across the line: a trigger box that
     # shrinks when its drill is rebuilt can never slip out of it from above.
     trigger_height = depth + 3
+    art, finish_line = level_art.artwork(n, spec, HALF_WIDTH, centre_y, field_height, depth)
     return {
         "id": "level",
         "name": f"Level{n}",
         "components": [{"type": "LevelTuning", "fields": {"m_botSpeed": spec["bot_speed"]}}],
         "children": [
-            {"id": "sky", "name": "Sky", "position": [0, 8, 2],
-             "components": [{"type": "SpriteRenderer", "fields": {
-                 "m_color": spec["sky"], "m_size": [40, 16], "m_roundness": 0, "m_sortingOrder": -3}}]},
-            {"id": "tunnel", "name": "Tunnel", "position": [0, centre_y, 1],
-             "components": [{"type": "SpriteRenderer", "fields": {
-                 "m_color": spec["tunnel"], "m_size": [2 * HALF_WIDTH + 0.6, field_height], "m_roundness": 0,
-                 "m_sortingOrder": -2}}]},
-            {"id": "ground", "name": "Ground", "position": [0, centre_y, 1],
-             "components": [{"type": "SpriteRenderer", "fields": {
-                 "m_color": spec["ground"], "m_size": [2 * HALF_WIDTH + 0.6, field_height], "m_roundness": 0,
-                 "m_maskInteraction": 2, "m_sortingOrder": -1}}]},
+            *art,
             {"id": "cells", "name": "Cells", "components": [{"type": "MaskManager"}], "children": cells},
             {"id": "items", "name": "Items", "children": [item(i) for i in spec.get("items", [])]},
             {"id": "finish", "name": "Finish", "position": [0, -depth, 0],
@@ -199,10 +192,7 @@ def level(n, spec):
                  {"type": "Finish"},
              ],
              "children": [
-                 {"id": "finishLine", "name": "FinishLine", "position": [0, 0, -0.5],
-                  "components": [{"type": "SpriteRenderer", "fields": {
-                      "m_color": "#ffffff", "m_size": [2 * HALF_WIDTH + 0.6, 0.25], "m_roundness": 0,
-                      "m_sortingOrder": 2}}]},
+                 finish_line,
              ]},
         ],
     }

@@ -510,6 +510,7 @@ std::shared_ptr<Object> AssetStore::LoadAssetOrThrow(const std::string& path, co
                 }
             }
         }
+        if (auto* asset = dynamic_cast<Asset*>(obj.get())) asset->OnAssetLoaded(m_root, file);
         m_loading.pop_back();
     } catch (...) {
         m_loading.pop_back();

@@ -29,6 +29,9 @@ public:
 // A shared asset loaded from a file or made by a built-in provider.
 class Asset : public Object {
 public:
+    // Called once the fields are read from `file` (assets folder `root`); an asset that needs
+    // more than its fields (a texture's PNG) reads it here and throws AssetError when it cannot.
+    virtual void OnAssetLoaded(const std::string& root, const std::string& file) {}
     const std::string& assetPath() const { return m_assetPath; }
     void SetAssetPath(std::string p) { m_assetPath = std::move(p); }
 

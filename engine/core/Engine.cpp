@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "engine/assets/Assets.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registration.h"
 #include "engine/physics/PhysicsTypes.h"
@@ -72,11 +73,13 @@ Engine::Engine(EngineOptions options)
     RegisterRenderBuiltins(*m_assets);
     m_scene = std::make_unique<Scene>(*this);
     m_drawList = std::make_unique<DrawList2D>();
+    m_audio = std::make_unique<AudioSystem>();
     SetScreenSize(m_screenWidth, m_screenHeight);
 }
 
 Engine::~Engine() {
     m_scene.reset();
+    m_audio.reset();
     m_assets.reset();
     m_settings.reset();
     if (g_current == this) g_current = m_previous;
@@ -146,6 +149,7 @@ void Engine::Frame(float dt) {
     if (onBeginFrame) onBeginFrame();
     if (!(dt >= 0)) dt = 0;  // also catches NaN
     if (dt > kMaxFrameTime) dt = kMaxFrameTime;
+    if (m_paused) dt = 0;
     m_unscaledDeltaTime = dt;
     m_deltaTime = dt * m_timeScale;
     m_time += m_deltaTime;
@@ -183,6 +187,7 @@ void Engine::Frame(float dt) {
     if (!m_contentError.empty()) DrawContentError();
     if (m_render) m_render->Present(s);
     // 7. end of frame
+    m_audio->Update(m_time, m_paused);
     s.EndOfFrame();
     if (m_clearForContentError) {
         m_clearForContentError = false;
@@ -240,6 +245,7 @@ void RegisterEngineTypes() {
     r.Register<SceneObject, Object>("SceneObject");
     r.Register<Component, Object>("Component");
     r.Register<Asset, Object>("Asset");
+    r.Register<AudioClip, Asset>("AudioClip");
     RegisterRenderTypes();
     RegisterPhysicsTypes();
     RegisterUiTypes();

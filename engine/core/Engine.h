@@ -19,6 +19,7 @@ namespace engine {
 
 class SettingsStore;
 class AssetStore;
+class AudioSystem;
 class DrawList2D;
 
 // Orientation of the device, as the platform reports it.
@@ -99,6 +100,12 @@ public:
     AssetStore& assets() { return *m_assets; }
     SettingsStore& settings() { return *m_settings; }
     InputState& input() { return m_input; }
+    // Sound: the null device until the executable sets a real one.
+    AudioSystem& audio() { return *m_audio; }
+    // Paused (the window is in the background): frames still draw, but game time stands still
+    // and the sound is silent.
+    bool paused() const { return m_paused; }
+    void SetPaused(bool p) { m_paused = p; }
     Layers& layers() { return m_layers; }
     // Screen-space quads of this frame (UI, labels); emptied at the start of each frame.
     DrawList2D& drawList2D() { return *m_drawList; }
@@ -158,6 +165,8 @@ private:
     std::unique_ptr<AssetStore> m_assets;
     std::unique_ptr<Scene> m_scene;
     std::unique_ptr<DrawList2D> m_drawList;
+    std::unique_ptr<AudioSystem> m_audio;
+    bool m_paused = false;
     InputState m_input;
     Layers m_layers;
     std::mt19937_64 m_random;

@@ -181,6 +181,17 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
     camToWorld[3] = Vec4(camera->transform().position() + camRot * Vec3(shake, 0.0f), 1.0f);
     f.view = glm::inverse(camToWorld);
     f.projection = camera->projectionMatrix();
+    if (shake != Vec2(0.0f)) {
+        // Zoom in just enough that the shaken view lies inside the still one: a shake never
+        // uncovers the background beyond the scene's edge.
+        float halfH = camera->orthographic() ? camera->orthographicSize() : 1.0f;
+        float halfW = halfH * camera->aspect();
+        float k = std::min(1.0f - std::abs(shake.x) / std::max(halfW, 1e-4f),
+                           1.0f - std::abs(shake.y) / std::max(halfH, 1e-4f));
+        k = std::clamp(k, 0.5f, 1.0f);
+        f.projection[0][0] /= k;
+        f.projection[1][1] /= k;
+    }
     if (!world) return;
 
     // 1. Opaque meshes, in creation order (the depth buffer sorts them).
@@ -214,6 +225,17 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         if (ta != tb) return ta < tb;
         return ma->order() < mb->order();
     });
+    // Rims first, so that every mask's own shape overwrites the rims of its neighbours.
+    for (void* p : m_masks) {
+        auto* m = static_cast<SpriteMask*>(p);
+        if (m->rimWidth() <= 0.0f || !m->sceneObject().activeInHierarchy()) continue;
+        Mat4 model = m->transform().localToWorldMatrix();
+        Vec2 scale(glm::length(Vec3(model[0])), glm::length(Vec3(model[1])));
+        Vec2 grow(scale.x > 1e-6f ? 2.0f * m->rimWidth() / scale.x : 0.0f,
+                  scale.y > 1e-6f ? 2.0f * m->rimWidth() / scale.y : 0.0f);
+        PushTransformedQuad(f, model, m->size() + grow, m->sprite() ? 0.0f : m->roundness(), 0xffffffffu,
+                            m->sprite().get(), StencilMode::WriteRim, m->alphaCutoff());
+    }
     for (void* p : m_masks) {
         auto* m = static_cast<SpriteMask*>(p);
         if (!m->sceneObject().activeInHierarchy()) continue;
@@ -250,6 +272,7 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
                 StencilMode mode =
                     s->maskInteraction() == SpriteMaskInteraction::VisibleOutsideMask  ? StencilMode::Outside
                     : s->maskInteraction() == SpriteMaskInteraction::VisibleInsideMask ? StencilMode::Inside
+                    : s->maskInteraction() == SpriteMaskInteraction::VisibleOnMaskRim  ? StencilMode::Rim
                                                                                        : StencilMode::None;
                 const Texture2D* tex = TextureOf(s->sprite(), *s);
                 PushTransformedQuad(f, s->transform().localToWorldMatrix(), s->size(), s->roundness(),

@@ -28,7 +28,9 @@ struct QuadVertex {
 };
 static_assert(sizeof(QuadVertex) == 48);
 
-enum class StencilMode : uint8_t { None, Write, Inside, Outside };
+// Masks write 2 into the stencil where they are and 1 on their rim (a band around them);
+// Inside draws where 2 is, Rim where 1 is, Outside where nothing was written.
+enum class StencilMode : uint8_t { None, Write, WriteRim, Inside, Outside, Rim };
 
 struct DrawCommand {
     enum class Kind : uint8_t { Mesh, Quads } kind = Kind::Quads;

@@ -95,7 +95,6 @@ in vec2 vLocal;
 in vec2 vHalf;
 in vec2 vRadiusAfr;
 uniform sampler2D uTex;
-uniform float uMaskPass;
 uniform float uCutoff;
 out vec4 fragColor;
 void main() {
@@ -109,7 +108,9 @@ void main() {
         float w = max(fwidth(d), 1e-6);
         c.a *= clamp(0.5 - d / w, 0.0, 1.0);
     }
-    if (uMaskPass > 0.5 && c.a <= uCutoff) discard;
+#ifdef MASK_PASS
+    if (c.a <= uCutoff) discard;
+#endif
     fragColor = c;
 }
 )";
@@ -130,8 +131,8 @@ GLuint Compile(GLenum type, const char* body) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs) {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+GLuint Link(const char* vs, const char* fs, const char* defines = "") {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, (std::string(defines) + fs).c_str());
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
@@ -154,22 +155,26 @@ constexpr uint64_t kEvictAfterFrames = 180;
 }  // namespace
 
 Vec2 VibrationShake(const Engine& engine, float viewHeight) {
-    constexpr double kDuration = 0.3;
+    // A short nudge of about 1 % of the view: felt, never a jolt. The frame builder zooms in by
+    // as much as the offset, so the shaken view never reaches past what the still view shows.
+    constexpr double kDuration = 0.18;
     double last = engine.lastVibrationTime();
     if (last < 0) return Vec2(0.0f);
     double age = engine.time() - last;
     if (age < 0 || age >= kDuration) return Vec2(0.0f);
-    float amp = 0.04f * viewHeight * static_cast<float>(1.0 - age / kDuration);
+    float amp = 0.012f * viewHeight * static_cast<float>(1.0 - age / kDuration);
     float a = static_cast<float>(age);
     return {amp * std::sin(a * 83.0f + 0.5f), amp * std::cos(a * 61.0f)};
 }
 
 struct GlRenderDevice::Impl {
     bool offscreen;
-    GLuint meshProgram = 0, quadProgram = 0;
+    // Quads are drawn by two programs: the mask pass discards below the cutoff; the other never
+    // discards, so the rasteriser can reject fragments by depth and stencil before shading them.
+    GLuint meshProgram = 0, quadProgram = 0, maskProgram = 0;
     GLint uMVP = -1, uNormalMat = -1, uColor = -1, uMainTex = -1, uMaskTex = -1, uUseMask = -1, uLit = -1,
           uLightDir = -1;
-    GLint uVP = -1, uTex = -1, uMaskPass = -1, uCutoff = -1;
+    GLint uVP = -1, uTex = -1, uMaskProgVP = -1, uMaskProgTex = -1, uCutoff = -1;
     GLuint quadVao = 0, quadVbo = 0, quadEbo = 0;
     size_t quadCapacity = 0;  // quads the index buffer covers
     GLuint white = 0;
@@ -195,6 +200,7 @@ struct GlRenderDevice::Impl {
     explicit Impl(bool off) : offscreen(off) {
         meshProgram = Link(kMeshVs, kMeshFs);
         quadProgram = Link(kQuadVs, kQuadFs);
+        maskProgram = Link(kQuadVs, kQuadFs, "#define MASK_PASS\n");
         uMVP = glGetUniformLocation(meshProgram, "uMVP");
         uNormalMat = glGetUniformLocation(meshProgram, "uNormalMat");
         uColor = glGetUniformLocation(meshProgram, "uColor");
@@ -205,8 +211,9 @@ struct GlRenderDevice::Impl {
         uLightDir = glGetUniformLocation(meshProgram, "uLightDir");
         uVP = glGetUniformLocation(quadProgram, "uVP");
         uTex = glGetUniformLocation(quadProgram, "uTex");
-        uMaskPass = glGetUniformLocation(quadProgram, "uMaskPass");
-        uCutoff = glGetUniformLocation(quadProgram, "uCutoff");
+        uMaskProgVP = glGetUniformLocation(maskProgram, "uVP");
+        uMaskProgTex = glGetUniformLocation(maskProgram, "uTex");
+        uCutoff = glGetUniformLocation(maskProgram, "uCutoff");
 
         glGenTextures(1, &white);
         glBindTexture(GL_TEXTURE_2D, white);
@@ -244,6 +251,7 @@ struct GlRenderDevice::Impl {
         glDeleteVertexArrays(1, &quadVao);
         glDeleteProgram(meshProgram);
         glDeleteProgram(quadProgram);
+        glDeleteProgram(maskProgram);
         if (fbo) {
             glDeleteFramebuffers(1, &fbo);
             glDeleteRenderbuffers(1, &colorRb);
@@ -393,14 +401,16 @@ struct GlRenderDevice::Impl {
                 glDisable(GL_STENCIL_TEST);
                 break;
             case StencilMode::Write:
+            case StencilMode::WriteRim:
                 glEnable(GL_STENCIL_TEST);
-                glStencilFunc(GL_ALWAYS, 1, 0xff);
+                glStencilFunc(GL_ALWAYS, m == StencilMode::Write ? 2 : 1, 0xff);
                 glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
                 break;
             case StencilMode::Inside:
             case StencilMode::Outside:
+            case StencilMode::Rim:
                 glEnable(GL_STENCIL_TEST);
-                glStencilFunc(GL_EQUAL, m == StencilMode::Inside ? 1 : 0, 0xff);
+                glStencilFunc(GL_EQUAL, m == StencilMode::Inside ? 2 : m == StencilMode::Rim ? 1 : 0, 0xff);
                 glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
                 break;
         }
@@ -417,7 +427,7 @@ struct GlRenderDevice::Impl {
                          f.quads.data(), GL_STREAM_DRAW);
         }
         const Vec3 light = glm::normalize(Vec3(0.35f, -0.55f, 0.75f));
-        enum class Bound { None, Mesh, Quad } bound = Bound::None;
+        enum class Bound { None, Mesh, Quad, Mask } bound = Bound::None;
         for (const DrawCommand& c : f.commands) {
             if (c.kind == DrawCommand::Kind::Mesh) {
                 if (bound != Bound::Mesh) {
@@ -461,20 +471,22 @@ struct GlRenderDevice::Impl {
                 ++calls;
             } else {
                 if (c.quadCount == 0) continue;
-                if (bound != Bound::Quad) {
-                    glUseProgram(quadProgram);
-                    glUniformMatrix4fv(uVP, 1, GL_FALSE, &vp[0][0]);
-                    glUniform1i(uTex, 0);
+                bool maskPass = c.stencil == StencilMode::Write || c.stencil == StencilMode::WriteRim;
+                Bound want = maskPass ? Bound::Mask : Bound::Quad;
+                if (bound != want) {
+                    glUseProgram(maskPass ? maskProgram : quadProgram);
+                    glUniformMatrix4fv(maskPass ? uMaskProgVP : uVP, 1, GL_FALSE, &vp[0][0]);
+                    glUniform1i(maskPass ? uMaskProgTex : uTex, 0);
                     glBindVertexArray(quadVao);
                     glEnable(GL_BLEND);
                     glDepthMask(GL_FALSE);
-                    bound = Bound::Quad;
+                    bound = want;
                 }
-                bool maskPass = c.stencil == StencilMode::Write;
                 SetStencil(c.stencil);
                 if (maskPass) {
                     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
                     glDisable(GL_DEPTH_TEST);
+                    glUniform1f(uCutoff, c.alphaCutoff);
                 } else {
                     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                     if (depth)
@@ -482,8 +494,6 @@ struct GlRenderDevice::Impl {
                     else
                         glDisable(GL_DEPTH_TEST);
                 }
-                glUniform1f(uMaskPass, maskPass ? 1.0f : 0.0f);
-                glUniform1f(uCutoff, c.alphaCutoff);
                 glActiveTexture(GL_TEXTURE0);
                 glBindTexture(GL_TEXTURE_2D, Texture(c.texture));
                 glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.quadCount * 6), GL_UNSIGNED_INT,

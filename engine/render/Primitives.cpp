@@ -1,5 +1,6 @@
 #include "engine/render/Primitives.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/Assets.h"
@@ -131,7 +132,71 @@ std::shared_ptr<Mesh> Primitives::Sphere(int segments, int rings) {
     return b.Make("Sphere");
 }
 
+namespace {
+
+// A flat-shaded cut stone: the outline (counter-clockwise in the xy plane) at z = 0, a smaller
+// inner ring raised towards the camera (-z) capped by a flat table, and a back that meets in
+// one point. Every triangle has vertices of its own, so each facet catches the light alone.
+std::shared_ptr<Mesh> CutStone(const char* name, const std::vector<Vec2>& outline, Vec2 tableOffset,
+                               float tableScale, float front, float back) {
+    Builder b;
+    auto tri = [&](Vec3 p0, Vec3 p1, Vec3 p2) {
+        Vec3 n = glm::cross(p1 - p0, p2 - p0);
+        if (glm::length(n) < 1e-7f) return;
+        n = glm::normalize(n);
+        if (glm::dot(n, (p0 + p1 + p2) / 3.0f) < 0) {
+            std::swap(p1, p2);
+            n = -n;
+        }
+        for (Vec3 p : {p0, p1, p2}) b.idx.push_back(b.Add(p, n, Vec2(p.x + 0.5f, p.y + 0.5f)));
+    };
+    size_t n = outline.size();
+    std::vector<Vec3> outer(n), inner(n);
+    for (size_t i = 0; i < n; ++i) {
+        outer[i] = Vec3(outline[i], 0.0f);
+        inner[i] = Vec3(outline[i] * tableScale + tableOffset, -front);
+    }
+    Vec3 table(tableOffset, -front), tip(0.0f, 0.0f, back);
+    for (size_t i = 0; i < n; ++i) {
+        size_t j = (i + 1) % n;
+        tri(outer[i], outer[j], inner[j]);  // the crown: two facets per edge
+        tri(outer[i], inner[j], inner[i]);
+        tri(table, inner[i], inner[j]);  // the table
+        tri(tip, outer[j], outer[i]);    // the back
+    }
+    return b.Make(name);
+}
+
+}  // namespace
+
+std::shared_ptr<Mesh> Primitives::Rock() {
+    // A lumpy outline filling most of the unit square.
+    const float radii[9] = {0.5f, 0.44f, 0.49f, 0.4f, 0.47f, 0.5f, 0.42f, 0.48f, 0.45f};
+    std::vector<Vec2> outline;
+    for (int i = 0; i < 9; ++i) {
+        float a = 2 * kPi * static_cast<float>(i) / 9.0f + 0.2f;
+        outline.push_back(Vec2(std::cos(a), std::sin(a)) * radii[i]);
+    }
+    return CutStone("Rock", outline, {-0.06f, 0.07f}, 0.45f, 0.4f, 0.3f);
+}
+
+std::shared_ptr<Mesh> Primitives::Gem() {
+    // A brilliant's silhouette, point down, turned 45 degrees back so that it stands upright on an
+    // object turned 45 degrees about z (as pickups lying in a square trigger are).
+    const Vec2 shape[6] = {{-0.28f, 0.42f}, {-0.5f, 0.14f}, {0.0f, -0.55f},
+                           {0.5f, 0.14f},   {0.28f, 0.42f}, {0.0f, 0.44f}};
+    float c = std::cos(-kPi / 4), s = std::sin(-kPi / 4);
+    std::vector<Vec2> outline;
+    for (const Vec2& p : shape) outline.push_back({p.x * c - p.y * s, p.x * s + p.y * c});
+    // Counter-clockwise.
+    std::reverse(outline.begin(), outline.end());
+    Vec2 off(0.0f, 0.12f);
+    return CutStone("Gem", outline, {off.x * c - off.y * s, off.x * s + off.y * c}, 0.5f, 0.3f, 0.35f);
+}
+
 void RegisterRenderBuiltins(AssetStore& assets) {
+    assets.RegisterBuiltin("Builtin/Rock", [] { return Primitives::Rock(); });
+    assets.RegisterBuiltin("Builtin/Gem", [] { return Primitives::Gem(); });
     assets.RegisterBuiltin("Builtin/Cube", [] { return Primitives::Cube(); });
     assets.RegisterBuiltin("Builtin/Quad", [] { return Primitives::Quad(); });
     assets.RegisterBuiltin("Builtin/Cylinder", [] { return Primitives::Cylinder(); });

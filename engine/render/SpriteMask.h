@@ -22,6 +22,9 @@ public:
     float alphaCutoff() const { return m_alphaCutoff; }
     void SetAlphaCutoff(float a) { m_alphaCutoff = a; }
 
+    // Width (world units) of the band around the mask that it marks as its rim; 0: none.
+    float rimWidth() const { return m_rimWidth; }
+    void SetRimWidth(float w) { m_rimWidth = w; }
     Bounds bounds() const override;
 
     void OnEnable() override { JoinWorld(2); }
@@ -34,6 +37,7 @@ private:
     Vec2 m_size{1.0f, 1.0f};
     float m_roundness = 1.0f;
     float m_alphaCutoff = 0.2f;
+    float m_rimWidth = 0.0f;
 };
 
 }  // namespace engine

@@ -38,6 +38,7 @@ void SpriteMask::Describe(TypeBuilder<SpriteMask>& t) {
     t.Field("m_size", &SpriteMask::m_size);
     t.Field("m_roundness", &SpriteMask::m_roundness);
     t.Field("m_alphaCutoff", &SpriteMask::m_alphaCutoff);
+    t.Field("m_rimWidth", &SpriteMask::m_rimWidth);
 }
 
 }  // namespace engine

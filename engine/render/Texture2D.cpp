@@ -1,8 +1,11 @@
 #include "engine/render/Texture2D.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -50,11 +53,19 @@ void Texture2D::SetPixels32(std::vector<Color32> p) {
     m_pixels = std::move(p);
 }
 
-bool Texture2D::LoadPng(const std::string& file) {
+bool Texture2D::LoadPng(const std::string& file, std::string* error) {
     int w, h, n;
     stbi_set_flip_vertically_on_load(1);
     unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
-    if (!data) return false;
+    if (!data) {
+        if (error) {
+            std::error_code ec;
+            *error = std::filesystem::is_regular_file(file, ec)
+                         ? std::string("not a readable PNG (") + stbi_failure_reason() + ")"
+                         : std::string("no such file");
+        }
+        return false;
+    }
     m_width = w;
     m_height = h;
     m_pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
@@ -62,6 +73,24 @@ bool Texture2D::LoadPng(const std::string& file) {
     stbi_image_free(data);
     ++m_version;
     return true;
+}
+
+void Texture2D::OnAssetLoaded(const std::string& root, const std::string& file) {
+    if (m_file.empty()) {
+        Resize(m_width, m_height);
+        return;
+    }
+    std::filesystem::path rel(m_file);
+    bool inside = !rel.is_absolute();
+    for (const auto& part : rel)
+        if (part == "..") inside = false;
+    if (!inside)
+        throw AssetError(fmt::format("{}: field 'm_file': PNG path '{}' must stay inside the assets folder",
+                                     file, m_file));
+    std::string png = (std::filesystem::path(root) / rel).string();
+    std::string why;
+    if (!LoadPng(png, &why))
+        throw AssetError(fmt::format("{}: field 'm_file': cannot load texture {}: {}", file, png, why));
 }
 
 void Texture2D::Describe(TypeBuilder<Texture2D>& t) {

@@ -54,8 +54,14 @@ public:
     void Apply() { ++m_version; }
     uint64_t version() const { return m_version; }
 
-    // Reads a PNG file (RGBA). False when it cannot be read.
-    bool LoadPng(const std::string& file);
+    // Reads a PNG file (RGBA). False when it cannot be read; `error` then says why.
+    bool LoadPng(const std::string& file, std::string* error = nullptr);
+    // The PNG named by the asset's "m_file" (relative to the assets folder), if any.
+    const std::string& file() const { return m_file; }
+    // A texture asset with "m_file" takes its size and pixels from that PNG; a missing or
+    // unreadable one is an AssetError naming both files. Without it the texture is
+    // m_width x m_height white.
+    void OnAssetLoaded(const std::string& root, const std::string& file) override;
 
     static void Describe(TypeBuilder<Texture2D>& t);
 

@@ -1,5 +1,6 @@
 #include "engine/ui/Button.h"
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registration.h"
@@ -21,6 +22,7 @@ Color Button::currentTint() const {
 }
 
 void Button::Click() {
+    if (m_clickSound) Audio::PlayOneShot(m_clickSound, 0.7f);
     if (!m_operation.empty()) {
         Component* target = m_target.get();
         const TypeRegistry& reg = TypeRegistry::Instance();
@@ -55,6 +57,7 @@ void Button::Describe(TypeBuilder<Button>& t) {
     t.Field("m_interactable", &Button::m_interactable);
     t.Field("m_pressedTint", &Button::m_pressedTint);
     t.Field("m_disabledTint", &Button::m_disabledTint);
+    t.Field("m_clickSound", &Button::m_clickSound);
 }
 
 }  // namespace engine

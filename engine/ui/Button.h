@@ -10,8 +10,10 @@
 // object are tinted with the pressed tint; a button that is not interactable shows
 // the disabled tint and takes no clicks.
 #include <functional>
+#include <memory>
 #include <string>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Math.h"
@@ -53,6 +55,7 @@ private:
     bool m_interactable = true;
     Color m_pressedTint{0.78f, 0.78f, 0.78f, 1.0f};
     Color m_disabledTint{0.78f, 0.78f, 0.78f, 0.5f};
+    std::shared_ptr<AudioClip> m_clickSound;  // played on every click, when set
     std::string m_reported;  // the binding already reported as broken
 };
 

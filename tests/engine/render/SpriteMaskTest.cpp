@@ -98,7 +98,8 @@ TEST(SpriteMaskRender, InteractionDecidesWhichSpritesTheMaskCuts) {
         FrameImage img = gl.device().ReadPixels();
         Color32 ground = Color32::From(kGround), tunnel = Color32::From(kTunnel);
         EXPECT_TRUE(support::Near(PixelAt(img, {0, 0}), c.groundInsideMask ? ground : tunnel)) << int(c.mode);
-        EXPECT_TRUE(support::Near(PixelAt(img, {2, 3}), c.groundOutsideMask ? ground : tunnel)) << int(c.mode);
+        EXPECT_TRUE(support::Near(PixelAt(img, {2, 3}), c.groundOutsideMask ? ground : tunnel))
+            << int(c.mode);
     }
 }
 
@@ -123,4 +124,27 @@ TEST(SpriteMaskRender, ManyEqualCellsAreBatched) {
     h.Step();
     EXPECT_LE(gl.device().stats().drawCalls, 5);
     EXPECT_GE(gl.device().stats().quads, 3000);
+}
+
+TEST(SpriteMaskRender, ASpriteOnTheMaskRimShowsOnlyInTheBandAroundTheMask) {
+    support::Harness h;
+    support::OffscreenGl gl(h);
+    ASSERT_TRUE(gl.ok());
+    MaskScene ms(h.scene());
+    const Color kRim{0.9f, 0.8f, 0.1f, 1};
+    auto* rim = h.scene().CreateObject("Rim")->AddComponent<SpriteRenderer>();
+    rim->SetSize({20, 20});
+    rim->SetColor(kRim);
+    rim->SetSortingOrder(1);  // drawn over both: only its stencil test keeps it to the rim
+    rim->SetMaskInteraction(SpriteMaskInteraction::VisibleOnMaskRim);
+    ms.tunnel->SetMaskInteraction(SpriteMaskInteraction::VisibleInsideMask);
+    ms.mask->SetRimWidth(0.3f);  // the mask is a circle of radius 1
+    ms.mask->SetEnabled(true);
+    h.Step();
+    FrameImage img = gl.device().ReadPixels();
+    EXPECT_TRUE(support::Near(PixelAt(img, {0, 0}), Color32::From(kTunnel))) << "inside";
+    EXPECT_TRUE(support::Near(PixelAt(img, {0.8f, 0}), Color32::From(kTunnel))) << "inside, near the edge";
+    EXPECT_TRUE(support::Near(PixelAt(img, {1.15f, 0}), Color32::From(kRim))) << "on the rim";
+    EXPECT_TRUE(support::Near(PixelAt(img, {0, -1.15f}), Color32::From(kRim))) << "on the rim below";
+    EXPECT_TRUE(support::Near(PixelAt(img, {1.5f, 0}), Color32::From(kGround))) << "beyond the rim";
 }

@@ -1,0 +1,62 @@
+#include "game/effects/CrateFeedback.h"
+
+#include <algorithm>
+
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/SpriteRenderer.h"
+#include "game/effects/Burst.h"
+#include "game/obstacles/DestructibleObstacle.h"
+
+void CrateFeedback::OnContactBegin(engine::Collider& other) {
+    if (!other.CompareTag("Player") && !other.CompareTag("Bot")) return;
+    auto* crate = sceneObject().GetComponent<DestructibleObstacle>();
+    bool breaks = crate && crate->hp() - 1 < 0;
+    ++m_hits;
+    engine::Vec3 at = transform().position() + engine::Vec3(0, 0, -1.2f);
+    BurstStyle chips;
+    chips.colors = m_chipColors;
+    if (breaks) {
+        engine::Audio::PlayOneShot(m_shatterSound, 0.9f);
+        chips.count = 28;
+        chips.speed = 5.0f;
+        chips.size = 0.16f;
+        chips.lifetime = 0.9f;
+        SpawnBurst(at, chips);
+        return;
+    }
+    engine::Audio::PlayOneShot(m_hitSound, 0.8f);
+    SpawnBurst(at, chips);
+    m_flashLeft = m_flashSeconds;
+    if (engine::SceneObject* cracks = m_cracks.get()) {
+        if (!m_crackSprites.empty()) {
+            auto* sprite = cracks->GetComponent<engine::SpriteRenderer>();
+            size_t stage = std::min(static_cast<size_t>(m_hits), m_crackSprites.size()) - 1;
+            if (sprite) sprite->SetSprite(m_crackSprites[stage]);
+            cracks->SetActive(true);
+        }
+    }
+}
+
+void CrateFeedback::OnUpdate() {
+    engine::SceneObject* flash = m_flash.get();
+    if (!flash) return;
+    if (m_flashLeft > 0) m_flashLeft -= engine::Time::deltaTime();
+    bool on = m_flashLeft > 0;
+    if (flash->activeSelf() != on) flash->SetActive(on);
+    if (on)
+        if (auto* s = flash->GetComponent<engine::SpriteRenderer>())
+            s->SetColor({1, 1, 1, 0.85f * m_flashLeft / m_flashSeconds});
+}
+
+void CrateFeedback::Describe(engine::TypeBuilder<CrateFeedback>& t) {
+    t.Field("m_cracks", &CrateFeedback::m_cracks);
+    t.Field("m_crackSprites", &CrateFeedback::m_crackSprites);
+    t.Field("m_flash", &CrateFeedback::m_flash);
+    t.Field("m_hitSound", &CrateFeedback::m_hitSound);
+    t.Field("m_shatterSound", &CrateFeedback::m_shatterSound);
+    t.Field("m_chipColors", &CrateFeedback::m_chipColors);
+    t.Field("m_flashSeconds", &CrateFeedback::m_flashSeconds);
+}

@@ -1,0 +1,30 @@
+#pragma once
+// A diamond's pick-up: its chime, a glitter burst, the boost trail on the player's vehicle and
+// a "+speed" that pops up where it was taken and floats away.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/TypeRegistry.h"
+
+class PickupFeedback : public engine::Component {
+public:
+    static constexpr float kPopSeconds = 0.9f;
+    static constexpr float kTrailSeconds = 0.75f;  // as long as the boost
+
+    void OnContactBegin(engine::Collider& other) override;
+    void OnDrawGui() override;
+    bool taken() const { return m_taken; }
+    static void Describe(engine::TypeBuilder<PickupFeedback>& t);
+
+private:
+    std::shared_ptr<engine::AudioClip> m_sound;
+    std::string m_popText = "+speed";
+    std::vector<engine::Color> m_glitterColors;
+    bool m_taken = false;
+    double m_takenAt = 0;
+    engine::Vec3 m_takenPosition{0.0f};
+};

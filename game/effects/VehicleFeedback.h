@@ -1,0 +1,43 @@
+#pragma once
+// A racing vehicle's feel: the digging loop, whose level follows how many cells the vehicle
+// digs per second; sparks where the drill grinds against an obstacle that stopped it; a
+// trail while a diamond's boost lasts.
+#include <memory>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Ref.h"
+#include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
+
+class VehicleFeedback : public engine::Component {
+public:
+    // Cells dug per second at which the digging loop plays at full m_digGain.
+    static constexpr float kFullDigRate = 12.0f;
+
+    void OnStart() override;
+    void OnContactBegin(engine::Collider& other) override;
+    void OnContactStay(engine::Collider& other) override;
+    void OnUpdate() override;
+    void OnDestroy() override;
+
+    // The boost trail shows for `seconds` from now.
+    void Boost(float seconds);
+    uint64_t digVoice() const { return m_digVoice; }
+    float digRate() const { return m_digRate; }
+    static void Describe(engine::TypeBuilder<VehicleFeedback>& t);
+
+private:
+    engine::Ref<engine::SceneObject> m_sparks;
+    engine::Ref<engine::SceneObject> m_trail;
+    std::shared_ptr<engine::AudioClip> m_digSound;
+    float m_digGain = 0.5f;  // 0: this vehicle makes no digging sound
+
+    uint64_t m_digVoice = 0;
+    int m_dugThisFrame = 0;
+    float m_digRate = 0;  // cells per second, smoothed
+    double m_grindUntil = -1, m_boostUntil = -1;
+    float m_trailRate = -1;  // the trail's own rate, read once
+    engine::Vec3 m_grindAt{0.0f};
+};

@@ -1,0 +1,122 @@
+// The engine's audio interface on the null device: clips from WAV files, one-shots that end,
+// loops that stay, the master mute and the pause, and one log line for a silent device.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "engine/audio/AudioSystem.h"
+#include "support/Harness.h"
+
+using namespace engine;
+
+namespace {
+
+// A mono 16-bit WAV of `n` samples at `rate`.
+std::string Wav(int n, int rate) {
+    std::string d;
+    auto u32 = [&](uint32_t v) { d.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { d.append(reinterpret_cast<const char*>(&v), 2); };
+    d += "RIFF";
+    u32(36 + 2 * n);
+    d += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    d += "data";
+    u32(2 * n);
+    for (int i = 0; i < n; ++i) u16(static_cast<uint16_t>(i * 100));
+    return d;
+}
+
+std::shared_ptr<AudioClip> Clip(double seconds) {
+    auto c = std::make_shared<AudioClip>();
+    c->SetSamples(std::vector<int16_t>(static_cast<size_t>(seconds * 1000), 1000), 1, 1000);
+    return c;
+}
+
+}  // namespace
+
+TEST(AudioClip, LoadsItsWavAndABrokenOneNamesTheFile) {
+    support::Harness h;
+    h.WriteAsset("Sounds/Beep.wav", Wav(2205, 22050));
+    h.WriteAsset("Sounds/Beep.json", R"({"type": "AudioClip", "fields": {"m_file": "Sounds/Beep.wav"}})");
+    auto beep = h.assets().Load<AudioClip>("Sounds/Beep");
+    EXPECT_EQ(beep->sampleRate(), 22050);
+    EXPECT_EQ(beep->channels(), 1);
+    ASSERT_EQ(beep->samples().size(), 2205u);
+    EXPECT_EQ(beep->samples()[3], 300);
+    EXPECT_NEAR(beep->duration(), 0.1, 1e-9);
+
+    struct Case {
+        const char* bytes;
+        const char* problem;
+    };
+    std::string eightBit = Wav(10, 8000);
+    eightBit[34] = 8;  // bits per sample
+    for (Case c : {Case{nullptr, "no such file"}, Case{"RIFF....WAVX", "not a WAV file"},
+                   Case{eightBit.c_str(), "only 16-bit PCM"}}) {
+        support::Harness bad;
+        if (c.bytes)
+            bad.WriteAsset("Sounds/Bad.wav", c.bytes == eightBit.c_str() ? eightBit : std::string(c.bytes));
+        bad.WriteAsset("Sounds/Bad.json", R"({"type": "AudioClip", "fields": {"m_file": "Sounds/Bad.wav"}})");
+        try {
+            bad.assets().Load<AudioClip>("Sounds/Bad");
+            ADD_FAILURE() << c.problem;
+        } catch (const AssetError& e) {
+            std::string what = e.what();
+            EXPECT_NE(what.find("Sounds/Bad.json"), std::string::npos) << what;
+            EXPECT_NE(what.find("Sounds/Bad.wav"), std::string::npos) << what;
+            EXPECT_NE(what.find(c.problem), std::string::npos) << what;
+        }
+    }
+}
+
+TEST(AudioSystem, OneShotsEndAfterTheirClipLoopsPlayUntilStopped) {
+    support::Harness h;
+    AudioSystem& a = h.engine().audio();
+    uint64_t shot = Audio::PlayOneShot(Clip(0.25), 0.5f);
+    uint64_t loop = Audio::PlayLooped(Clip(0.1), 0.3f);
+    EXPECT_NE(shot, loop);
+    EXPECT_FLOAT_EQ(a.AudibleGain(shot), 0.5f);
+    EXPECT_EQ(Audio::PlayOneShot(nullptr), 0u) << "no clip, no voice";
+    h.StepSeconds(0.2f);
+    EXPECT_TRUE(a.IsPlaying(shot));
+    h.StepSeconds(0.1f);
+    EXPECT_FALSE(a.IsPlaying(shot)) << "over after its quarter second";
+    EXPECT_TRUE(a.IsPlaying(loop));
+    Audio::SetGain(loop, 2.0f);
+    EXPECT_FLOAT_EQ(a.AudibleGain(loop), 1.0f) << "gains are clamped to 1";
+    Audio::Stop(loop);
+    EXPECT_FALSE(a.IsPlaying(loop));
+}
+
+TEST(AudioSystem, MuteAndPauseSilenceEveryVoice) {
+    support::Harness h;
+    AudioSystem& a = h.engine().audio();
+    uint64_t loop = a.PlayLooped(Clip(1), 0.8f);
+    a.SetMuted(true);
+    uint64_t shot = a.PlayOneShot(Clip(1), 1.0f);
+    EXPECT_FLOAT_EQ(a.AudibleGain(loop), 0.0f);
+    EXPECT_FLOAT_EQ(a.AudibleGain(shot), 0.0f) << "a sound started while muted is silent too";
+    a.SetMuted(false);
+    EXPECT_FLOAT_EQ(a.AudibleGain(loop), 0.8f);
+    h.engine().SetPaused(true);
+    h.Step();
+    EXPECT_FLOAT_EQ(a.masterGain(), 0.0f) << "paused";
+    h.engine().SetPaused(false);
+    h.Step();
+    EXPECT_FLOAT_EQ(a.masterGain(), 1.0f);
+}
+
+TEST(AudioSystem, TheNullDeviceSaysOnceThatThereIsNoSound) {
+    support::Harness h;
+    h.engine().audio().SetDevice(std::make_unique<NullAudioDevice>("headless run"));
+    for (int i = 0; i < 5; ++i) Audio::PlayOneShot(Clip(0.1));
+    EXPECT_EQ(h.log().Count("audio: headless run"), 1u);
+    EXPECT_TRUE(h.log().texts(LogLevel::Error).empty());
+}
