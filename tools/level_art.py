@@ -28,7 +28,7 @@ PALETTES = [
      "strata": ("#bd7d55", "#a66a48", "#8f5b40", "#77503e"), "pebble": "#6f6a6a"},
 ]
 
-PPU = 24          # texture pixels per world unit of ground
+PPU = 16          # texture pixels per world unit of ground (the web build downloads every level's)
 MARGIN = 2.0      # ground reaches this far past the field on each side (wider than any view)
 
 
@@ -72,7 +72,6 @@ def _ground(n, pal, width, height, depth):
     w, h = int(round(width * PPU)), int(round(height * PPU))
     rnd = random.Random(1000 + n)
     wave = value_noise(20 + n, 40)
-    grain = value_noise(40 + n, 3)
     blotch = value_noise(60 + n, 18)
     strata = [hex_color(s) for s in pal["strata"]]
     # Band boundaries (world units below the top), 1.2 to 3 units apart.
@@ -92,7 +91,7 @@ def _ground(n, pal, width, height, depth):
                 if wy + wob > e:
                     band = i
             col = strata[band % len(strata)]
-            k = darken * (0.93 + 0.1 * grain(px, py) + 0.08 * (blotch(px, py) - 0.5))
+            k = darken * (0.98 + 0.08 * (blotch(px, py) - 0.5))
             c.px[py * w + px] = list(shade(col, k))
     # Thin dark lines along the strata boundaries.
     for py in range(h):
@@ -145,6 +144,10 @@ def _ground(n, pal, width, height, depth):
             c.px[py * w + px] = list(shade(c.px[py * w + px], 0.8 + 0.03 * (py - lip)))
         if px % 3 == 0:  # blades over the lip
             c.line(px, 0, px + rnd.uniform(-1, 1), rnd.uniform(0, 4), 1.2, shade(top, 1.25))
+    # Colours to steps of 4 of 255: the eye does not tell, the PNG shrinks by a third.
+    for p in c.px:
+        for i in range(3):
+            p[i] = round(p[i] * 255 / 4) * 4 / 255
     return _texture(f"Ground{n}", c)
 
 
@@ -156,7 +159,7 @@ def _tunnel(n, pal, width, height):
     c = Canvas(w, h)
     for py in range(h):
         for px in range(w):
-            c.px[py * w + px] = list(shade(base, 0.9 + 0.16 * grain(px, py)))
+            c.px[py * w + px] = [round(v * 255 / 4) * 4 / 255 for v in shade(base, 0.9 + 0.16 * grain(px, py))]
     return _texture(f"Tunnel{n}", c)
 
 

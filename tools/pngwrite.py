@@ -122,19 +122,31 @@ class Canvas:
                        max(ay, by) + width + 1))
 
     def write(self, path):
+        """Writes the canvas as a PNG: RGB when every pixel is opaque, else RGBA; each row with
+        the filter that makes it smallest (the usual sum-of-magnitudes choice), so noisy ground
+        art stays small in the download."""
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        raw = bytearray()
+        px = [[int(round(min(max(v, 0.0), 1.0) * 255)) for v in p] for p in self.px]
+        opaque = all(p[3] == 255 for p in px)
+        bpp = 3 if opaque else 4
+        rows = []
         for y in range(self.h):
-            raw.append(0)
-            for x in range(self.w):
-                p = self.px[y * self.w + x]
-                raw.extend(int(round(min(max(v, 0.0), 1.0) * 255)) for v in p)
+            row = bytearray()
+            for p in px[y * self.w:(y + 1) * self.w]:
+                row.extend(p[:bpp])
+            rows.append(bytes(row))
+        raw = bytearray()
+        prev = bytes(len(rows[0])) if rows else b""
+        for row in rows:
+            raw.extend(_best_filtered(row, prev, bpp))
+            prev = row
 
         def chunk(kind, data):
             body = kind + data
             return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
 
-        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 6, 0, 0, 0))
+        color_type = 2 if opaque else 6
+        png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, color_type, 0, 0, 0))
         png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
         with open(path, "wb") as f:
             f.write(png)
@@ -169,3 +181,28 @@ def texture_asset(path, png, filter_mode=1, wrap=0):
     with open(path, "w") as f:
         json.dump({"type": "Texture2D", "fields": {"m_file": png, "m_filter": filter_mode, "m_wrap": wrap}}, f)
         f.write("\n")
+
+
+def _paeth(a, b, c):
+    p = a + b - c
+    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+    if pa <= pb and pa <= pc:
+        return a
+    return b if pb <= pc else c
+
+
+def _best_filtered(row, prev, bpp):
+    """The row filtered with the PNG filter (none, sub, up, average, paeth) whose bytes, read as
+    signed, sum smallest; the filter type byte first."""
+    n = len(row)
+    candidates = []
+    for kind in range(5):
+        out = bytearray([kind])
+        for i in range(n):
+            a = row[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            pred = (0, a, b, (a + b) >> 1, _paeth(a, b, c))[kind]
+            out.append((row[i] - pred) & 0xFF)
+        candidates.append(out)
+    return min(candidates, key=lambda o: sum(v if v < 128 else 256 - v for v in o[1:]))

@@ -9,6 +9,7 @@
 using namespace engine;
 
 TEST(ShakeRender, AShakingSecondNeverUncoversTheClearColourAtTheEdges) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     support::Harness h;
     support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());

@@ -127,6 +127,7 @@ TEST(SpriteMaskRender, ManyEqualCellsAreBatched) {
 }
 
 TEST(SpriteMaskRender, ASpriteOnTheMaskRimShowsOnlyInTheBandAroundTheMask) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     support::Harness h;
     support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());

@@ -154,6 +154,9 @@ TEST(SettingsStore, AFileThatCannotBeReadIsLeftInPlaceAndNotSavedOver) {
 }
 
 TEST(SettingsStore, TemporariesOfDeadProcessesAreRemovedOnStart) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm build cannot fork a process that then dies";
+#endif
     support::TempDir dir;
     pid_t dead = fork();
     ASSERT_GE(dead, 0);

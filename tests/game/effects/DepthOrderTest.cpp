@@ -10,6 +10,7 @@
 using engine::Vec3;
 
 TEST(DepthOrder, NoObstacleCoversTheVehiclePassingIt) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     support::Harness h(support::GameAssets());
     support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());

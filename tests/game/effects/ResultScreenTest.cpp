@@ -22,6 +22,7 @@ bool Played(support::Harness& h, const std::string& asset) {
 }  // namespace
 
 TEST(ResultScreen, TheLosePanelIsOpaqueOverTheRace) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     support::Harness h(support::GameAssets());
     support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());
