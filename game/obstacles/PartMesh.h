@@ -21,9 +21,6 @@ public:
                      engine::Vec3 normal1, engine::Vec3 normal2, engine::Vec3 normal3, engine::Vec2 uv1,
                      engine::Vec2 uv2, engine::Vec2 uv3);
 
-    // Makes room in the lists for `triangles` more triangles.
-    void Reserve(size_t triangles);
-
     // Copies the lists into the finished arrays.
     void FillArrays();
 
@@ -47,10 +44,13 @@ public:
     const std::vector<engine::Vec2>& UV() const { return m_uv; }
     engine::SceneObject* SceneObject() const { return m_sceneObject.get(); }
     engine::Bounds Bounds() const { return engine::Bounds::FromMinMax(m_min, m_max); }
-    // Number of triangles in the lists being built.
-    size_t TriangleCount() const { return _Verticies.size() / 3; }
-
 private:
+    friend class ColorObstacle;  // the cutter writes the lists directly and hands them over
+
+    // Moves the lists into the finished arrays (the lists are not used again) and sets the box
+    // from the origin and every vertex, as AddTriangle would have grown it.
+    void TakeLists();
+
     std::vector<engine::Vec3> _Verticies;
     std::vector<engine::Vec3> _Normals;
     std::vector<std::vector<uint32_t>> _Triangles;
