@@ -88,11 +88,14 @@ void ColorObstacle::PartMesh::SetArrays(std::vector<Vec3> vertices, std::vector<
 }
 
 void ColorObstacle::PartMesh::TakeLists() {
-    m_min = m_max = Vec3(0.0f);
-    for (const Vec3& p : _Verticies) {
-        m_min = glm::min(m_min, p);
-        m_max = glm::max(m_max, p);
-    }
+    float lo[3] = {0.0f, 0.0f, 0.0f}, hi[3] = {0.0f, 0.0f, 0.0f};
+    for (const Vec3& p : _Verticies)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = p[k] < lo[k] ? p[k] : lo[k];
+            hi[k] = p[k] > hi[k] ? p[k] : hi[k];
+        }
+    m_min = Vec3(lo[0], lo[1], lo[2]);
+    m_max = Vec3(hi[0], hi[1], hi[2]);
     m_vertices = std::move(_Verticies);
     m_normals = std::move(_Normals);
     m_uv = std::move(_UVs);
@@ -103,7 +106,25 @@ void ColorObstacle::PartMesh::TakeLists() {
     _Triangles.clear();
 }
 
+ColorObstacle::PartMesh::Source ColorObstacle::PartMesh::SourceOf(engine::SceneObject& original) {
+    Source source{&original};
+    if (auto* filter = original.GetComponent<engine::MeshFilter>(); filter && filter->sharedMesh())
+        source.meshName = &filter->sharedMesh()->name();
+    if (auto* renderer = original.GetComponent<engine::MeshRenderer>())
+        source.materials = &renderer->sharedMaterials();
+    if (engine::Scene* scene = original.scene())
+        // The project's layer table names "Wall"; Add returns that layer (or names it if a
+        // table was built without it).
+        source.layer = scene->engine().layers().Add("Wall");
+    return source;
+}
+
 void ColorObstacle::PartMesh::MakeSceneObject(engine::SceneObject& original) {
+    MakeSceneObject(SourceOf(original), false);
+}
+
+void ColorObstacle::PartMesh::MakeSceneObject(const Source& source, bool handOver) {
+    engine::SceneObject& original = *source.object;
     engine::Scene* scene = original.scene();
     if (!scene) return;
     engine::SceneObject* object = scene->CreateObject(original.name());
@@ -112,23 +133,31 @@ void ColorObstacle::PartMesh::MakeSceneObject(engine::SceneObject& original) {
     object->transform().SetLocalScale(original.transform().localScale());
 
     auto mesh = std::make_shared<engine::Mesh>();
-    auto* originalFilter = original.GetComponent<engine::MeshFilter>();
-    if (originalFilter && originalFilter->sharedMesh()) mesh->SetName(originalFilter->sharedMesh()->name());
-    mesh->SetVertices(m_vertices);  // computes the mesh's box
-    mesh->SetNormals(m_normals);
-    mesh->SetUVs(m_uv);
-    mesh->SetSubMeshCount(static_cast<int>(m_triangles.size()));
-    for (size_t i = 0; i < m_triangles.size(); ++i) mesh->SetTriangles(m_triangles[i], static_cast<int>(i));
+    if (source.meshName) mesh->SetName(*source.meshName);
+    const int subMeshes = static_cast<int>(m_triangles.size());
+    if (handOver) {
+        mesh->SetVertices(std::move(m_vertices));  // computes the mesh's box
+        mesh->SetNormals(std::move(m_normals));
+        mesh->SetUVs(std::move(m_uv));
+        mesh->SetSubMeshCount(subMeshes);
+        for (int i = 0; i < subMeshes; ++i) mesh->SetTriangles(std::move(m_triangles[static_cast<size_t>(i)]), i);
+        m_vertices.clear();
+        m_normals.clear();
+        m_uv.clear();
+        m_triangles.clear();
+    } else {
+        mesh->SetVertices(m_vertices);
+        mesh->SetNormals(m_normals);
+        mesh->SetUVs(m_uv);
+        mesh->SetSubMeshCount(subMeshes);
+        for (int i = 0; i < subMeshes; ++i) mesh->SetTriangles(m_triangles[static_cast<size_t>(i)], i);
+    }
     SetBounds(mesh->bounds());
 
     auto* renderer = object->AddComponent<engine::MeshRenderer>();
-    if (auto* originalRenderer = original.GetComponent<engine::MeshRenderer>())
-        renderer->SetSharedMaterials(originalRenderer->sharedMaterials());
+    if (source.materials) renderer->SetSharedMaterials(*source.materials);
     object->AddComponent<engine::MeshFilter>()->SetMesh(std::move(mesh));
-    // The project's layer table names "Wall"; Add returns that layer (or names it if a
-    // table was built without it).
-    int wall = scene->engine().layers().Add("Wall");
-    if (wall >= 0) object->SetLayer(wall);
+    if (source.layer >= 0) object->SetLayer(source.layer);
     object->AddComponent<engine::Rigidbody>();
     m_sceneObject = object;
 }
@@ -181,8 +210,10 @@ void ColorObstacle::DestroyMesh() {
     }
 
     const Vec3 origin = self.transform().position();
+    const PartMesh::Source source = PartMesh::SourceOf(self);
     for (PartMesh& part : parts) {
-        part.MakeSceneObject(self);
+        // The pieces' arrays are not needed once their meshes hold them.
+        part.MakeSceneObject(source, true);
         engine::SceneObject* piece = part.SceneObject();
         if (!piece) continue;
         // The box centre is in the obstacle's mesh space and is used as a world direction.

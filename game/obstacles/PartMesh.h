@@ -6,11 +6,14 @@
 // own. Only the first piece, taken straight from the obstacle's mesh, keeps the mesh's
 // shared vertices.
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Material.h"
 #include "game/obstacles/ColorObstacle.h"
 
 class ColorObstacle::PartMesh {
@@ -46,6 +49,18 @@ public:
     engine::Bounds Bounds() const { return engine::Bounds::FromMinMax(m_min, m_max); }
 private:
     friend class ColorObstacle;  // the cutter writes the lists directly and hands them over
+
+    // What every piece takes from the obstacle, looked up once per break.
+    struct Source {
+        engine::SceneObject* object = nullptr;
+        const std::string* meshName = nullptr;
+        const std::vector<std::shared_ptr<engine::Material>>* materials = nullptr;
+        int layer = -1;  // "Wall"
+    };
+    static Source SourceOf(engine::SceneObject& original);
+    // MakeSceneObject from a looked-up obstacle; `handOver` moves the arrays into the mesh
+    // (they are left empty) instead of copying them.
+    void MakeSceneObject(const Source& source, bool handOver);
 
     // Moves the lists into the finished arrays (the lists are not used again) and sets the box
     // from the origin and every vertex, as AddTriangle would have grown it.
