@@ -87,15 +87,15 @@ void ColorObstacle::PartMesh::SetArrays(std::vector<Vec3> vertices, std::vector<
     m_triangles = std::move(triangles);
 }
 
-void ColorObstacle::PartMesh::TakeLists() {
-    float lo[3] = {0.0f, 0.0f, 0.0f}, hi[3] = {0.0f, 0.0f, 0.0f};
-    for (const Vec3& p : _Verticies)
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = p[k] < lo[k] ? p[k] : lo[k];
-            hi[k] = p[k] > hi[k] ? p[k] : hi[k];
+void ColorObstacle::PartMesh::TakeLists(bool box) {
+    float loX = 0.0f, loY = 0.0f, loZ = 0.0f, hiX = 0.0f, hiY = 0.0f, hiZ = 0.0f;
+    if (box)
+        for (const Vec3& p : _Verticies) {
+            loX = std::min(loX, p.x), loY = std::min(loY, p.y), loZ = std::min(loZ, p.z);
+            hiX = std::max(hiX, p.x), hiY = std::max(hiY, p.y), hiZ = std::max(hiZ, p.z);
         }
-    m_min = Vec3(lo[0], lo[1], lo[2]);
-    m_max = Vec3(hi[0], hi[1], hi[2]);
+    m_min = Vec3(loX, loY, loZ);
+    m_max = Vec3(hiX, hiY, hiZ);
     m_vertices = std::move(_Verticies);
     m_normals = std::move(_Normals);
     m_uv = std::move(_UVs);
@@ -204,7 +204,8 @@ void ColorObstacle::DestroyMesh() {
             const Plane plane(normal, Vec3(x, y, z));
             next.emplace_back();
             next.emplace_back();
-            Split(part, plane, &next[next.size() - 2], &next.back());
+            // The last pass's boxes come from the pieces' meshes.
+            Split(part, plane, &next[next.size() - 2], &next.back(), pass + 1 < cascades);
         }
         parts = std::move(next);
     }
@@ -230,7 +231,8 @@ ColorObstacle::PartMesh ColorObstacle::GenerateMesh(const PartMesh& original, co
     return part;
 }
 
-void ColorObstacle::Split(const PartMesh& original, const Plane& plane, PartMesh* front, PartMesh* back) {
+void ColorObstacle::Split(const PartMesh& original, const Plane& plane, PartMesh* front, PartMesh* back,
+                          bool boxes) {
     const std::vector<Vec3>& vertices = original.Vertices();
     const std::vector<Vec3>& normals = original.Normals();
     const std::vector<Vec2>& uvs = original.UV();
@@ -247,32 +249,29 @@ void ColorObstacle::Split(const PartMesh& original, const Plane& plane, PartMesh
         return list[k] < vertexCount && list[k + 1] < vertexCount && list[k + 2] < vertexCount;
     };
 
-    // Each half's lists are sized once for the most it can receive (a kept triangle, one or
-    // two pieces of a crossed one, and at most one cap triangle per crossed one), written in
-    // place and cut to what was written at the end.
+    // Each half's lists get room once for the most it can receive (a kept triangle, one or
+    // two pieces of a crossed one, and at most one cap triangle per crossed one), so appending
+    // never moves them.
     struct Writer {
         PartMesh* part = nullptr;
-        Vec3* p = nullptr;
-        Vec3* n = nullptr;
-        Vec2* t = nullptr;
         size_t count = 0;  // vertices written
 
         void Open(PartMesh* into, size_t triangles) {
             part = into;
             if (!part) return;
             count = part->_Verticies.size();
-            part->_Verticies.resize(count + triangles * 3);
-            part->_Normals.resize(count + triangles * 3);
-            part->_UVs.resize(count + triangles * 3);
-            p = part->_Verticies.data();
-            n = part->_Normals.data();
-            t = part->_UVs.data();
+            part->_Verticies.reserve(count + triangles * 3);
+            part->_Normals.reserve(count + triangles * 3);
+            part->_UVs.reserve(count + triangles * 3);
         }
         void Add(Vec3 a, Vec3 b, Vec3 c, Vec3 na, Vec3 nb, Vec3 nc, Vec2 ta, Vec2 tb, Vec2 tc) {
             if (Degenerate(a, b, c)) return;
-            p[count] = a, p[count + 1] = b, p[count + 2] = c;
-            n[count] = na, n[count + 1] = nb, n[count + 2] = nc;
-            t[count] = ta, t[count + 1] = tb, t[count + 2] = tc;
+            std::vector<Vec3>& p = part->_Verticies;
+            std::vector<Vec3>& n = part->_Normals;
+            std::vector<Vec2>& t = part->_UVs;
+            p.push_back(a), p.push_back(b), p.push_back(c);
+            n.push_back(na), n.push_back(nb), n.push_back(nc);
+            t.push_back(ta), t.push_back(tb), t.push_back(tc);
             count += 3;
         }
         // The triangles of one sub-mesh are written one after another, so its index list is
@@ -286,12 +285,8 @@ void ColorObstacle::Split(const PartMesh& original, const Plane& plane, PartMesh
             std::iota(list.begin() + static_cast<std::ptrdiff_t>(before), list.end(),
                       static_cast<uint32_t>(firstVertex));
         }
-        void Close() {
-            if (!part) return;
-            part->_Verticies.resize(count);
-            part->_Normals.resize(count);
-            part->_UVs.resize(count);
-            part->TakeLists();
+        void Close(bool box) {
+            if (part) part->TakeLists(box);
         }
     };
     Writer frontOut, backOut;
@@ -377,8 +372,8 @@ void ColorObstacle::Split(const PartMesh& original, const Plane& plane, PartMesh
         frontOut.CloseSubMesh(i, frontStart);
         backOut.CloseSubMesh(i, backStart);
     }
-    frontOut.Close();
-    backOut.Close();
+    frontOut.Close(boxes);
+    backOut.Close(boxes);
 }
 
 void ColorObstacle::AddEdge(int subMesh, PartMesh& partMesh, Vec3 normal, Vec3 vertex1, Vec3 vertex2,

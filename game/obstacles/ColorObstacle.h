@@ -54,8 +54,10 @@ public:
 private:
     // Cuts `original` once and builds both halves in the same pass (either may be null): the
     // corners' sides and the cut points are worked out once for the two. GenerateMesh is this
-    // with one half.
-    void Split(const PartMesh& original, const Plane& plane, PartMesh* front, PartMesh* back);
+    // with one half. `boxes` false leaves the halves' Bounds at the origin, for pieces whose
+    // meshes will set them.
+    void Split(const PartMesh& original, const Plane& plane, PartMesh* front, PartMesh* back,
+               bool boxes = true);
 
     // Cap builder scratch state, reset at the start of every sub-mesh of every cut.
     bool edgeSet = false;

@@ -62,9 +62,9 @@ private:
     // (they are left empty) instead of copying them.
     void MakeSceneObject(const Source& source, bool handOver);
 
-    // Moves the lists into the finished arrays (the lists are not used again) and sets the box
-    // from the origin and every vertex, as AddTriangle would have grown it.
-    void TakeLists();
+    // Moves the lists into the finished arrays (the lists are not used again) and, with `box`,
+    // sets the box from the origin and every vertex, as AddTriangle would have grown it.
+    void TakeLists(bool box);
 
     std::vector<engine::Vec3> _Verticies;
     std::vector<engine::Vec3> _Normals;
