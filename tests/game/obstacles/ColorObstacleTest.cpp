@@ -223,6 +223,25 @@ TEST_F(ColorObstacleTest, CornerExactlyOnThePlane) {
     EXPECT_TRUE(back.Triangles().empty());
 }
 
+// The cap builder on its own: the first segment sets the anchor, later ones add a fan
+// triangle facing along the cap normal, and a segment that ends at the anchor adds nothing.
+TEST_F(ColorObstacleTest, AddEdgeFansFromTheFirstPointAndSkipsTrianglesWithoutArea) {
+    ColorObstacle* co = MakeObstacle(MakeCube());
+    PartMesh part;
+    const Vec3 normal(0, 0, 1);
+    const Vec3 a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(0, 1, 0);
+    co->AddEdge(0, part, normal, a, b, {0, 0}, {1, 0});  // anchor a
+    co->AddEdge(0, part, normal, c, b, {1, 1}, {1, 0});  // given clockwise: turned round
+    co->AddEdge(0, part, normal, c, d, {1, 1}, {0, 1});
+    co->AddEdge(0, part, normal, d, a, {0, 1}, {0, 0});  // back at the anchor: no area
+    part.FillArrays();
+    ASSERT_EQ(part.Vertices().size(), 6u);
+    for (const Triangle& t : TrianglesOf(part)) EXPECT_GT(glm::dot(t.cross(), normal), 0.0f);
+    EXPECT_EQ(part.Vertices()[0], a);
+    EXPECT_EQ(part.UV()[1], Vec2(1, 0));  // the first triangle is (a, b, c)
+    for (const Vec3& n : part.Normals()) EXPECT_EQ(n, normal);
+}
+
 // Planes nearly parallel to an edge they cut: every vertex of both halves stays inside the
 // source's bounds (a cut point is never placed beyond the end of its edge).
 TEST_F(ColorObstacleTest, NearlyParallelCutsKeepEveryVertexWithinTheSource) {
