@@ -99,7 +99,8 @@ void BM_DestroyMesh_Sphere1280(benchmark::State& state) {
 }
 
 // The break over 50 seeds: the median and the worst seed's time (each seed's best of three
-// runs, so that a stray interruption does not count as the seed's cost), in milliseconds.
+// runs, so that a stray interruption does not count as the seed's cost), in milliseconds,
+// and the output's size: triangles of all pieces of a break, on average over the seeds.
 void BreakOverSeeds(benchmark::State& state, std::shared_ptr<engine::Mesh> mesh) {
     engine::Log::SetConsole(false);
     RegisterGameTypes();
@@ -109,7 +110,7 @@ void BreakOverSeeds(benchmark::State& state, std::shared_ptr<engine::Mesh> mesh)
     mesh->RecalculateBounds();
     constexpr int kSeeds = 50;
     std::vector<double> best(kSeeds, 1e30);
-    size_t pieces = 0, vertices = 0;
+    size_t pieces = 0, vertices = 0, triangles = 0;
     for (auto _ : state) {
         for (int seed = 0; seed < kSeeds; ++seed) {
             for (int rep = 0; rep < 3; ++rep) {
@@ -126,6 +127,9 @@ void BreakOverSeeds(benchmark::State& state, std::shared_ptr<engine::Mesh> mesh)
                     if (auto* f = o->GetComponent<engine::MeshFilter>(); f && o.get() != obstacle && f->sharedMesh()) {
                         ++pieces;
                         vertices += f->sharedMesh()->vertices().size();
+                        if (rep == 0)
+                            for (int i = 0; i < f->sharedMesh()->subMeshCount(); ++i)
+                                triangles += f->sharedMesh()->GetTriangles(i).size() / 3;
                     }
                 for (engine::SceneObject* o : scene.RootObjects()) scene.DestroyNow(o);
                 eng.Frame(0.0f);
@@ -138,6 +142,8 @@ void BreakOverSeeds(benchmark::State& state, std::shared_ptr<engine::Mesh> mesh)
     state.counters["worst_ms"] = sorted.back();
     state.counters["pieces"] = static_cast<double>(pieces);
     state.counters["vertices_last_seed"] = static_cast<double>(vertices);
+    state.counters["triangles_per_break"] =
+        static_cast<double>(triangles) / (static_cast<double>(kSeeds) * static_cast<double>(state.iterations()));
 }
 
 void BM_DestroyMesh_Cube_50Seeds(benchmark::State& state) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <utility>
 
 #include "engine/core/Engine.h"
@@ -17,30 +18,31 @@ using engine::Vec3;
 
 namespace {
 
-// Where the plane crosses the edge from corner s to corner c, with the normal and
-// texture coordinate interpolated along the edge.
+// Where the plane crosses an edge, with the normal and texture coordinate interpolated
+// along it.
 struct CutPoint {
     Vec3 position;
     Vec3 normal;
     Vec2 uv;
 };
 
-CutPoint Cut(const Plane& plane, Vec3 ps, Vec3 pc, Vec3 ns, Vec3 nc, Vec2 ts, Vec2 tc) {
-    Vec3 e = pc - ps;
-    float length = glm::length(e);
-    Vec3 u = engine::Normalized(e);
-    float w = glm::dot(plane.normal, u);
-    float d = w != 0.0f ? (-glm::dot(plane.normal, ps) - plane.distance) / w : 0.0f;
-    // The plane crosses the edge, so the cut lies on it: a plane nearly parallel to the edge
-    // makes the division unsteady (rounding can put d far beyond either end), so d is held
-    // to the edge, and its ends are its corners exactly.
-    if (!(d > 0.0f)) return {ps, ns, ts};
-    if (!(d < length)) return {pc, nc, tc};
-    // An edge of zero length cannot straddle the plane, but a zero division must never
-    // reach the interpolation.
-    float t = length > 0.0f ? d / length : 0.0f;
-    t = std::clamp(t, 0.0f, 1.0f);
-    return {ps + u * d, glm::mix(ns, nc, t), glm::mix(ts, tc, t)};
+// The cut of the edge between a corner behind the plane (b, fb = f(b) <= 0) and one in
+// front of it (f, ff = f(f) > 0). It is always worked out from the back corner, whichever
+// triangle asks, so the two triangles on either side of an edge get the same point to the
+// bit and the halves close without cracks. t = fb / (fb - ff) lies in 0..1 by construction
+// (the denominator is never smaller in size than fb), so the cut stays on its edge however
+// nearly parallel the plane is, and its ends are the corners exactly.
+CutPoint Cut(Vec3 pb, Vec3 pf, float fb, float ff, Vec3 nb, Vec3 nf, Vec2 tb, Vec2 tf) {
+    const float t = fb / (fb - ff);
+    if (!(t > 0.0f)) return {pb, nb, tb};
+    if (!(t < 1.0f)) return {pf, nf, tf};
+    return {pb + (pf - pb) * t, glm::mix(nb, nf, t), glm::mix(tb, tf, t)};
+}
+
+// A triangle with two corners at the same point has no area and no edge that its
+// neighbours do not already give: it is left out.
+bool Degenerate(Vec3 a, Vec3 b, Vec3 c) {
+    return a == b || b == c || a == c;
 }
 
 }  // namespace
@@ -70,12 +72,6 @@ void ColorObstacle::PartMesh::AddTriangle(int submesh, Vec3 vert1, Vec3 vert2, V
     }
 }
 
-void ColorObstacle::PartMesh::Reserve(size_t triangles) {
-    _Verticies.reserve(_Verticies.size() + triangles * 3);
-    _Normals.reserve(_Normals.size() + triangles * 3);
-    _UVs.reserve(_UVs.size() + triangles * 3);
-}
-
 void ColorObstacle::PartMesh::FillArrays() {
     m_vertices = _Verticies;
     m_normals = _Normals;
@@ -91,7 +87,44 @@ void ColorObstacle::PartMesh::SetArrays(std::vector<Vec3> vertices, std::vector<
     m_triangles = std::move(triangles);
 }
 
+void ColorObstacle::PartMesh::TakeLists(bool box) {
+    float loX = 0.0f, loY = 0.0f, loZ = 0.0f, hiX = 0.0f, hiY = 0.0f, hiZ = 0.0f;
+    if (box)
+        for (const Vec3& p : _Verticies) {
+            loX = std::min(loX, p.x), loY = std::min(loY, p.y), loZ = std::min(loZ, p.z);
+            hiX = std::max(hiX, p.x), hiY = std::max(hiY, p.y), hiZ = std::max(hiZ, p.z);
+        }
+    m_min = Vec3(loX, loY, loZ);
+    m_max = Vec3(hiX, hiY, hiZ);
+    m_vertices = std::move(_Verticies);
+    m_normals = std::move(_Normals);
+    m_uv = std::move(_UVs);
+    m_triangles = std::move(_Triangles);
+    _Verticies.clear();
+    _Normals.clear();
+    _UVs.clear();
+    _Triangles.clear();
+}
+
+ColorObstacle::PartMesh::Source ColorObstacle::PartMesh::SourceOf(engine::SceneObject& original) {
+    Source source{&original};
+    if (auto* filter = original.GetComponent<engine::MeshFilter>(); filter && filter->sharedMesh())
+        source.meshName = &filter->sharedMesh()->name();
+    if (auto* renderer = original.GetComponent<engine::MeshRenderer>())
+        source.materials = &renderer->sharedMaterials();
+    if (engine::Scene* scene = original.scene())
+        // The project's layer table names "Wall"; Add returns that layer (or names it if a
+        // table was built without it).
+        source.layer = scene->engine().layers().Add("Wall");
+    return source;
+}
+
 void ColorObstacle::PartMesh::MakeSceneObject(engine::SceneObject& original) {
+    MakeSceneObject(SourceOf(original), false);
+}
+
+void ColorObstacle::PartMesh::MakeSceneObject(const Source& source, bool handOver) {
+    engine::SceneObject& original = *source.object;
     engine::Scene* scene = original.scene();
     if (!scene) return;
     engine::SceneObject* object = scene->CreateObject(original.name());
@@ -100,23 +133,31 @@ void ColorObstacle::PartMesh::MakeSceneObject(engine::SceneObject& original) {
     object->transform().SetLocalScale(original.transform().localScale());
 
     auto mesh = std::make_shared<engine::Mesh>();
-    auto* originalFilter = original.GetComponent<engine::MeshFilter>();
-    if (originalFilter && originalFilter->sharedMesh()) mesh->SetName(originalFilter->sharedMesh()->name());
-    mesh->SetVertices(m_vertices);  // computes the mesh's box
-    mesh->SetNormals(m_normals);
-    mesh->SetUVs(m_uv);
-    mesh->SetSubMeshCount(static_cast<int>(m_triangles.size()));
-    for (size_t i = 0; i < m_triangles.size(); ++i) mesh->SetTriangles(m_triangles[i], static_cast<int>(i));
+    if (source.meshName) mesh->SetName(*source.meshName);
+    const int subMeshes = static_cast<int>(m_triangles.size());
+    if (handOver) {
+        mesh->SetVertices(std::move(m_vertices));  // computes the mesh's box
+        mesh->SetNormals(std::move(m_normals));
+        mesh->SetUVs(std::move(m_uv));
+        mesh->SetSubMeshCount(subMeshes);
+        for (int i = 0; i < subMeshes; ++i) mesh->SetTriangles(std::move(m_triangles[static_cast<size_t>(i)]), i);
+        m_vertices.clear();
+        m_normals.clear();
+        m_uv.clear();
+        m_triangles.clear();
+    } else {
+        mesh->SetVertices(m_vertices);
+        mesh->SetNormals(m_normals);
+        mesh->SetUVs(m_uv);
+        mesh->SetSubMeshCount(subMeshes);
+        for (int i = 0; i < subMeshes; ++i) mesh->SetTriangles(m_triangles[static_cast<size_t>(i)], i);
+    }
     SetBounds(mesh->bounds());
 
     auto* renderer = object->AddComponent<engine::MeshRenderer>();
-    if (auto* originalRenderer = original.GetComponent<engine::MeshRenderer>())
-        renderer->SetSharedMaterials(originalRenderer->sharedMaterials());
+    if (source.materials) renderer->SetSharedMaterials(*source.materials);
     object->AddComponent<engine::MeshFilter>()->SetMesh(std::move(mesh));
-    // The project's layer table names "Wall"; Add returns that layer (or names it if a
-    // table was built without it).
-    int wall = scene->engine().layers().Add("Wall");
-    if (wall >= 0) object->SetLayer(wall);
+    if (source.layer >= 0) object->SetLayer(source.layer);
     object->AddComponent<engine::Rigidbody>();
     m_sceneObject = object;
 }
@@ -161,15 +202,19 @@ void ColorObstacle::DestroyMesh() {
             const float y = engine::Random::Range(mn.y, mx.y);
             const float z = engine::Random::Range(mn.z, mx.z);
             const Plane plane(normal, Vec3(x, y, z));
-            next.push_back(GenerateMesh(part, plane, true));
-            next.push_back(GenerateMesh(part, plane, false));
+            next.emplace_back();
+            next.emplace_back();
+            // The last pass's boxes come from the pieces' meshes.
+            Split(part, plane, &next[next.size() - 2], &next.back(), pass + 1 < cascades);
         }
         parts = std::move(next);
     }
 
     const Vec3 origin = self.transform().position();
+    const PartMesh::Source source = PartMesh::SourceOf(self);
     for (PartMesh& part : parts) {
-        part.MakeSceneObject(self);
+        // The pieces' arrays are not needed once their meshes hold them.
+        part.MakeSceneObject(source, true);
         engine::SceneObject* piece = part.SceneObject();
         if (!piece) continue;
         // The box centre is in the obstacle's mesh space and is used as a world direction.
@@ -182,62 +227,153 @@ void ColorObstacle::DestroyMesh() {
 
 ColorObstacle::PartMesh ColorObstacle::GenerateMesh(const PartMesh& original, const Plane& plane, bool left) {
     PartMesh part;
+    Split(original, plane, left ? &part : nullptr, left ? nullptr : &part);
+    return part;
+}
+
+void ColorObstacle::Split(const PartMesh& original, const Plane& plane, PartMesh* front, PartMesh* back,
+                          bool boxes) {
     const std::vector<Vec3>& vertices = original.Vertices();
     const std::vector<Vec3>& normals = original.Normals();
     const std::vector<Vec2>& uvs = original.UV();
     const std::vector<std::vector<uint32_t>>& triangles = original.Triangles();
     const size_t vertexCount = vertices.size();
-    const Vec3 capNormal = left ? -plane.normal : plane.normal;
-    size_t sourceTriangles = 0;
-    for (const auto& list : triangles) sourceTriangles += list.size() / 3;
-    part.Reserve(sourceTriangles);
+    const Vec3 frontCap = -plane.normal, backCap = plane.normal;
+
+    // f of every vertex once: a vertex shared by several triangles is measured once, and the
+    // same position always gets the same value.
+    m_distances.resize(vertexCount);
+    for (size_t v = 0; v < vertexCount; ++v) m_distances[v] = plane.GetDistanceToPoint(vertices[v]);
+    const float* f = m_distances.data();
+    auto valid = [&](size_t k, const std::vector<uint32_t>& list) {
+        return list[k] < vertexCount && list[k + 1] < vertexCount && list[k + 2] < vertexCount;
+    };
+
+    // Each half's lists get room once for the most it can receive (a kept triangle, one or
+    // two pieces of a crossed one, and at most one cap triangle per crossed one), so appending
+    // never moves them.
+    struct Writer {
+        PartMesh* part = nullptr;
+        size_t count = 0;  // vertices written
+
+        void Open(PartMesh* into, size_t triangles) {
+            part = into;
+            if (!part) return;
+            count = part->_Verticies.size();
+            part->_Verticies.reserve(count + triangles * 3);
+            part->_Normals.reserve(count + triangles * 3);
+            part->_UVs.reserve(count + triangles * 3);
+        }
+        void Add(Vec3 a, Vec3 b, Vec3 c, Vec3 na, Vec3 nb, Vec3 nc, Vec2 ta, Vec2 tb, Vec2 tc) {
+            if (Degenerate(a, b, c)) return;
+            std::vector<Vec3>& p = part->_Verticies;
+            std::vector<Vec3>& n = part->_Normals;
+            std::vector<Vec2>& t = part->_UVs;
+            p.push_back(a), p.push_back(b), p.push_back(c);
+            n.push_back(na), n.push_back(nb), n.push_back(nc);
+            t.push_back(ta), t.push_back(tb), t.push_back(tc);
+            count += 3;
+        }
+        // The triangles of one sub-mesh are written one after another, so its index list is
+        // the run of vertex numbers it added.
+        void CloseSubMesh(size_t subMesh, size_t firstVertex) {
+            if (!part || count == firstVertex) return;
+            if (part->_Triangles.size() <= subMesh) part->_Triangles.resize(subMesh + 1);
+            std::vector<uint32_t>& list = part->_Triangles[subMesh];
+            const size_t before = list.size();
+            list.resize(before + count - firstVertex);
+            std::iota(list.begin() + static_cast<std::ptrdiff_t>(before), list.end(),
+                      static_cast<uint32_t>(firstVertex));
+        }
+        void Close(bool box) {
+            if (part) part->TakeLists(box);
+        }
+    };
+    Writer frontOut, backOut;
+    {
+        size_t frontMost = 0, backMost = 0;
+        for (const auto& list : triangles)
+            for (size_t k = 0; k + 2 < list.size(); k += 3) {
+                if (!valid(k, list)) continue;
+                const int inFront = (f[list[k]] > 0.0f) + (f[list[k + 1]] > 0.0f) + (f[list[k + 2]] > 0.0f);
+                static constexpr int kMost[4] = {0, 2, 3, 1};  // by corners kept
+                frontMost += static_cast<size_t>(kMost[inFront]);
+                backMost += static_cast<size_t>(kMost[3 - inFront]);
+            }
+        frontOut.Open(front, frontMost);
+        backOut.Open(back, backMost);
+    }
 
     for (size_t i = 0; i < triangles.size(); ++i) {
-        const int subMesh = static_cast<int>(i);
         edgeSet = false;
+        const size_t frontStart = frontOut.count, backStart = backOut.count;
         const std::vector<uint32_t>& list = triangles[i];
         // A trailing partial triangle is ignored.
         for (size_t k = 0; k + 2 < list.size(); k += 3) {
+            if (!valid(k, list)) continue;
             const uint32_t index[3] = {list[k], list[k + 1], list[k + 2]};
-            if (index[0] >= vertexCount || index[1] >= vertexCount || index[2] >= vertexCount) continue;
             Vec3 p[3], n[3];
             Vec2 t[3];
+            float d[3];
             bool side[3];
-            int kept = 0;
+            int inFront = 0;
             for (int j = 0; j < 3; ++j) {
                 p[j] = vertices[index[j]];
                 // A mesh without a normal or a coordinate for a vertex reads zero there.
                 n[j] = index[j] < normals.size() ? normals[index[j]] : Vec3(0.0f);
                 t[j] = index[j] < uvs.size() ? uvs[index[j]] : Vec2(0.0f);
-                side[j] = plane.GetSide(p[j]);
-                if (side[j] == left) ++kept;
+                d[j] = f[index[j]];
+                side[j] = d[j] > 0.0f;
+                inFront += side[j];
             }
-            if (kept == 0) continue;
-            if (kept == 3) {
-                part.AddTriangle(subMesh, p[0], p[1], p[2], n[0], n[1], n[2], t[0], t[1], t[2]);
+            if (inFront == 0 || inFront == 3) {
+                Writer& whole = inFront == 3 ? frontOut : backOut;
+                if (whole.part) whole.Add(p[0], p[1], p[2], n[0], n[1], n[2], t[0], t[1], t[2]);
                 continue;
             }
 
             // The corner alone on its side, and the two after it in winding order.
             const int s = side[1] == side[2] ? 0 : (side[0] == side[2] ? 1 : 2);
             const int a = (s + 1) % 3, b = (s + 2) % 3;
-            const CutPoint c1 = Cut(plane, p[s], p[a], n[s], n[a], t[s], t[a]);
-            const CutPoint c2 = Cut(plane, p[s], p[b], n[s], n[b], t[s], t[b]);
+            auto cut = [&](int c) {
+                return side[s] ? Cut(p[c], p[s], d[c], d[s], n[c], n[s], t[c], t[s])
+                               : Cut(p[s], p[c], d[s], d[c], n[s], n[c], t[s], t[c]);
+            };
+            const CutPoint c1 = cut(a), c2 = cut(b);
 
-            AddEdge(subMesh, part, capNormal, c1.position, c2.position, c1.uv, c2.uv);
+            // The cap: a fan from the first cut point of the sub-mesh over every later segment,
+            // wound along each half's cap normal.
+            if (!edgeSet) {
+                edgeSet = true;
+                edgeVertex = c1.position;
+                edgeUV = c1.uv;
+            } else if (!Degenerate(edgeVertex, c1.position, c2.position)) {
+                edgePlane = Plane(edgeVertex, c1.position, c2.position);
+                auto cap = [&](Writer& half, Vec3 normal) {
+                    if (!half.part) return;
+                    if (edgePlane.GetSide(edgeVertex + normal))
+                        half.Add(edgeVertex, c1.position, c2.position, normal, normal, normal, edgeUV, c1.uv, c2.uv);
+                    else
+                        half.Add(edgeVertex, c2.position, c1.position, normal, normal, normal, edgeUV, c2.uv, c1.uv);
+                };
+                cap(frontOut, frontCap);
+                cap(backOut, backCap);
+            }
 
-            if (kept == 1) {
-                part.AddTriangle(subMesh, p[s], c1.position, c2.position, n[s], c1.normal, c2.normal, t[s],
-                                 c1.uv, c2.uv);
-            } else {
-                part.AddTriangle(subMesh, c1.position, p[a], p[b], c1.normal, n[a], n[b], c1.uv, t[a], t[b]);
-                part.AddTriangle(subMesh, c1.position, p[b], c2.position, c1.normal, n[b], c2.normal, c1.uv,
-                                 t[b], c2.uv);
+            Writer& alone = side[s] ? frontOut : backOut;  // the half that keeps corner s only
+            Writer& pair = side[s] ? backOut : frontOut;   // the half that keeps corners a and b
+            if (alone.part)
+                alone.Add(p[s], c1.position, c2.position, n[s], c1.normal, c2.normal, t[s], c1.uv, c2.uv);
+            if (pair.part) {
+                pair.Add(c1.position, p[a], p[b], c1.normal, n[a], n[b], c1.uv, t[a], t[b]);
+                pair.Add(c1.position, p[b], c2.position, c1.normal, n[b], c2.normal, c1.uv, t[b], c2.uv);
             }
         }
+        frontOut.CloseSubMesh(i, frontStart);
+        backOut.CloseSubMesh(i, backStart);
     }
-    part.FillArrays();
-    return part;
+    frontOut.Close(boxes);
+    backOut.Close(boxes);
 }
 
 void ColorObstacle::AddEdge(int subMesh, PartMesh& partMesh, Vec3 normal, Vec3 vertex1, Vec3 vertex2,
@@ -248,6 +384,7 @@ void ColorObstacle::AddEdge(int subMesh, PartMesh& partMesh, Vec3 normal, Vec3 v
         edgeUV = uv1;
         return;
     }
+    if (Degenerate(edgeVertex, vertex1, vertex2)) return;  // a segment at the anchor, or of no length
     edgePlane = Plane(edgeVertex, vertex1, vertex2);
     if (edgePlane.GetSide(edgeVertex + normal))
         partMesh.AddTriangle(subMesh, edgeVertex, vertex1, vertex2, normal, normal, normal, edgeUV, uv1, uv2);

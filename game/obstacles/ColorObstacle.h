@@ -27,12 +27,16 @@ public:
     void DestroyMesh();
 
     // The part of `original` on one side of `plane`, with its cut closed by a cap:
-    // `left` true keeps the front side (f > 0), false the back side (f <= 0).
+    // `left` true keeps the front side (f > 0), false the back side (f <= 0). Triangles with
+    // two corners at one point (where a corner lies on the plane, and the cap's fan triangle
+    // over a segment that ends at its anchor) are left out: they have no area and their
+    // neighbours already give every edge they have, so the half stays closed.
     PartMesh GenerateMesh(const PartMesh& original, const Plane& plane, bool left);
 
     // One step of the cap builder: the first call after a reset sets the fan's anchor,
     // every later call adds the fan triangle over the cut segment (vertex1, vertex2),
-    // ordered so that its face normal points along `normal`.
+    // ordered so that its face normal points along `normal`, unless two of its corners are one
+    // point.
     void AddEdge(int subMesh, PartMesh& partMesh, engine::Vec3 normal, engine::Vec3 vertex1,
                  engine::Vec3 vertex2, engine::Vec2 uv1, engine::Vec2 uv2);
 
@@ -48,6 +52,13 @@ public:
     static void Describe(engine::TypeBuilder<ColorObstacle>& t);
 
 private:
+    // Cuts `original` once and builds both halves in the same pass (either may be null): the
+    // corners' sides and the cut points are worked out once for the two. GenerateMesh is this
+    // with one half. `boxes` false leaves the halves' Bounds at the origin, for pieces whose
+    // meshes will set them.
+    void Split(const PartMesh& original, const Plane& plane, PartMesh* front, PartMesh* back,
+               bool boxes = true);
+
     // Cap builder scratch state, reset at the start of every sub-mesh of every cut.
     bool edgeSet = false;
     engine::Vec3 edgeVertex{0.0f};
@@ -58,6 +69,7 @@ private:
     float ExplodeForce = 500.0f;
 
     bool m_broken = false;  // DestroyMesh has run
+    std::vector<float> m_distances;  // scratch: f of every vertex of the piece being cut
 };
 
 #include "game/obstacles/PartMesh.h"

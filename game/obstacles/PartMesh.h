@@ -6,11 +6,14 @@
 // own. Only the first piece, taken straight from the obstacle's mesh, keeps the mesh's
 // shared vertices.
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/Material.h"
 #include "game/obstacles/ColorObstacle.h"
 
 class ColorObstacle::PartMesh {
@@ -20,9 +23,6 @@ public:
     void AddTriangle(int submesh, engine::Vec3 vert1, engine::Vec3 vert2, engine::Vec3 vert3,
                      engine::Vec3 normal1, engine::Vec3 normal2, engine::Vec3 normal3, engine::Vec2 uv1,
                      engine::Vec2 uv2, engine::Vec2 uv3);
-
-    // Makes room in the lists for `triangles` more triangles.
-    void Reserve(size_t triangles);
 
     // Copies the lists into the finished arrays.
     void FillArrays();
@@ -47,10 +47,25 @@ public:
     const std::vector<engine::Vec2>& UV() const { return m_uv; }
     engine::SceneObject* SceneObject() const { return m_sceneObject.get(); }
     engine::Bounds Bounds() const { return engine::Bounds::FromMinMax(m_min, m_max); }
-    // Number of triangles in the lists being built.
-    size_t TriangleCount() const { return _Verticies.size() / 3; }
-
 private:
+    friend class ColorObstacle;  // the cutter writes the lists directly and hands them over
+
+    // What every piece takes from the obstacle, looked up once per break.
+    struct Source {
+        engine::SceneObject* object = nullptr;
+        const std::string* meshName = nullptr;
+        const std::vector<std::shared_ptr<engine::Material>>* materials = nullptr;
+        int layer = -1;  // "Wall"
+    };
+    static Source SourceOf(engine::SceneObject& original);
+    // MakeSceneObject from a looked-up obstacle; `handOver` moves the arrays into the mesh
+    // (they are left empty) instead of copying them.
+    void MakeSceneObject(const Source& source, bool handOver);
+
+    // Moves the lists into the finished arrays (the lists are not used again) and, with `box`,
+    // sets the box from the origin and every vertex, as AddTriangle would have grown it.
+    void TakeLists(bool box);
+
     std::vector<engine::Vec3> _Verticies;
     std::vector<engine::Vec3> _Normals;
     std::vector<std::vector<uint32_t>> _Triangles;

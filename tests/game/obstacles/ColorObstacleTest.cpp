@@ -36,6 +36,13 @@ size_t TriangleCount(const PartMesh& p) {
     return n;
 }
 
+// Triangles with two corners at one point: no area and nothing their neighbours lack.
+size_t WithCoincidentCorners(const std::vector<Triangle>& tris) {
+    size_t n = 0;
+    for (const Triangle& t : tris) n += t.a == t.b || t.b == t.c || t.a == t.c;
+    return n;
+}
+
 // A piece of one triangle per sub-mesh, for hand-checked cuts.
 PartMesh OneTriangle(Vec3 p0, Vec3 p1, Vec3 p2, std::vector<Vec3> normals = {}, std::vector<Vec2> uv = {}) {
     PartMesh piece;
@@ -126,7 +133,11 @@ TEST(PartMeshTest, AddTriangleGivesOwnVerticesPadsSubMeshesAndGrowsBoxFromOrigin
 
 // ---- GenerateMesh ----
 
-TEST_F(ColorObstacleTest, CubeCutAtXZeroGivesTwentyOneTrianglesPerHalfWithCaps) {
+// The cut of x = 0 crosses 8 triangles: their 8 segments close a square whose sides pass
+// through the face centres. The cap fan from the first cut point gets one triangle per later
+// segment but the one that ends back at the anchor (two corners at one point, left out): 6,
+// as few as a polygon of 8 corners takes, none of them without area.
+TEST_F(ColorObstacleTest, CubeCutAtXZeroGivesTwentyTrianglesPerHalfWithSixCaps) {
     ColorObstacle* co = MakeObstacle(MakeCube());
     PartMesh cube = PieceOf(*MakeCube());
     Plane plane(Vec3(1, 0, 0), Vec3(0.0f));
@@ -134,10 +145,11 @@ TEST_F(ColorObstacleTest, CubeCutAtXZeroGivesTwentyOneTrianglesPerHalfWithCaps) 
         SCOPED_TRACE(left ? "front" : "back");
         PartMesh half = co->GenerateMesh(cube, plane, left);
         ASSERT_EQ(half.Triangles().size(), 1u);
-        EXPECT_EQ(TriangleCount(half), 21u);
-        EXPECT_EQ(half.Vertices().size(), 63u);
-        EXPECT_EQ(half.Normals().size(), 63u);
-        EXPECT_EQ(half.UV().size(), 63u);
+        EXPECT_EQ(TriangleCount(half), 20u);
+        EXPECT_EQ(half.Vertices().size(), 60u);
+        EXPECT_EQ(half.Normals().size(), 60u);
+        EXPECT_EQ(half.UV().size(), 60u);
+        for (const Triangle& t : TrianglesOf(half)) EXPECT_GT(glm::length(t.cross()), 1e-3f);
         const float sign = left ? 1.0f : -1.0f;
         for (const Vec3& v : half.Vertices()) EXPECT_GE(sign * v.x, -kEps);
 
@@ -152,12 +164,10 @@ TEST_F(ColorObstacleTest, CubeCutAtXZeroGivesTwentyOneTrianglesPerHalfWithCaps) 
             ++caps;
             Triangle t{half.Vertices()[idx[i]], half.Vertices()[idx[i + 1]], half.Vertices()[idx[i + 2]]};
             for (Vec3 c : {t.a, t.b, t.c}) EXPECT_NEAR(c.x, 0.0f, kEps);
-            if (glm::length(t.cross()) > 1e-5f) {
-                EXPECT_GT(glm::dot(t.cross(), capNormal), 0.0f);
-            }
+            EXPECT_GT(glm::dot(t.cross(), capNormal), 0.0f);
         }
-        EXPECT_EQ(caps, 7);
-        EXPECT_TRUE(IsClosed(TrianglesOf(half)));
+        EXPECT_EQ(caps, 6);
+        EXPECT_TRUE(IsClosed(TrianglesOf(half), 0.0f));
         EXPECT_NEAR(Volume(TrianglesOf(half)), 0.5, 1e-5);
         ExpectNear(half.Bounds().min(), left ? Vec3(0, -0.5f, -0.5f) : Vec3(-0.5f, -0.5f, -0.5f));
         ExpectNear(half.Bounds().max(), left ? Vec3(0.5f, 0.5f, 0.5f) : Vec3(0, 0.5f, 0.5f));
@@ -199,18 +209,37 @@ TEST_F(ColorObstacleTest, CornerExactlyOnThePlane) {
     PartMesh tri = OneTriangle(p0, p1, p2);
     Plane plane(Vec3(1, 0, 0), Vec3(0.0f));
 
-    // Front: corner 0 is the dropped one; both cut points sit on it.
+    // Front: corner 0 is the dropped one; both cut points sit on it exactly, so the half gets
+    // the whole triangle and not the second piece, which would have corner 0 twice.
     PartMesh front = co->GenerateMesh(tri, plane, true);
-    ASSERT_EQ(front.Vertices().size(), 6u);
-    const Vec3 expectedFront[6] = {p0, p1, p2, p0, p2, p0};
-    for (int i = 0; i < 6; ++i) EXPECT_EQ(front.Vertices()[i], expectedFront[i]) << i;
+    ASSERT_EQ(front.Vertices().size(), 3u);
+    const Vec3 expectedFront[3] = {p0, p1, p2};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(front.Vertices()[i], expectedFront[i]) << i;
+    EXPECT_EQ(front.Normals(), (std::vector<Vec3>(3, Vec3(0, 0, 1))));
 
-    // Back: corner 0 is the single kept one; one zero-area triangle.
+    // Back: corner 0 is the single kept one; its piece is the point itself, so nothing is kept.
     PartMesh back = co->GenerateMesh(tri, plane, false);
-    ASSERT_EQ(back.Vertices().size(), 3u);
-    for (const Vec3& v : back.Vertices()) EXPECT_EQ(v, p0);
-    for (const Vec3& n : back.Normals())
-        EXPECT_TRUE(std::isfinite(n.x) && std::isfinite(n.y) && std::isfinite(n.z));
+    EXPECT_TRUE(back.Vertices().empty());
+    EXPECT_TRUE(back.Triangles().empty());
+}
+
+// The cap builder on its own: the first segment sets the anchor, later ones add a fan
+// triangle facing along the cap normal, and a segment that ends at the anchor adds nothing.
+TEST_F(ColorObstacleTest, AddEdgeFansFromTheFirstPointAndSkipsTrianglesWithoutArea) {
+    ColorObstacle* co = MakeObstacle(MakeCube());
+    PartMesh part;
+    const Vec3 normal(0, 0, 1);
+    const Vec3 a(0, 0, 0), b(1, 0, 0), c(1, 1, 0), d(0, 1, 0);
+    co->AddEdge(0, part, normal, a, b, {0, 0}, {1, 0});  // anchor a
+    co->AddEdge(0, part, normal, c, b, {1, 1}, {1, 0});  // given clockwise: turned round
+    co->AddEdge(0, part, normal, c, d, {1, 1}, {0, 1});
+    co->AddEdge(0, part, normal, d, a, {0, 1}, {0, 0});  // back at the anchor: no area
+    part.FillArrays();
+    ASSERT_EQ(part.Vertices().size(), 6u);
+    for (const Triangle& t : TrianglesOf(part)) EXPECT_GT(glm::dot(t.cross(), normal), 0.0f);
+    EXPECT_EQ(part.Vertices()[0], a);
+    EXPECT_EQ(part.UV()[1], Vec2(1, 0));  // the first triangle is (a, b, c)
+    for (const Vec3& n : part.Normals()) EXPECT_EQ(n, normal);
 }
 
 // Planes nearly parallel to an edge they cut: every vertex of both halves stays inside the
@@ -279,15 +308,18 @@ TEST_F(ColorObstacleTest, SubMeshesAreCutAndCappedSeparately) {
     PartMesh front = co->GenerateMesh(cube, plane, true);
     ASSERT_EQ(front.Triangles().size(), 3u);
     EXPECT_TRUE(front.Triangles()[0].empty());        // the -x face is wholly behind
-    EXPECT_EQ(front.Triangles()[1].size(), 3u * 19);  // 4 crossed faces x 3 + 7 caps
+    EXPECT_EQ(front.Triangles()[1].size(), 3u * 18);  // 4 crossed faces x 3 + 6 caps
     EXPECT_EQ(front.Triangles()[2].size(), 3u * 2);
 
     PartMesh back = co->GenerateMesh(cube, plane, false);
     ASSERT_EQ(back.Triangles().size(), 2u);  // nothing reached sub-mesh 2
     EXPECT_EQ(back.Triangles()[0].size(), 3u * 2);
-    EXPECT_EQ(back.Triangles()[1].size(), 3u * 19);
+    EXPECT_EQ(back.Triangles()[1].size(), 3u * 18);
 }
 
+// Closed exactly: the two triangles on either side of a cut edge get the same cut point to the
+// bit, so every edge is met by an edge with the very same corners (no cracks). Planes through
+// vertices of the mesh too, where corners lie on the plane.
 TEST_F(ColorObstacleTest, HalvesOfClosedConvexMeshesAreClosedAndKeepTheVolume) {
     ColorObstacle* co = MakeObstacle(MakeCube());
     struct Case {
@@ -301,6 +333,8 @@ TEST_F(ColorObstacleTest, HalvesOfClosedConvexMeshesAreClosedAndKeepTheVolume) {
         Plane(Vec3(1, 1, 1), Vec3(0.1f, 0.05f, -0.1f)),
         Plane(Vec3(0.3f, -0.8f, 0.5f), Vec3(0.2f, 0.3f, 0.0f)),
         Plane(Vec3(0, 0, 1), Vec3(0, 0, 0.45f)),
+        Plane(Vec3(1, 1, 0), Vec3(0.0f)),  // through two edges of the cube
+        Plane(Vec3(0, 1, 0), Vec3(0.0f)),  // through vertices of the sphere
     };
     for (const Case& c : cases) {
         PartMesh whole = PieceOf(*c.mesh);
@@ -309,8 +343,10 @@ TEST_F(ColorObstacleTest, HalvesOfClosedConvexMeshesAreClosedAndKeepTheVolume) {
             SCOPED_TRACE(std::string(c.name) + " plane " + std::to_string(k));
             PartMesh front = co->GenerateMesh(whole, planes[k], true);
             PartMesh back = co->GenerateMesh(whole, planes[k], false);
-            EXPECT_TRUE(IsClosed(TrianglesOf(front)));
-            EXPECT_TRUE(IsClosed(TrianglesOf(back)));
+            EXPECT_TRUE(IsClosed(TrianglesOf(front), 0.0f));
+            EXPECT_TRUE(IsClosed(TrianglesOf(back), 0.0f));
+            EXPECT_EQ(WithCoincidentCorners(TrianglesOf(front)), 0u);
+            EXPECT_EQ(WithCoincidentCorners(TrianglesOf(back)), 0u);
             const double vf = Volume(TrianglesOf(front)), vb = Volume(TrianglesOf(back));
             EXPECT_GT(vf, 0.0);
             EXPECT_GT(vb, 0.0);
@@ -445,6 +481,8 @@ TEST_F(ColorObstacleTest, DefaultBreakLeavesThirtyTwoLoosePiecesThatFillTheObsta
         EXPECT_EQ(p->GetComponent<engine::MeshRenderer>()->sharedMaterials().size(), 2u);
         ExpectNear(body->accumulatedForce(), mesh->bounds().center * 500.0f, 1e-3f);
         EXPECT_EQ(mesh->vertices().size() % 3, 0u);  // cut pieces share no vertices
+        EXPECT_TRUE(IsClosed(TrianglesOf(*mesh), 0.0f));
+        EXPECT_EQ(WithCoincidentCorners(TrianglesOf(*mesh)), 0u);
         volume += Volume(TrianglesOf(*mesh));
     }
     // Every cut of a convex piece is closed, so the pieces add up to the whole cube.
