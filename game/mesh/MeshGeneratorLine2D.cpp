@@ -44,24 +44,20 @@ size_t MeshGeneratorLine2D::TriangleCount(size_t m, size_t n) {
     return caps + (m >= 2 && n >= 2 ? 2 * (m - 1) * (n - 1) : 0);
 }
 
-std::shared_ptr<engine::Mesh> MeshGeneratorLine2D::Generate(std::span<const SectionPoint> sectionPoints,
-                                                            std::span<const Vec3> pointsPositions) {
-    auto mesh = std::make_shared<engine::Mesh>();
-    m_GeneratedMesh = mesh;
-    const size_t n = pointsPositions.size();
-    const size_t m = sectionPoints.size();
-    if (n < 2) return mesh;
+namespace {
 
-    const std::span<const Vec3> p = pointsPositions;
-    const std::span<const SectionPoint> section = sectionPoints;
-    const Vec3 right = RightAxis();
+// Appends the whole sweep to the three (empty) lists.
+void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, std::vector<Vec3>& allVerticesList,
+           std::vector<Vec3>& allNormalsList, std::vector<uint32_t>& allTrianglesList) {
+    const size_t n = p.size();
+    const size_t m = section.size();
+    if (n < 2) return;
+    const Vec3 right = MeshGeneratorLine2D::RightAxis();
 
-    std::vector<Vec3> allVerticesList;
-    std::vector<uint32_t> allTrianglesList;
-    std::vector<Vec3> allNormalsList;
-    allVerticesList.reserve(VertexCount(m, n));
-    allNormalsList.reserve(VertexCount(m, n));
-    allTrianglesList.reserve(3 * TriangleCount(m, n));
+    // Lists handed back for a rebuild already hold the capacity; then these reserve nothing.
+    allVerticesList.reserve(MeshGeneratorLine2D::VertexCount(m, n));
+    allNormalsList.reserve(MeshGeneratorLine2D::VertexCount(m, n));
+    allTrianglesList.reserve(3 * MeshGeneratorLine2D::TriangleCount(m, n));
 
     const Vec3 firstDirection = engine::Normalized(p[1] - p[0]);
     Vec3 upCurrent = UpAxis(p[0], p[1]);  // U_i of the segment being swept
@@ -116,9 +112,17 @@ std::shared_ptr<engine::Mesh> MeshGeneratorLine2D::Generate(std::span<const Sect
     MeshGeneratorSurface::Generate(section, p[n - 1], right, UpAxis(p[n - 2], p[n - 1]), lastDirection,
                                    static_cast<int32_t>(allVerticesList.size()), false, allVerticesList,
                                    allTrianglesList, allNormalsList);
+}
 
-    mesh->SetVertices(std::move(allVerticesList));
-    mesh->SetTriangles(std::move(allTrianglesList));
-    mesh->SetNormals(std::move(allNormalsList));
+}  // namespace
+
+std::shared_ptr<engine::Mesh> MeshGeneratorLine2D::Generate(std::span<const SectionPoint> sectionPoints,
+                                                            std::span<const Vec3> pointsPositions,
+                                                            std::shared_ptr<engine::Mesh> into) {
+    std::shared_ptr<engine::Mesh> mesh = into ? std::move(into) : std::make_shared<engine::Mesh>();
+    m_GeneratedMesh = mesh;
+    mesh->Rebuild([&](std::vector<Vec3>& vertices, std::vector<Vec3>& normals, std::vector<uint32_t>& triangles) {
+        Sweep(sectionPoints, pointsPositions, vertices, normals, triangles);
+    });
     return mesh;
 }
