@@ -17,19 +17,24 @@ inline Vec3 UpAxis(Vec3 from, Vec3 to) {
     return engine::Normalized(glm::cross(MeshGeneratorLine2D::RightAxis(), d));
 }
 
-// Section offset `s` placed at path point `p` with up axis `u`.
-inline Vec3 Place(Vec3 p, Vec2 s, Vec3 u) {
-    return p + s.x * MeshGeneratorLine2D::RightAxis() + s.y * u;
-}
-
-// The section placed at `p` with the up axis of the segment being swept (`u`), averaged with
+// The section placed at `p` (offset s at p + s.x * right + s.y * up) with the up axis of the segment being swept (`u`), averaged with
 // its placement under the neighbouring segment's up axis when there is a neighbour. A ring
 // is shared by the two segments that meet at `p`, so each one is computed once.
+// With the right axis (0, 0, -1) and an up axis that has no z (cross(right, d).z is 0), the
+// section's x only lowers z and its y moves in the path's plane: Place written out.
 void PlaceRing(std::span<const SectionPoint> section, Vec3 p, Vec3 u, const Vec3* neighbourUp, Vec3* ring) {
+    if (!neighbourUp) {
+        for (size_t k = 0; k < section.size(); ++k) {
+            const Vec2 s = section[k].localPosition;
+            ring[k] = Vec3(p.x + s.y * u.x, p.y + s.y * u.y, p.z - s.x);
+        }
+        return;
+    }
+    const Vec3 w = *neighbourUp;
     for (size_t k = 0; k < section.size(); ++k) {
         const Vec2 s = section[k].localPosition;
-        const Vec3 v = Place(p, s, u);
-        ring[k] = neighbourUp ? 0.5f * (v + Place(p, s, *neighbourUp)) : v;
+        ring[k] = Vec3(0.5f * ((p.x + s.y * u.x) + (p.x + s.y * w.x)), 0.5f * ((p.y + s.y * u.y) + (p.y + s.y * w.y)),
+                       p.z - s.x);
     }
 }
 
