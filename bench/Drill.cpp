@@ -119,6 +119,27 @@ void BM_CopyOutputBytes_2048Points(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyOutputBytes_2048Points)->Unit(benchmark::kMicrosecond);
 
+// The same bytes copied into one mesh whose storage is reused, as a rebuild in place does.
+void BM_CopyOutputBytesInPlace_2048Points(benchmark::State& state) {
+    std::vector<Vec3> path = LongStroke(2048);
+    DrillBuilder::NormalizeStroke(path);
+    MeshGeneratorLine2D generator;
+    const auto source = generator.Generate(DrillBuilder::DrillSection(), path);
+    engine::Mesh mesh;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        mesh.Rebuild([&](std::vector<Vec3>& v, std::vector<Vec3>& n, std::vector<uint32_t>& t) {
+            v.assign(source->vertices().begin(), source->vertices().end());
+            t.assign(source->GetTriangles().begin(), source->GetTriangles().end());
+            n.assign(source->normals().begin(), source->normals().end());
+        });
+        benchmark::DoNotOptimize(&mesh);
+        bytes = 2 * source->vertexCount() * sizeof(Vec3) + source->GetTriangles().size() * sizeof(uint32_t);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_CopyOutputBytesInPlace_2048Points)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

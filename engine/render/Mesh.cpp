@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <limits>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace engine {
 
 Mesh::Mesh() {
@@ -68,12 +72,45 @@ void Mesh::RecalculateBounds() {
         m_bounds = Bounds{};
         return;
     }
-    Vec3 mn(std::numeric_limits<float>::max()), mx(-std::numeric_limits<float>::max());
-    for (const Vec3& v : m_vertices) {
-        mn = glm::min(mn, v);
-        mx = glm::max(mx, v);
+    // The positions read as one run of floats x, y, z, x, ...: twelve running minima and maxima
+    // (four vertices' worth, lane k on axis k % 3) are independent, so the loop vectorises;
+    // a vertex's position (NaN included) is taken exactly as a one-by-one walk would take it.
+    static_assert(sizeof(Vec3) == 3 * sizeof(float));
+    constexpr size_t kLanes = 12;
+    const float* f = &m_vertices.front().x;
+    const size_t count = 3 * m_vertices.size();
+    float mn[kLanes], mx[kLanes];
+    std::fill(mn, mn + kLanes, std::numeric_limits<float>::max());
+    std::fill(mx, mx + kLanes, -std::numeric_limits<float>::max());
+    size_t i = 0;
+#if defined(__SSE__)
+    // min(v, m) is v < m ? v : m and max(v, m) is v > m ? v : m, lane by lane, as below.
+    __m128 loAcc[3], hiAcc[3];
+    for (int r = 0; r < 3; ++r) loAcc[r] = _mm_loadu_ps(mn + 4 * r), hiAcc[r] = _mm_loadu_ps(mx + 4 * r);
+    for (; i + kLanes <= count; i += kLanes)
+        for (int r = 0; r < 3; ++r) {
+            const __m128 v = _mm_loadu_ps(f + i + 4 * r);
+            loAcc[r] = _mm_min_ps(v, loAcc[r]);
+            hiAcc[r] = _mm_max_ps(v, hiAcc[r]);
+        }
+    for (int r = 0; r < 3; ++r) _mm_storeu_ps(mn + 4 * r, loAcc[r]), _mm_storeu_ps(mx + 4 * r, hiAcc[r]);
+#endif
+    for (; i + kLanes <= count; i += kLanes)
+        for (size_t k = 0; k < kLanes; ++k) {
+            mn[k] = f[i + k] < mn[k] ? f[i + k] : mn[k];
+            mx[k] = mx[k] < f[i + k] ? f[i + k] : mx[k];
+        }
+    for (; i < count; ++i) {
+        const size_t k = i % kLanes;
+        mn[k] = f[i] < mn[k] ? f[i] : mn[k];
+        mx[k] = mx[k] < f[i] ? f[i] : mx[k];
     }
-    m_bounds = Bounds::FromMinMax(mn, mx);
+    Vec3 lo(mn[0], mn[1], mn[2]), hi(mx[0], mx[1], mx[2]);
+    for (size_t k = 3; k < kLanes; ++k) {
+        lo[static_cast<int>(k % 3)] = std::min(lo[static_cast<int>(k % 3)], mn[k]);
+        hi[static_cast<int>(k % 3)] = std::max(hi[static_cast<int>(k % 3)], mx[k]);
+    }
+    m_bounds = Bounds::FromMinMax(lo, hi);
 }
 
 void Mesh::RecalculateNormals() {
@@ -99,6 +136,20 @@ void Mesh::Clear() {
     m_subMeshes.assign(1, {});
     m_indexFormat = IndexFormat::UInt16;
     m_bounds = Bounds{};
+    ++m_version;
+}
+
+void Mesh::BeginRebuild() {
+    m_vertices.clear();
+    m_normals.clear();
+    m_uv.clear();
+    m_subMeshes.resize(1);  // the first sub-mesh keeps its storage
+    m_subMeshes.front().clear();
+}
+
+void Mesh::EndRebuild() {
+    m_indexFormat = m_vertices.size() > 65535 ? IndexFormat::UInt32 : IndexFormat::UInt16;
+    RecalculateBounds();
     ++m_version;
 }
 

@@ -52,10 +52,26 @@ public:
     void RecalculateNormals();
     void Clear();
 
+    // Rewrites the whole mesh in place, keeping the storage of its arrays: `fill(vertices,
+    // normals, triangles)` receives them emptied (capacity kept) and appends the new content.
+    // Afterwards the mesh is what a new mesh given those arrays would be (one sub-mesh, no UVs,
+    // bounds recalculated, 32-bit indices only when the vertex count needs them), with its name
+    // and uid kept and a new version, so a device uploads it again. Rebuilding a mesh of the
+    // same size or smaller allocates nothing.
+    template <class Fill>
+    void Rebuild(Fill&& fill) {
+        BeginRebuild();
+        fill(m_vertices, m_normals, m_subMeshes.front());
+        EndRebuild();
+    }
+
     // Bumped on every change, so a device knows when to upload again.
     uint64_t version() const { return m_version; }
 
 private:
+    void BeginRebuild();
+    void EndRebuild();
+
     std::string m_name;
     std::vector<Vec3> m_vertices, m_normals;
     std::vector<Vec2> m_uv;

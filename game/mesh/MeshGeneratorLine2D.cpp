@@ -17,19 +17,24 @@ inline Vec3 UpAxis(Vec3 from, Vec3 to) {
     return engine::Normalized(glm::cross(MeshGeneratorLine2D::RightAxis(), d));
 }
 
-// Section offset `s` placed at path point `p` with up axis `u`.
-inline Vec3 Place(Vec3 p, Vec2 s, Vec3 u) {
-    return p + s.x * MeshGeneratorLine2D::RightAxis() + s.y * u;
-}
-
-// The section placed at `p` with the up axis of the segment being swept (`u`), averaged with
+// The section placed at `p` (offset s at p + s.x * right + s.y * up) with the up axis of the segment being swept (`u`), averaged with
 // its placement under the neighbouring segment's up axis when there is a neighbour. A ring
 // is shared by the two segments that meet at `p`, so each one is computed once.
+// With the right axis (0, 0, -1) and an up axis that has no z (cross(right, d).z is 0), the
+// section's x only lowers z and its y moves in the path's plane: Place written out.
 void PlaceRing(std::span<const SectionPoint> section, Vec3 p, Vec3 u, const Vec3* neighbourUp, Vec3* ring) {
+    if (!neighbourUp) {
+        for (size_t k = 0; k < section.size(); ++k) {
+            const Vec2 s = section[k].localPosition;
+            ring[k] = Vec3(p.x + s.y * u.x, p.y + s.y * u.y, p.z - s.x);
+        }
+        return;
+    }
+    const Vec3 w = *neighbourUp;
     for (size_t k = 0; k < section.size(); ++k) {
         const Vec2 s = section[k].localPosition;
-        const Vec3 v = Place(p, s, u);
-        ring[k] = neighbourUp ? 0.5f * (v + Place(p, s, *neighbourUp)) : v;
+        ring[k] = Vec3(0.5f * ((p.x + s.y * u.x) + (p.x + s.y * w.x)), 0.5f * ((p.y + s.y * u.y) + (p.y + s.y * w.y)),
+                       p.z - s.x);
     }
 }
 
@@ -44,24 +49,20 @@ size_t MeshGeneratorLine2D::TriangleCount(size_t m, size_t n) {
     return caps + (m >= 2 && n >= 2 ? 2 * (m - 1) * (n - 1) : 0);
 }
 
-std::shared_ptr<engine::Mesh> MeshGeneratorLine2D::Generate(std::span<const SectionPoint> sectionPoints,
-                                                            std::span<const Vec3> pointsPositions) {
-    auto mesh = std::make_shared<engine::Mesh>();
-    m_GeneratedMesh = mesh;
-    const size_t n = pointsPositions.size();
-    const size_t m = sectionPoints.size();
-    if (n < 2) return mesh;
+namespace {
 
-    const std::span<const Vec3> p = pointsPositions;
-    const std::span<const SectionPoint> section = sectionPoints;
-    const Vec3 right = RightAxis();
+// Appends the whole sweep to the three (empty) lists.
+void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, std::vector<Vec3>& allVerticesList,
+           std::vector<Vec3>& allNormalsList, std::vector<uint32_t>& allTrianglesList) {
+    const size_t n = p.size();
+    const size_t m = section.size();
+    if (n < 2) return;
+    const Vec3 right = MeshGeneratorLine2D::RightAxis();
 
-    std::vector<Vec3> allVerticesList;
-    std::vector<uint32_t> allTrianglesList;
-    std::vector<Vec3> allNormalsList;
-    allVerticesList.reserve(VertexCount(m, n));
-    allNormalsList.reserve(VertexCount(m, n));
-    allTrianglesList.reserve(3 * TriangleCount(m, n));
+    // Lists handed back for a rebuild already hold the capacity; then these reserve nothing.
+    allVerticesList.reserve(MeshGeneratorLine2D::VertexCount(m, n));
+    allNormalsList.reserve(MeshGeneratorLine2D::VertexCount(m, n));
+    allTrianglesList.reserve(3 * MeshGeneratorLine2D::TriangleCount(m, n));
 
     const Vec3 firstDirection = engine::Normalized(p[1] - p[0]);
     Vec3 upCurrent = UpAxis(p[0], p[1]);  // U_i of the segment being swept
@@ -116,9 +117,17 @@ std::shared_ptr<engine::Mesh> MeshGeneratorLine2D::Generate(std::span<const Sect
     MeshGeneratorSurface::Generate(section, p[n - 1], right, UpAxis(p[n - 2], p[n - 1]), lastDirection,
                                    static_cast<int32_t>(allVerticesList.size()), false, allVerticesList,
                                    allTrianglesList, allNormalsList);
+}
 
-    mesh->SetVertices(std::move(allVerticesList));
-    mesh->SetTriangles(std::move(allTrianglesList));
-    mesh->SetNormals(std::move(allNormalsList));
+}  // namespace
+
+std::shared_ptr<engine::Mesh> MeshGeneratorLine2D::Generate(std::span<const SectionPoint> sectionPoints,
+                                                            std::span<const Vec3> pointsPositions,
+                                                            std::shared_ptr<engine::Mesh> into) {
+    std::shared_ptr<engine::Mesh> mesh = into ? std::move(into) : std::make_shared<engine::Mesh>();
+    m_GeneratedMesh = mesh;
+    mesh->Rebuild([&](std::vector<Vec3>& vertices, std::vector<Vec3>& normals, std::vector<uint32_t>& triangles) {
+        Sweep(sectionPoints, pointsPositions, vertices, normals, triangles);
+    });
     return mesh;
 }

@@ -23,8 +23,12 @@ public:
     // Builds a new mesh from `sectionPoints` (an open polyline; a closed profile repeats its
     // first point) swept along `pointsPositions`, keeps it as the generated mesh and returns
     // it. A path of fewer than two points gives an empty mesh.
+    //
+    // Given `into`, the sweep rewrites that mesh in place instead (same output, its storage
+    // reused, a new version): only for a mesh whose every holder should see the new shape.
     std::shared_ptr<engine::Mesh> Generate(std::span<const SectionPoint> sectionPoints,
-                                           std::span<const engine::Vec3> pointsPositions);
+                                           std::span<const engine::Vec3> pointsPositions,
+                                           std::shared_ptr<engine::Mesh> into = nullptr);
 
     // The mesh of the latest Generate call (null before the first).
     const std::shared_ptr<engine::Mesh>& generatedMesh() const { return m_GeneratedMesh; }

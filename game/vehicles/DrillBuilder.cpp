@@ -30,6 +30,26 @@ std::array<SectionPoint, 9> DrillBuilder::DrillSection() {
     }};
 }
 
+std::shared_ptr<engine::Mesh> DrillBuilder::ReusableDrillMesh(
+    std::span<const engine::Ref<engine::SceneObject>> drills) {
+    std::shared_ptr<engine::Mesh> candidate;
+    long holders = 0;  // distinct drill filters holding the candidate
+    for (size_t i = 0; i < drills.size(); ++i) {
+        const engine::MeshFilter* filter = drills[i] ? drills[i]->GetComponent<engine::MeshFilter>() : nullptr;
+        if (!filter || !filter->sharedMesh()) continue;
+        if (!candidate) candidate = filter->sharedMesh();
+        if (filter->sharedMesh() != candidate) continue;
+        // A drill listed twice holds the mesh once; counting it twice could hide an outside holder.
+        bool seen = false;
+        for (size_t k = 0; k < i && !seen; ++k)
+            seen = drills[k] && drills[k]->GetComponent<engine::MeshFilter>() == filter;
+        if (!seen) ++holders;
+    }
+    // Assets stay as loaded. Otherwise every reference but `candidate` itself must be a drill's.
+    if (!candidate || !candidate->assetPath().empty()) return nullptr;
+    return candidate.use_count() == holders + 1 ? candidate : nullptr;
+}
+
 std::shared_ptr<engine::Mesh> DrillBuilder::MeshDrillsGenerate(
     std::vector<Vec3>& drawingLinePoints, std::span<const engine::Ref<engine::SceneObject>> drills,
     std::span<const engine::Ref<engine::SceneObject>> maskSpawn, engine::SceneObject& vehicle,
@@ -40,7 +60,7 @@ std::shared_ptr<engine::Mesh> DrillBuilder::MeshDrillsGenerate(
 
     const std::array<SectionPoint, 9> section = DrillSection();
     MeshGeneratorLine2D generator;
-    std::shared_ptr<engine::Mesh> mesh = generator.Generate(section, drawingLinePoints);
+    std::shared_ptr<engine::Mesh> mesh = generator.Generate(section, drawingLinePoints, ReusableDrillMesh(drills));
 
     for (const engine::Ref<engine::SceneObject>& drill : drills) {
         if (!drill) continue;

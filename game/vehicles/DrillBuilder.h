@@ -1,6 +1,6 @@
 #pragma once
 // Turns a stroke into a vehicle's drill mesh: the stroke is normalised in place into
-// a path from the origin, the drill section is swept along it, the one new mesh is
+// a path from the origin, the drill section is swept along it, the one mesh is
 // mounted on every drill, and the vehicle's first two box colliders are resized from
 // the mesh bounds of its mask-spawn objects. Both vehicles' MeshDrillsGenerate run this.
 #include <array>
@@ -34,11 +34,21 @@ public:
     // the top-left corner clockwise, its last point repeating the first.
     static std::array<SectionPoint, 9> DrillSection();
 
+    // The drills' current mesh when it may be rebuilt in place: a mesh this vehicle's drills
+    // hold and nothing else does (not a loaded asset, not a template's, not another vehicle's,
+    // not a previous result a caller kept). Null when a new mesh is needed.
+    static std::shared_ptr<engine::Mesh> ReusableDrillMesh(
+        std::span<const engine::Ref<engine::SceneObject>> drills);
+
     // The whole rebuild. Returns the mounted mesh, or null when the stroke has fewer than two
     // points: then the list is still normalised but the drills and colliders stay as they
     // were. Drills or mask-spawn objects that are gone or lack a mesh filter are skipped; the
     // colliders are sized from the last mask-spawn object whose filter holds a mesh, keeping
     // their z size.
+    //
+    // A rebuild rewrites the drills' mesh in place when only they hold it (see
+    // ReusableDrillMesh), so a race of strokes reuses one mesh's storage; a mesh anyone else
+    // holds keeps its shape and the drills get a new one.
     static std::shared_ptr<engine::Mesh> MeshDrillsGenerate(
         std::vector<engine::Vec3>& drawingLinePoints,
         std::span<const engine::Ref<engine::SceneObject>> drills,

@@ -246,3 +246,34 @@ TEST(MeshGeneratorLine2DTest, IndexFormatWidensOnlyPastSixteenBits) {
         EXPECT_LT(*std::max_element(tri.begin(), tri.end()), c.vertices);
     }
 }
+
+TEST(MeshGeneratorLine2DTest, SweepingIntoAMeshRewritesItAsANewMeshWouldBe) {
+    // A long wide-index sweep first, then shorter paths into the same mesh: nothing of the
+    // earlier shape may remain, and the index format narrows again.
+    std::vector<Vec3> longPath(2100);
+    for (size_t i = 0; i < longPath.size(); ++i) longPath[i] = Vec3(0.01f * i, std::cos(0.05f * i), 0);
+    const std::vector<std::vector<Vec3>> paths{
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {-0.5f, 2, 0}},
+        {{0, 0, 0}, {0, -1, 0}},
+        {{0, 0, 0}},  // too short: empty
+    };
+    MeshGeneratorLine2D generator;
+    const auto target = generator.Generate(Octagon(), longPath);
+    ASSERT_EQ(target->indexFormat(), IndexFormat::UInt32);
+    const Vec3* storage = target->vertices().data();
+    for (const auto& path : paths) {
+        const uint64_t version = target->version();
+        const auto mesh = generator.Generate(Octagon(), path, target);
+        EXPECT_EQ(mesh, target);
+        EXPECT_EQ(generator.generatedMesh(), target);
+        EXPECT_GT(target->version(), version);
+
+        const auto fresh = MeshGeneratorLine2D().Generate(Octagon(), path);
+        EXPECT_EQ(target->vertices(), fresh->vertices()) << path.size() << " points";
+        EXPECT_EQ(target->normals(), fresh->normals());
+        EXPECT_EQ(target->GetTriangles(), fresh->GetTriangles());
+        EXPECT_EQ(target->indexFormat(), IndexFormat::UInt16);
+        EXPECT_EQ(target->bounds(), fresh->bounds());
+        EXPECT_EQ(target->vertices().data(), storage);  // no new allocation
+    }
+}

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/core/TypeRegistry.h"  // BoxCollider.h relies on it being seen first
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshFilter.h"
+#include "game/mesh/MeshGeneratorLine2D.h"
 #include "game/vehicles/BotStrokes.h"
 #include "game/vehicles/DrillBuilder.h"
 #include "support/Harness.h"
@@ -226,4 +229,71 @@ TEST_F(DrillBuilderTest, IncompleteVehicleDataIsSkipped) {
     SceneObject* none = h.scene().CreateObject("NoColliders");
     EXPECT_TRUE(
         DrillBuilder::MeshDrillsGenerate(stroke, drills, maskSpawn, *none, DrillBuilder::Mounting::Set));
+}
+
+TEST_F(DrillBuilderTest, RebuildRewritesTheMeshOnlyTheDrillsHold) {
+    std::vector<Vec3> first(40), second{{0, 0, 0}, {320, 0, 0}, {320, 200, 0}};
+    for (size_t i = 0; i < first.size(); ++i) first[i] = Vec3(500.0f + 9.0f * i, 900.0f - 20.0f * i, 0);
+    Build(first);  // the template mesh is the fixture's too: a new one
+    Mesh* const drillMesh = DrillMesh(0).get();
+    const uint64_t uid = drillMesh->uid(), version = drillMesh->version();
+    const Vec3* storage = drillMesh->vertices().data();
+
+    for (auto mounting : {DrillBuilder::Mounting::Set, DrillBuilder::Mounting::ClearThenSet}) {
+        std::vector<Vec3> stroke = second;
+        const auto mesh = Build(stroke, mounting);
+        EXPECT_EQ(mesh.get(), drillMesh);
+        EXPECT_EQ(mesh->uid(), uid);
+        EXPECT_GT(mesh->version(), version);  // uploaded again
+        EXPECT_EQ(mesh->vertices().data(), storage);
+        for (size_t i = 0; i < drills.size(); ++i) EXPECT_EQ(DrillMesh(i), mesh);
+    }
+    // The same shape a new mesh would have.
+    std::vector<Vec3> path = second;
+    DrillBuilder::NormalizeStroke(path);
+    const auto fresh = MeshGeneratorLine2D().Generate(DrillBuilder::DrillSection(), path);
+    EXPECT_EQ(drillMesh->vertices(), fresh->vertices());
+    EXPECT_EQ(drillMesh->normals(), fresh->normals());
+    EXPECT_EQ(drillMesh->GetTriangles(), fresh->GetTriangles());
+    EXPECT_EQ(drillMesh->bounds(), fresh->bounds());
+}
+
+TEST_F(DrillBuilderTest, MeshHeldElsewhereKeepsItsShape) {
+    SceneObject* other = h.scene().CreateObject("OtherVehicleDrill");
+    auto* otherFilter = other->AddComponent<MeshFilter>();
+    struct Case {
+        const char* holder;
+        std::function<void(const std::shared_ptr<Mesh>&)> hold;
+    };
+    std::shared_ptr<Mesh> kept;
+    const std::vector<Case> cases{
+        {"a caller keeping the result", [&](const std::shared_ptr<Mesh>& m) { kept = m; }},
+        {"another object's filter", [&](const std::shared_ptr<Mesh>& m) { otherFilter->SetSharedMesh(m); }},
+        {"a loaded asset", [&](const std::shared_ptr<Mesh>& m) { m->SetAssetPath("Meshes/Drill"); }},
+        // Counted once, the twice-listed drill must not hide the outside holder.
+        {"a drill listed twice and a caller", [&](const std::shared_ptr<Mesh>& m) {
+             drills.push_back(drills[0]);
+             kept = m;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holder);
+        std::vector<Vec3> stroke{{0, 0, 0}, {320, 0, 0}};
+        c.hold(Build(stroke));
+        // Watched without holding it: a reference here would itself forbid the rewrite.
+        const std::weak_ptr<Mesh> old = DrillMesh(0);
+        const uint64_t uid = DrillMesh(0)->uid(), version = DrillMesh(0)->version();
+
+        std::vector<Vec3> longer{{0, 0, 0}, {320, 0, 0}, {320, 200, 0}};
+        const auto mesh = Build(longer);
+        EXPECT_NE(mesh->uid(), uid);
+        for (size_t i = 0; i < drills.size(); ++i) EXPECT_EQ(DrillMesh(i), mesh);
+        EXPECT_EQ(mesh->vertexCount(), 82u);
+        if (const auto previous = old.lock()) {
+            EXPECT_EQ(previous->version(), version);
+            EXPECT_EQ(previous->vertexCount(), 50u);
+        }
+        kept.reset();
+        otherFilter->SetSharedMesh(nullptr);
+    }
 }
