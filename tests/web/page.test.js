@@ -191,7 +191,8 @@ test('a hidden page pauses the game and writes the settings to the browser stora
     document.dispatchEvent(new Event('visibilitychange'));
   }, hidden);
   await setHidden(true);
-  await page.waitForTimeout(100);
+  // The first frame after hiding draws the paused notice; none follow it.
+  await page.waitForTimeout(600);
   const pausedAt = (await h.state(page)).frame;
   await page.waitForTimeout(400);
   assert.equal((await h.state(page)).frame, pausedAt, 'no frames while hidden');

@@ -69,7 +69,8 @@ function state(page) {
 // Waits until the game has run `n` more frames.
 async function frames(page, n) {
   const start = (await state(page)).frame;
-  await page.waitForFunction((f) => window.deepline.state().frame >= f, start + n, { timeout: 20000 });
+  // Generous: a software-rendered phone screen on a busy two-core machine runs a few frames a second.
+  await page.waitForFunction((f) => window.deepline.state().frame >= f, start + n, { timeout: 60000 });
 }
 
 // Raw touch events through the DevTools protocol (a drag has no high-level call).
