@@ -11,6 +11,7 @@
 #include "game/level_flow/Finish.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
+#include "game/vehicles/VehicleRig.h"
 
 engine::Ref<LevelManager> LevelManager::_instance;
 
@@ -96,16 +97,9 @@ void LevelManager::LevelCompleateByFinish(engine::SceneObject* obj, int position
         m_result = RaceResult::Lose;
         Show(m_loseMenu, true);
     }
-    if (engine::SceneObject* p = m_player.get())
-        if (auto* pc = p->GetComponent<PlayerController>()) {
-            pc->SetMRotateSpeed(0);
-            pc->SetMIsStartLevel(false);
-        }
-    if (engine::SceneObject* b = m_bot.get())
-        if (auto* bc = b->GetComponent<BotController>()) {
-            bc->SetMRotateSpeed(0);
-            bc->SetMIsStartLevel(false);
-        }
+    for (engine::SceneObject* vehicle : {m_player.get(), m_bot.get()})
+        if (vehicle)
+            if (auto* rig = vehicle->GetComponent<VehicleRig>()) rig->StopRacing();
     Show(m_drawPanel, false);
 }
 

@@ -23,6 +23,11 @@ public:
 
     // Handler of the level-start event.
     void OnSetStartLevelValue() { m_isStartLevel = true; }
+    // The race is decided: the hub stops turning and the vehicle stops sinking.
+    void StopRacing() {
+        m_rotateSpeed = 0.0f;
+        m_isStartLevel = false;
+    }
 
     // Both vehicles: leaving an obstacle brings the spin back at the fixed 300 and the dust on.
     void OnContactEnd(engine::Collider& other) override;
