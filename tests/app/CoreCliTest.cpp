@@ -1,48 +1,25 @@
 // The deepline executable's command line: rejected flags, broken scenes, the headless summary.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "engine/core/TypeRegistry.h"
 #include "support/Harness.h"
+#include "support/Process.h"
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out, err;
-};
+using CliRun = support::ProcessResult;
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
+std::string Quote(const std::string& s) { return support::ShellQuote(s); }
 
 CliRun Deepline(const std::string& args, const support::TempDir& dir) {
-    std::string errFile = dir.file("stderr.txt");
-    std::string cmd = Quote(DEEPLINE_BIN_DIR "/deepline") + " --settings " +
-                      Quote(dir.file("settings.json")) + " " + args + " 2>" + Quote(errFile);
-    CliRun r;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    return r;
+    return support::RunProcess(Quote(DEEPLINE_BIN_DIR "/deepline") + " --settings " +
+                               Quote(dir.file("settings.json")) + " " + args);
 }
 
 TEST(CoreCli, UnknownFlagIsRejectedWithNonZeroStatus) {

@@ -2,10 +2,7 @@
 // wins by at least 0.3 s, racing without a drill and the plausible bad drawings lose, at every
 // frame time and whatever the seed. One ctest entry per level, so they run in parallel.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "support/Harness.h"
+#include "support/Process.h"
 
 namespace {
 
@@ -57,15 +55,10 @@ struct Outcome {
 };
 
 Outcome Deepline(const std::string& args) {
-    std::string cmd = std::string("'") + DEEPLINE_BIN_DIR "/deepline' " + args + " 2>&1";
+    support::ProcessResult r = support::RunProcess(support::ShellQuote(DEEPLINE_BIN_DIR "/deepline") + " " + args);
     Outcome o;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return o;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) o.out.append(buf.data(), n);
-    int st = pclose(p);
-    o.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    o.status = r.status;
+    o.out = r.out + r.err;
     std::smatch m;
     if (std::regex_search(o.out, m, std::regex(R"(margin ([+-][0-9.]+) s)"))) {
         o.margin = std::stod(m[1]);
