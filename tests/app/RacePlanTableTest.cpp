@@ -3,6 +3,7 @@
 // frame time and whatever the seed. One ctest entry per level, so they run in parallel.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 #include <regex>
