@@ -56,6 +56,14 @@ def _texture(name, canvas):
     return {"asset": f"Textures/Levels/{name}"}
 
 
+def _quantize(canvas):
+    """Colours to steps of 4 of 255: the eye does not tell on noisy ground, and the PNG (which
+    every level's web download carries) shrinks by a third."""
+    for p in canvas.px:
+        for i in range(3):
+            p[i] = round(p[i] * 255 / 4) * 4 / 255
+
+
 def _sky(n, pal):
     c = Canvas(4, 128)
     top, low = hex_color(pal["sky"][0]), hex_color(pal["sky"][1])
@@ -144,10 +152,7 @@ def _ground(n, pal, width, height, depth):
             c.px[py * w + px] = list(shade(c.px[py * w + px], 0.8 + 0.03 * (py - lip)))
         if px % 3 == 0:  # blades over the lip
             c.line(px, 0, px + rnd.uniform(-1, 1), rnd.uniform(0, 4), 1.2, shade(top, 1.25))
-    # Colours to steps of 4 of 255: the eye does not tell, the PNG shrinks by a third.
-    for p in c.px:
-        for i in range(3):
-            p[i] = round(p[i] * 255 / 4) * 4 / 255
+    _quantize(c)
     return _texture(f"Ground{n}", c)
 
 
@@ -159,7 +164,8 @@ def _tunnel(n, pal, width, height):
     c = Canvas(w, h)
     for py in range(h):
         for px in range(w):
-            c.px[py * w + px] = [round(v * 255 / 4) * 4 / 255 for v in shade(base, 0.9 + 0.16 * grain(px, py))]
+            c.px[py * w + px] = list(shade(base, 0.9 + 0.16 * grain(px, py)))
+    _quantize(c)
     return _texture(f"Tunnel{n}", c)
 
 
