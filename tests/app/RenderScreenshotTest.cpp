@@ -1,17 +1,17 @@
 // The executable's pictures: --screenshot headless (EGL) and in a window (Xvfb), and preview.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "engine/render/Texture2D.h"
 #include "support/Harness.h"
+#include "support/Process.h"
 
 namespace {
 
+// The game's exit status; `env` prefixes the command line (e.g. to run it without a display).
 int RunDeepline(const std::string& args, const char* env = "") {
-    std::string cmd = std::string(env) + " " DEEPLINE_BIN_DIR "/deepline " + args + " >/dev/null 2>&1";
-    return WEXITSTATUS(std::system(cmd.c_str()));
+    return support::RunProcess(std::string(env) + " " DEEPLINE_BIN_DIR "/deepline " + args).status;
 }
 
 // Distinct colours in a coarse sample of the picture (a blank frame has one).
