@@ -569,6 +569,8 @@ std::shared_ptr<Object> AssetStore::LoadAssetOrThrow(const std::string& path, co
         LoadingMark mark(m_loading, loadingKey);
         AssetLoader loader(*this, file);
         if (j.contains("fields")) loader.ReadFields(*t, obj.get(), j["fields"], "");
+        // A shared asset file has no ids: a reference in it fails here instead of staying unset.
+        loader.Finish();
         if (auto* asset = dynamic_cast<Asset*>(obj.get())) asset->OnAssetLoaded(m_root, file);
     }
     m_assets[path] = obj;

@@ -162,6 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{"WrongValueInAStructOfAnAsset", "Palettes/F.json",
                  R"({"type": "Palette", "fields": {"gauge": {"hi": "x"}}})",
                  "{root}/Palettes/F.json: field 'gauge': hi: expected a number, got a string"},
+        RuleCase{"ReferenceInAnAsset", "Palettes/F.json",
+                 R"({"type": "Palette", "fields": {"owner": {"ref": "x"}}})",
+                 "{root}/Palettes/F.json: field 'owner': reference to unknown id 'x'"},
         RuleCase{
             "BrokenAssetOfAnAsset", "Palettes/F.json",
             R"({"type": "Palette", "fields": {"next": "Palettes/Broken"}})",
