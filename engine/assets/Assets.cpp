@@ -147,11 +147,21 @@ struct ObjectKey {
 };
 
 // Every key an object node may have; those with `apply` are applied in this order.
+// clang-format off
 constexpr ObjectKey kObjectKeys[] = {
-    {"id", nullptr},       {"template", nullptr},   {"name", ApplyName},         {"tag", ApplyTag},
-    {"layer", ApplyLayer}, {"active", ApplyActive}, {"position", ApplyPosition}, {"rotation", ApplyRotation},
-    {"scale", ApplyScale}, {"components", nullptr}, {"children", nullptr},
+    {"id", nullptr},          // registered for references once the object is built
+    {"template", nullptr},    // makes the node an instance
+    {"name", ApplyName},
+    {"tag", ApplyTag},
+    {"layer", ApplyLayer},
+    {"active", ApplyActive},
+    {"position", ApplyPosition},
+    {"rotation", ApplyRotation},
+    {"scale", ApplyScale},
+    {"components", nullptr},  // added to a plain node, overriding an instance's
+    {"children", nullptr},
 };
+// clang-format on
 
 bool IsObjectKey(const std::string& k) {
     return std::any_of(std::begin(kObjectKeys), std::end(kObjectKeys),
