@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
+#include <string_view>
 
 #include "engine/core/Engine.h"
 #include "engine/core/FieldCodecs.h"
@@ -27,21 +29,149 @@ void CheckRelativePath(const std::string& path, const char* what) {
         if (part == "..") throw AssetError(fmt::format("{} path '{}' leaves the assets folder", what, path));
 }
 
-Json ParseFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw AssetError(fmt::format("{}: cannot open file", file));
-    std::stringstream ss;
-    ss << in.rdbuf();
+// `file` must exist: "<file>: no template 'Prefabs/X'".
+void RequireFile(const std::string& file, const char* what, const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) throw AssetError(fmt::format("{}: no {} '{}'", file, what, path));
+}
+
+Json ParseText(const std::string& text, const std::string& file) {
     try {
-        return Json::parse(ss.str());
+        return Json::parse(text);
     } catch (const Json::exception& e) {  // parse_error, or out_of_range for a number too large
         throw AssetError(fmt::format("{}: not valid JSON: {}", file, e.what()));
     }
 }
 
+Json ParseFile(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw AssetError(fmt::format("{}: cannot open file", file));
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ParseText(ss.str(), file);
+}
+
+// The first key of the JSON object `node` (in key order) that `known` does not accept, or null.
+template <class Known>
+const std::string* FirstUnknownKey(const Json& node, Known&& known) {
+    for (auto it = node.begin(); it != node.end(); ++it)
+        if (!known(it.key())) return &it.key();
+    return nullptr;
+}
+
+const std::string* FirstUnknownKey(const Json& node, std::initializer_list<std::string_view> allowed) {
+    return FirstUnknownKey(node, [&](const std::string& k) {
+        return std::find(allowed.begin(), allowed.end(), k) != allowed.end();
+    });
+}
+
+// Marks a file as being loaded for as long as it lives, so that a file that reaches itself again
+// (a template inside itself, an asset naming itself) is caught, and the mark goes whichever way the
+// load ends.
+class LoadingMark {
+public:
+    LoadingMark(std::vector<std::string>& loading, std::string key) : m_loading(loading) {
+        m_loading.push_back(std::move(key));
+    }
+    ~LoadingMark() { m_loading.pop_back(); }
+    LoadingMark(const LoadingMark&) = delete;
+    LoadingMark& operator=(const LoadingMark&) = delete;
+
+    static bool IsLoading(const std::vector<std::string>& loading, const std::string& key) {
+        return std::find(loading.begin(), loading.end(), key) != loading.end();
+    }
+
+private:
+    std::vector<std::string>& m_loading;
+};
+
+// ---- the keys of an object node ----
+
+Layers& DefaultLayers() {
+    static Layers l;
+    return l;
+}
+
+void ApplyName(const Json& v, SceneObject& o) {
+    if (!v.is_string()) ThrowWrongType("a string", v);
+    o.SetName(v.get<std::string>());
+}
+
+void ApplyTag(const Json& v, SceneObject& o) {
+    if (!v.is_string()) ThrowWrongType("a string", v);
+    o.SetTag(v.get<std::string>());
+}
+
+void ApplyLayer(const Json& v, SceneObject& o) {
+    Layers& layers = Engine::Current() ? Engine::Current()->layers() : DefaultLayers();
+    if (v.is_string()) {
+        int l = layers.NameToLayer(v.get<std::string>());
+        if (l < 0) throw FieldError(fmt::format("unknown layer \"{}\"", v.get<std::string>()));
+        o.SetLayer(l);
+    } else if (v.is_number_integer() && v.get<long long>() >= 0 && v.get<long long>() < Layers::kCount) {
+        o.SetLayer(static_cast<int>(v.get<long long>()));
+    } else {
+        ThrowWrongType("a layer name", v);
+    }
+}
+
+void ApplyActive(const Json& v, SceneObject& o) {
+    if (!v.is_boolean()) ThrowWrongType("a boolean", v);
+    o.SetActive(v.get<bool>());
+}
+
+void ApplyPosition(const Json& v, SceneObject& o) {
+    Vec3 p;
+    ReadFloats<3>(p, v);
+    o.transform().SetLocalPosition(p);
+}
+
+void ApplyRotation(const Json& v, SceneObject& o) {
+    Vec3 e;
+    ReadFloats<3>(e, v);
+    o.transform().SetLocalRotation(QuatFromEulerDegrees(e));
+}
+
+void ApplyScale(const Json& v, SceneObject& o) {
+    Vec3 s;
+    if (v.is_number())
+        s = Vec3(ReadFloat(v));
+    else
+        ReadFloats<3>(s, v);
+    o.transform().SetLocalScale(s);
+}
+
+struct ObjectKey {
+    const char* name;
+    void (*apply)(const Json& value, SceneObject& o);  // null: read by the node's builder itself
+};
+
+// Every key an object node may have; those with `apply` are applied in this order.
+// clang-format off
+constexpr ObjectKey kObjectKeys[] = {
+    {"id", nullptr},          // registered for references once the object is built
+    {"template", nullptr},    // makes the node an instance
+    {"name", ApplyName},
+    {"tag", ApplyTag},
+    {"layer", ApplyLayer},
+    {"active", ApplyActive},
+    {"position", ApplyPosition},
+    {"rotation", ApplyRotation},
+    {"scale", ApplyScale},
+    {"components", nullptr},  // added to a plain node, overriding an instance's
+    {"children", nullptr},
+};
+// clang-format on
+
+bool IsObjectKey(const std::string& k) {
+    return std::any_of(std::begin(kObjectKeys), std::end(kObjectKeys),
+                       [&](const ObjectKey& key) { return k == key.name; });
+}
+
 }  // namespace
 
-// Builds object trees from scene and template JSON, resolving references at the end.
+// Builds object trees from scene and template JSON, and the fields of shared assets, resolving
+// references at the end.
 class AssetLoader : public ReadContext {
 public:
     AssetLoader(AssetStore& store, std::string file) : m_store(store), m_file(std::move(file)) {}
@@ -51,6 +181,15 @@ public:
         ObjectTree tree;
         Build(node, nullptr, tree);
         return tree;
+    }
+
+    // Reads `fields` into `o` (of `type`). Errors name the field after `objectWhere`, which names
+    // the object ("" for the fields of a shared asset file).
+    void ReadFields(const TypeInfo& type, Object* o, const Json& fields, const std::string& objectWhere) {
+        if (!fields.is_object()) Fail("\"fields\" must be an object");
+        FieldsReport report(*this, objectWhere);
+        ReadFieldsStrictly(type, type.fromObject(o), fields, *this, report);
+        m_where = objectWhere;
     }
 
     void Finish() {
@@ -65,9 +204,8 @@ public:
     void RequestRef(const Json& j, const TypeInfo* expected, std::function<void(Object*)> assign) override {
         if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string())
             ThrowWrongType("a reference {\"ref\": \"id\"}", j);
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "ref" && it.key() != "component")
-                throw FieldError(fmt::format("unknown key '{}' in a reference", it.key()));
+        if (const std::string* k = FirstUnknownKey(j, {"ref", "component"}))
+            throw FieldError(fmt::format("unknown key '{}' in a reference", *k));
         m_pending.push_back({j, expected, std::move(assign), m_where});
     }
 
@@ -94,12 +232,31 @@ private:
         std::string where;
     };
 
+    // A field read names the field it is in (for the references it leaves for Finish too).
+    class FieldsReport final : public FieldReadReport {
+    public:
+        FieldsReport(AssetLoader& loader, std::string objectWhere)
+            : m_loader(loader), m_objectWhere(std::move(objectWhere)) {}
+        void OnField(const std::string& key) override {
+            m_loader.m_where = m_objectWhere + fmt::format("field '{}': ", key);
+        }
+        [[noreturn]] void Fail(const std::string&, const TypeInfo& t, const FieldError* error) override {
+            m_loader.Fail(error ? std::string(error->what()) : fmt::format("unknown field of {}", t.name));
+        }
+
+    private:
+        AssetLoader& m_loader;
+        std::string m_objectWhere;
+    };
+
     [[noreturn]] void Fail(const std::string& what) const {
         throw AssetError(fmt::format("{}: {}{}", m_file, m_where, what));
     }
 
+    static std::string ObjectWhere(const std::string& object) { return fmt::format("object '{}': ", object); }
+
     void SetWhere(const std::string& object, const std::string& field = "") {
-        m_where = fmt::format("object '{}': ", object);
+        m_where = ObjectWhere(object);
         if (!field.empty()) m_where += fmt::format("field '{}': ", field);
     }
 
@@ -143,7 +300,7 @@ private:
         return nullptr;
     }
 
-    void RegisterId(const Json& node, Object* o, const std::string& label) {
+    void RegisterId(const Json& node, Object* o) {
         if (!node.contains("id")) return;
         if (!node["id"].is_string()) Fail("\"id\" must be a string");
         std::string id = node["id"].get<std::string>();
@@ -159,94 +316,15 @@ private:
         return "?";
     }
 
-    void ApplyObjectKeys(const Json& node, SceneObject& o, bool instance) {
-        static const char* kPlain[] = {"id",       "name",     "tag",   "layer",      "active",
-                                       "position", "rotation", "scale", "components", "children"};
-        for (auto it = node.begin(); it != node.end(); ++it) {
-            const std::string& k = it.key();
-            if (k == "template" && instance) continue;
-            if (std::find(std::begin(kPlain), std::end(kPlain), k) == std::end(kPlain))
-                Fail(fmt::format("unknown key '{}'", k));
-        }
-        auto field = [&](const char* k) -> const Json* { return node.contains(k) ? &node[k] : nullptr; };
-        try {
-            if (auto* v = field("name")) {
-                m_where += "field 'name': ";
-                if (!v->is_string()) ThrowWrongType("a string", *v);
-                o.SetName(v->get<std::string>());
-            }
-            SetWhere(Label(node));
-            if (auto* v = field("tag")) {
-                m_where += "field 'tag': ";
-                if (!v->is_string()) ThrowWrongType("a string", *v);
-                o.SetTag(v->get<std::string>());
-            }
-            SetWhere(Label(node));
-            if (auto* v = field("layer")) {
-                m_where += "field 'layer': ";
-                Layers& layers = Engine::Current() ? Engine::Current()->layers() : DefaultLayers();
-                if (v->is_string()) {
-                    int l = layers.NameToLayer(v->get<std::string>());
-                    if (l < 0) throw FieldError(fmt::format("unknown layer \"{}\"", v->get<std::string>()));
-                    o.SetLayer(l);
-                } else if (v->is_number_integer() && v->get<long long>() >= 0 &&
-                           v->get<long long>() < Layers::kCount) {
-                    o.SetLayer(static_cast<int>(v->get<long long>()));
-                } else {
-                    ThrowWrongType("a layer name", *v);
-                }
-            }
-            SetWhere(Label(node));
-            if (auto* v = field("active")) {
-                m_where += "field 'active': ";
-                if (!v->is_boolean()) ThrowWrongType("a boolean", *v);
-                o.SetActive(v->get<bool>());
-            }
-            SetWhere(Label(node));
-            Transform& t = o.transform();
-            if (auto* v = field("position")) {
-                m_where += "field 'position': ";
-                Vec3 p;
-                ReadFloats<3>(p, *v);
-                t.SetLocalPosition(p);
-            }
-            SetWhere(Label(node));
-            if (auto* v = field("rotation")) {
-                m_where += "field 'rotation': ";
-                Vec3 e;
-                ReadFloats<3>(e, *v);
-                t.SetLocalRotation(QuatFromEulerDegrees(e));
-            }
-            SetWhere(Label(node));
-            if (auto* v = field("scale")) {
-                m_where += "field 'scale': ";
-                Vec3 s;
-                if (v->is_number())
-                    s = Vec3(ReadFloat(*v));
-                else
-                    ReadFloats<3>(s, *v);
-                t.SetLocalScale(s);
-            }
-            SetWhere(Label(node));
-        } catch (const FieldError& e) {
-            Fail(e.what());
-        }
-    }
-
-    static Layers& DefaultLayers() {
-        static Layers l;
-        return l;
-    }
-
-    void ReadFields(const TypeInfo& type, Component* c, const Json& fields, const std::string& label) {
-        if (!fields.is_object()) Fail("\"fields\" must be an object");
-        void* inst = type.fromObject(c);
-        for (auto it = fields.begin(); it != fields.end(); ++it) {
-            SetWhere(label, it.key());
-            const FieldInfo* f = type.FindField(it.key());
-            if (!f) Fail(fmt::format("unknown field of {}", type.name));
+    // The keys of a node that set the object itself (name, tag, layer, active, pose).
+    void ApplyObjectKeys(const Json& node, SceneObject& o, const std::string& label) {
+        if (const std::string* k = FirstUnknownKey(node, IsObjectKey))
+            Fail(fmt::format("unknown key '{}'", *k));
+        for (const ObjectKey& key : kObjectKeys) {
+            if (!key.apply || !node.contains(key.name)) continue;
+            SetWhere(label, key.name);
             try {
-                f->ReadInto(inst, it.value(), *this);
+                key.apply(node[key.name], o);
             } catch (const FieldError& e) {
                 Fail(e.what());
             }
@@ -268,77 +346,8 @@ private:
         SetWhere(label);
         if (!node.is_object()) Fail("an object must be a JSON object");
         if (depth > kMaxDepth) Fail(fmt::format("objects nested more than {} deep", kMaxDepth));
-        SceneObject* o = nullptr;
-        if (node.contains("template")) {
-            const Json& tp = node["template"];
-            if (!tp.is_string()) Fail("\"template\" must be a path");
-            std::shared_ptr<Template> tpl;
-            SetWhere(label, "template");
-            try {
-                tpl = m_store.LoadTemplateOrThrow(tp.get<std::string>());
-            } catch (const AssetError& e) {
-                Fail(fmt::format("template instance: {}", e.what()));
-            }
-            SetWhere(label);
-            CountObjects(tpl->tree().objects.size(), tp.get<std::string>());
-            ObjectTree copy = Scene::CloneTree(tpl->prototype());
-            o = copy.root();
-            for (auto& obj : copy.objects) tree.objects.push_back(std::move(obj));
-            if (parent) o->transform().SetParent(&parent->transform(), false);
-            ApplyObjectKeys(node, *o, true);
-            RegisterId(node, o, label);
-            if (node.contains("components")) {
-                const Json& ov = node["components"];
-                if (!ov.is_object()) Fail("overrides \"components\" must map a type name to fields");
-                for (auto it = ov.begin(); it != ov.end(); ++it) {
-                    SetWhere(label, "components");
-                    const TypeInfo& t = ComponentType(Json(it.key()));
-                    Component* target = nullptr;
-                    for (auto& c : o->components())
-                        if (c->type() && c->type()->IsA(&t)) {
-                            target = c.get();
-                            break;
-                        }
-                    if (!target) Fail(fmt::format("the template has no {} component to override", t.name));
-                    ReadFields(t, target, it.value(), label);
-                }
-            }
-        } else {
-            CountObjects(1, "");
-            auto obj = std::make_unique<SceneObject>(label == "?" ? "SceneObject" : label);
-            o = obj.get();
-            tree.objects.push_back(std::move(obj));
-            if (parent) o->transform().SetParent(&parent->transform(), false);
-            if (!node.contains("name")) o->SetName(node.contains("id") ? label : "SceneObject");
-            ApplyObjectKeys(node, *o, false);
-            RegisterId(node, o, label);
-            if (node.contains("components")) {
-                const Json& comps = node["components"];
-                if (!comps.is_array()) Fail("\"components\" must be an array");
-                for (const Json& cj : comps) {
-                    SetWhere(label);
-                    if (!cj.is_object() || !cj.contains("type")) Fail("a component needs a \"type\"");
-                    for (auto it = cj.begin(); it != cj.end(); ++it)
-                        if (it.key() != "type" && it.key() != "id" && it.key() != "enabled" &&
-                            it.key() != "fields")
-                            Fail(fmt::format("unknown key '{}' in a component", it.key()));
-                    SetWhere(label, "type");
-                    const TypeInfo& t = ComponentType(cj["type"]);
-                    SetWhere(label);
-                    auto* c = static_cast<Component*>(t.toObject(t.create()));
-                    c->SetTypeInfo(&t);
-                    o->AddComponent(std::unique_ptr<Component>(c));
-                    if (cj.contains("enabled")) {
-                        SetWhere(label, "enabled");
-                        if (!cj["enabled"].is_boolean()) Fail("component \"enabled\" must be a boolean");
-                        SetWhere(label);
-                        c->SetEnabled(cj["enabled"].get<bool>());
-                    }
-                    RegisterId(cj, c, label);
-                    if (cj.contains("fields")) ReadFields(t, c, cj["fields"], label);
-                }
-            }
-        }
+        SceneObject* o = node.contains("template") ? BuildInstance(node, parent, tree, label)
+                                                   : BuildPlain(node, parent, tree, label);
         if (node.contains("children")) {
             const Json& kids = node["children"];
             SetWhere(label);
@@ -347,6 +356,89 @@ private:
         }
         // Children built from templates were appended after their parent: keep the
         // tree in parent-before-child order (it is, by construction).
+    }
+
+    // A template instance: a copy of the template's prototype tree, the node's keys overriding it.
+    SceneObject* BuildInstance(const Json& node, SceneObject* parent, ObjectTree& tree,
+                               const std::string& label) {
+        const Json& tp = node["template"];
+        if (!tp.is_string()) Fail("\"template\" must be a path");
+        const std::string& path = tp.get_ref<const std::string&>();
+        std::shared_ptr<Template> tpl;
+        SetWhere(label, "template");
+        try {
+            tpl = m_store.LoadTemplateOrThrow(path);
+        } catch (const AssetError& e) {
+            Fail(fmt::format("template instance: {}", e.what()));
+        }
+        SetWhere(label);
+        CountObjects(tpl->tree().objects.size(), path);
+        ObjectTree copy = Scene::CloneTree(tpl->prototype());
+        SceneObject* o = copy.root();
+        for (auto& obj : copy.objects) tree.objects.push_back(std::move(obj));
+        if (parent) o->transform().SetParent(&parent->transform(), false);
+        ApplyObjectKeys(node, *o, label);
+        RegisterId(node, o);
+        if (node.contains("components")) OverrideComponents(node["components"], *o, label);
+        return o;
+    }
+
+    // An instance's "components": type name -> fields, read into the copy's first component of that type.
+    void OverrideComponents(const Json& overrides, SceneObject& o, const std::string& label) {
+        if (!overrides.is_object()) Fail("overrides \"components\" must map a type name to fields");
+        for (auto it = overrides.begin(); it != overrides.end(); ++it) {
+            SetWhere(label, "components");
+            const TypeInfo& t = ComponentType(Json(it.key()));
+            Component* target = nullptr;
+            for (auto& c : o.components())
+                if (c->type() && c->type()->IsA(&t)) {
+                    target = c.get();
+                    break;
+                }
+            if (!target) Fail(fmt::format("the template has no {} component to override", t.name));
+            ReadFields(t, target, it.value(), ObjectWhere(label));
+        }
+    }
+
+    // A plain node: a new object with the components the node lists.
+    SceneObject* BuildPlain(const Json& node, SceneObject* parent, ObjectTree& tree,
+                            const std::string& label) {
+        CountObjects(1, "");
+        auto obj = std::make_unique<SceneObject>(label == "?" ? "SceneObject" : label);
+        SceneObject* o = obj.get();
+        tree.objects.push_back(std::move(obj));
+        if (parent) o->transform().SetParent(&parent->transform(), false);
+        if (!node.contains("name")) o->SetName(node.contains("id") ? label : "SceneObject");
+        ApplyObjectKeys(node, *o, label);
+        RegisterId(node, o);
+        if (node.contains("components")) {
+            const Json& comps = node["components"];
+            if (!comps.is_array()) Fail("\"components\" must be an array");
+            for (const Json& cj : comps) AddComponent(cj, *o, label);
+        }
+        return o;
+    }
+
+    // One entry of a plain node's "components": {"type", "id"?, "enabled"?, "fields"?}.
+    void AddComponent(const Json& cj, SceneObject& o, const std::string& label) {
+        SetWhere(label);
+        if (!cj.is_object() || !cj.contains("type")) Fail("a component needs a \"type\"");
+        if (const std::string* k = FirstUnknownKey(cj, {"type", "id", "enabled", "fields"}))
+            Fail(fmt::format("unknown key '{}' in a component", *k));
+        SetWhere(label, "type");
+        const TypeInfo& t = ComponentType(cj["type"]);
+        SetWhere(label);
+        auto* c = static_cast<Component*>(t.toObject(t.create()));
+        c->SetTypeInfo(&t);
+        o.AddComponent(std::unique_ptr<Component>(c));
+        if (cj.contains("enabled")) {
+            SetWhere(label, "enabled");
+            if (!cj["enabled"].is_boolean()) Fail("component \"enabled\" must be a boolean");
+            SetWhere(label);
+            c->SetEnabled(cj["enabled"].get<bool>());
+        }
+        RegisterId(cj, c);
+        if (cj.contains("fields")) ReadFields(t, c, cj["fields"], ObjectWhere(label));
     }
 
     // Template instances multiply: the objects one file expands to are counted against a budget.
@@ -408,26 +500,19 @@ bool AssetStore::TemplateExists(const std::string& path) const {
 std::shared_ptr<Template> AssetStore::LoadTemplateOrThrow(const std::string& path) {
     if (auto it = m_templates.find(path); it != m_templates.end()) return it->second;
     CheckRelativePath(path, "template");
-    if (std::find(m_loading.begin(), m_loading.end(), path) != m_loading.end())
+    if (LoadingMark::IsLoading(m_loading, path))
         throw AssetError(fmt::format("{}: the template contains itself", TemplateFile(path)));
     std::string file = TemplateFile(path);
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw AssetError(fmt::format("{}: no template '{}'", file, path));
+    RequireFile(file, "template", path);
     Json j = ParseFile(file);
-    m_loading.push_back(path);
-    try {
-        AssetLoader loader(*this, file);
-        auto tpl = std::make_shared<Template>();
-        tpl->m_path = path;
-        tpl->m_tree = loader.BuildRoot(j);
-        loader.Finish();
-        m_loading.pop_back();
-        m_templates[path] = tpl;
-        return tpl;
-    } catch (...) {
-        m_loading.pop_back();
-        throw;
-    }
+    LoadingMark mark(m_loading, path);
+    AssetLoader loader(*this, file);
+    auto tpl = std::make_shared<Template>();
+    tpl->m_path = path;
+    tpl->m_tree = loader.BuildRoot(j);
+    loader.Finish();
+    m_templates[path] = tpl;
+    return tpl;
 }
 
 std::shared_ptr<Template> AssetStore::LoadTemplate(const std::string& path) {
@@ -474,59 +559,36 @@ std::shared_ptr<Object> AssetStore::LoadAssetOrThrow(const std::string& path, co
         return check(a);
     }
     CheckRelativePath(path, "asset");
-    if (std::find(m_loading.begin(), m_loading.end(), "asset:" + path) != m_loading.end())
+    std::string loadingKey = "asset:" + path;
+    if (LoadingMark::IsLoading(m_loading, loadingKey))
         throw AssetError(fmt::format("asset '{}' refers to itself", path));
     std::string file = AssetFile(path);
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw AssetError(fmt::format("{}: no asset '{}'", file, path));
+    RequireFile(file, "asset", path);
     Json j = ParseFile(file);
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
         throw AssetError(fmt::format("{}: an asset needs a \"type\"", file));
     const TypeInfo* t = TypeRegistry::Instance().Find(j["type"].get<std::string>());
     if (!t || !t->isObject || !t->create)
         throw AssetError(fmt::format("{}: unknown asset type '{}'", file, j["type"].get<std::string>()));
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "type" && it.key() != "fields")
-            throw AssetError(fmt::format("{}: unknown key '{}'", file, it.key()));
+    if (const std::string* k = FirstUnknownKey(j, {"type", "fields"}))
+        throw AssetError(fmt::format("{}: unknown key '{}'", file, *k));
     std::shared_ptr<Object> obj(t->toObject(t->create()));
     obj->SetTypeInfo(t);
     if (auto* asset = dynamic_cast<Asset*>(obj.get())) asset->SetAssetPath(path);
-    m_loading.push_back("asset:" + path);
-    try {
+    {
+        LoadingMark mark(m_loading, loadingKey);
         AssetLoader loader(*this, file);
-        if (j.contains("fields")) {
-            const Json& fields = j["fields"];
-            if (!fields.is_object()) throw AssetError(fmt::format("{}: \"fields\" must be an object", file));
-            void* inst = t->fromObject(obj.get());
-            for (auto it = fields.begin(); it != fields.end(); ++it) {
-                const FieldInfo* f = t->FindField(it.key());
-                if (!f)
-                    throw AssetError(
-                        fmt::format("{}: field '{}': unknown field of {}", file, it.key(), t->name));
-                try {
-                    f->ReadInto(inst, it.value(), loader);
-                } catch (const FieldError& e) {
-                    throw AssetError(fmt::format("{}: field '{}': {}", file, it.key(), e.what()));
-                }
-            }
-        }
+        if (j.contains("fields")) loader.ReadFields(*t, obj.get(), j["fields"], "");
+        // A shared asset file has no ids: a reference in it fails here instead of staying unset.
+        loader.Finish();
         if (auto* asset = dynamic_cast<Asset*>(obj.get())) asset->OnAssetLoaded(m_root, file);
-        m_loading.pop_back();
-    } catch (...) {
-        m_loading.pop_back();
-        throw;
     }
     m_assets[path] = obj;
     return check(obj);
 }
 
 ObjectTree AssetStore::BuildTreeFromText(const std::string& text, const std::string& file) {
-    Json j;
-    try {
-        j = Json::parse(text);
-    } catch (const Json::exception& e) {  // parse_error, or out_of_range for a number too large
-        throw AssetError(fmt::format("{}: not valid JSON: {}", file, e.what()));
-    }
+    Json j = ParseText(text, file);
     AssetLoader loader(*this, file);
     ObjectTree t = loader.BuildRoot(j);
     loader.Finish();
@@ -536,14 +598,12 @@ ObjectTree AssetStore::BuildTreeFromText(const std::string& text, const std::str
 void AssetStore::LoadSceneInto(const std::string& name, Scene& scene) {
     CheckRelativePath(name, "scene");
     std::string file = SceneFile(name);
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw AssetError(fmt::format("{}: no scene '{}'", file, name));
+    RequireFile(file, "scene", name);
     Json j = ParseFile(file);
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         throw AssetError(fmt::format("{}: a scene needs an \"objects\" array", file));
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (it.key() != "objects" && it.key() != "name")
-            throw AssetError(fmt::format("{}: unknown key '{}'", file, it.key()));
+    if (const std::string* k = FirstUnknownKey(j, {"objects", "name"}))
+        throw AssetError(fmt::format("{}: unknown key '{}'", file, *k));
     AssetLoader loader(*this, file);
     std::vector<ObjectTree> roots;
     for (const Json& node : j["objects"]) roots.push_back(loader.BuildRoot(node));

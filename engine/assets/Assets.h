@@ -99,7 +99,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<Template>> m_templates;
     std::unordered_map<std::string, std::shared_ptr<Object>> m_assets;
     std::unordered_map<std::string, std::function<std::shared_ptr<Object>()>> m_builtins;
-    std::vector<std::string> m_loading;  // templates being built (cycle check)
+    std::vector<std::string> m_loading;  // templates and assets being loaded (cycle check)
 };
 
 // Facade over the current engine's asset store.

@@ -292,6 +292,23 @@ struct FieldCodec<std::vector<E>> {
     }
 };
 
+// How a strict read of fields names what went wrong, and where.
+class FieldReadReport {
+public:
+    virtual ~FieldReadReport() = default;
+    // Called before the value of `key` is read, so that what the value leaves for later (a
+    // reference resolved at the end of the file) can still name its field.
+    virtual void OnField(const std::string& key) {}
+    // `key` names no field of `t` (`error` null), or its value did not read. Throws.
+    [[noreturn]] virtual void Fail(const std::string& key, const TypeInfo& t, const FieldError* error) = 0;
+};
+
+// Reads the JSON object `j` key by key into `instance` (of type `t`): every key must name a field of
+// `t` (own or inherited) and every value must read. Structs, components and shared assets all read
+// their fields through this; each caller checks that `j` is an object in its own words first.
+void ReadFieldsStrictly(const TypeInfo& t, void* instance, const Json& j, ReadContext& ctx,
+                        FieldReadReport& report);
+
 // Plain registered structs (types with a Describe that are not Objects), as JSON objects.
 void ReadStructFields(const TypeInfo& t, void* instance, const Json& j, ReadContext& ctx);
 Json WriteStructFields(const TypeInfo& t, const void* instance, const WriteContext& ctx);
