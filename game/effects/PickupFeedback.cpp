@@ -16,8 +16,11 @@ void PickupFeedback::OnContactBegin(engine::Collider& other) {
     m_taken = true;
     m_takenAt = engine::Time::time();
     m_takenPosition = transform().position();
-    engine::Audio::PlayOneShot(m_sound, 0.8f);
-    if (auto* feel = other.sceneObject().GetComponent<VehicleFeedback>()) feel->Boost(kTrailSeconds);
+    auto* feel = other.sceneObject().GetComponent<VehicleFeedback>();
+    // One chime and one pop for a row of diamonds taken at once, not a stack of them.
+    m_cue = !feel || feel->TakePickupCue();
+    if (m_cue) engine::Audio::PlayOneShot(m_sound, 0.8f);
+    if (feel) feel->Boost(kTrailSeconds);
     BurstStyle glitter;
     glitter.count = 16;
     glitter.speed = 2.5f;
@@ -30,7 +33,7 @@ void PickupFeedback::OnContactBegin(engine::Collider& other) {
 }
 
 void PickupFeedback::OnDrawGui() {
-    if (!m_taken) return;
+    if (!m_taken || !m_cue) return;
     float age = static_cast<float>(engine::Time::time() - m_takenAt);
     if (age >= kPopSeconds) return;
     engine::Camera* cam = engine::Camera::main();

@@ -1,6 +1,7 @@
 #pragma once
 // A diamond's pick-up: its chime, a glitter burst, the boost trail on the player's vehicle and
-// a "+speed" that pops up where it was taken and floats away.
+// a "+speed" that pops up where it was taken and floats away (one chime and pop for diamonds
+// taken together).
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ public:
     void OnContactBegin(engine::Collider& other) override;
     void OnDrawGui() override;
     bool taken() const { return m_taken; }
+    bool showsCue() const { return m_cue; }  // its chime and "+speed" (not shared with another's)
     static void Describe(engine::TypeBuilder<PickupFeedback>& t);
 
 private:
@@ -25,6 +27,7 @@ private:
     std::string m_popText = "+speed";
     std::vector<engine::Color> m_glitterColors;
     bool m_taken = false;
+    bool m_cue = false;
     double m_takenAt = 0;
     engine::Vec3 m_takenPosition{0.0f};
 };

@@ -57,6 +57,13 @@ void VehicleFeedback::OnUpdate() {
     }
 }
 
+bool VehicleFeedback::TakePickupCue() {
+    double now = engine::Time::time();
+    if (now - m_lastPickupCue < kPickupCueGap) return false;
+    m_lastPickupCue = now;
+    return true;
+}
+
 void VehicleFeedback::Boost(float seconds) {
     m_boostUntil = std::max(m_boostUntil, engine::Time::time() + seconds);
 }

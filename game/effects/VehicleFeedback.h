@@ -24,6 +24,10 @@ public:
 
     // The boost trail shows for `seconds` from now.
     void Boost(float seconds);
+    // Diamonds taken together (a wide drill sweeps a row of them in one step) share one chime
+    // and one "+speed": true for the first pick-up, false for those within kPickupCueGap of it.
+    static constexpr double kPickupCueGap = 0.3;
+    bool TakePickupCue();
     uint64_t digVoice() const { return m_digVoice; }
     float digRate() const { return m_digRate; }
     static void Describe(engine::TypeBuilder<VehicleFeedback>& t);
@@ -37,7 +41,7 @@ private:
     uint64_t m_digVoice = 0;
     int m_dugThisFrame = 0;
     float m_digRate = 0;  // cells per second, smoothed
-    double m_grindUntil = -1, m_boostUntil = -1;
+    double m_grindUntil = -1, m_boostUntil = -1, m_lastPickupCue = -1e9;
     float m_trailRate = -1;  // the trail's own rate, read once
     engine::Vec3 m_grindAt{0.0f};
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/BoxCollider.h"
@@ -13,6 +14,7 @@
 #include "game/GameSceneTest.h"
 #include "game/effects/CrateFeedback.h"
 #include "game/effects/MuteButton.h"
+#include "game/effects/PickupFeedback.h"
 #include "game/effects/VehicleFeedback.h"
 #include "game/level_flow/LevelManager.h"
 
@@ -66,6 +68,28 @@ TEST_F(FeedbackTest, ADiamondTakenPlaysItsChimeInThatFrameAndStartsTheTrail) {
     h.StepSeconds(2.0f);
     EXPECT_FALSE(trail->activeSelf()) << "gone with the boost, once its last puffs faded";
     EXPECT_EQ(Playing("Sounds/Diamond"), 0) << "the chime is short";
+}
+
+TEST_F(FeedbackTest, DiamondsTakenTogetherShareOneChimeAndOnePop) {
+    ASSERT_NE(player, nullptr);
+    // A row swept in one step, as a wide drill does, then one more a second later.
+    std::vector<PickupFeedback*> row;
+    for (float dx : {-0.3f, 0.0f, 0.3f})
+        row.push_back(Place("Prefabs/Pickups/Diamond", PlayerBox() + Vec3(dx, 0, 0))->GetComponent<PickupFeedback>());
+    h.Step();
+    EXPECT_EQ(Playing("Sounds/Diamond"), 1);
+    int cues = 0;
+    for (PickupFeedback* d : row) {
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->taken()) << "every diamond of the row is taken";
+        cues += d->showsCue();
+    }
+    EXPECT_EQ(cues, 1);
+    h.StepSeconds(1.0f);
+    auto* later = Place("Prefabs/Pickups/Diamond", PlayerBox())->GetComponent<PickupFeedback>();
+    h.Step();
+    EXPECT_TRUE(later->showsCue()) << "a diamond taken on its own has its own chime and pop";
+    EXPECT_EQ(Playing("Sounds/Diamond"), 1);
 }
 
 TEST_F(FeedbackTest, TheDiggingLoopFollowsHowMuchTheVehicleDigs) {
