@@ -37,12 +37,19 @@ struct BtCollider final : ColliderProxy {
     Vec3 shapeHalf{-1.0f};
 };
 
-// A rigid body's Bullet objects.
+// A rigid body's Bullet objects: its shape is `empty` until it has a solid collider.
 struct BtBody final : BodyProxy {
-    std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCompoundShape> compound;
-    std::vector<std::unique_ptr<btBoxShape>> childShapes;
+    explicit BtBody(const btRigidBody::btRigidBodyConstructionInfo& info) : body(WithShape(info, &empty)) {}
+    static btRigidBody::btRigidBodyConstructionInfo WithShape(btRigidBody::btRigidBodyConstructionInfo info,
+                                                              btCollisionShape* shape) {
+        info.m_collisionShape = shape;
+        return info;
+    }
+
     btEmptyShape empty;
+    btRigidBody body;
+    std::unique_ptr<btCompoundShape> compound;  // null without solid colliders
+    std::vector<std::unique_ptr<btBoxShape>> childShapes;
 };
 
 BtCollider& Bt(ColliderProxy& p) {
@@ -222,7 +229,8 @@ struct BulletWorld::Impl {
         int k0 = o0->getUserIndex(), k1 = o1->getUserIndex();
         if (k0 == kColliderObject && k1 == kColliderObject)
             return rules.Reports(ColliderOf(o0), ColliderOf(o1), layersToo);
-        if (k0 == kBodyObject && k1 == kBodyObject) return rules.BodiesCollide(BodyOf(o0), BodyOf(o1), layersToo);
+        if (k0 == kBodyObject && k1 == kBodyObject)
+            return rules.BodiesCollide(BodyOf(o0), BodyOf(o1), layersToo);
         if (k0 == kColliderObject) std::swap(o0, o1);
         return rules.BodyMeetsStatic(BodyOf(o0), ColliderOf(o1), layersToo);
     }
@@ -287,14 +295,13 @@ std::unique_ptr<ColliderProxy> BulletWorld::NewCollider() {
 }
 
 std::unique_ptr<BodyProxy> BulletWorld::NewBody(float mass) {
-    auto b = std::make_unique<BtBody>();
-    btRigidBody::btRigidBodyConstructionInfo info(std::max(mass, m->settings.minMass), nullptr, &b->empty);
+    btRigidBody::btRigidBodyConstructionInfo info(std::max(mass, m->settings.minMass), nullptr, nullptr);
     info.m_angularDamping = m->settings.angularDrag;
     info.m_linearSleepingThreshold = m->settings.linearSleepSpeed;
     info.m_angularSleepingThreshold = m->settings.angularSleepSpeed;
-    b->body = std::make_unique<btRigidBody>(info);
-    b->body->setUserPointer(static_cast<BodyProxy*>(b.get()));
-    b->body->setUserIndex(kBodyObject);
+    auto b = std::make_unique<BtBody>(info);
+    b->body.setUserPointer(static_cast<BodyProxy*>(b.get()));
+    b->body.setUserIndex(kBodyObject);
     return b;
 }
 
@@ -375,7 +382,7 @@ void BulletWorld::MoveChild(ColliderProxy& p) {
     BtBody& b = Bt(*p.body);
     btTransform local = BodyPose(*b.transform).inverse() * BoxPose(p);
     b.compound->updateChildTransform(p.childIndex, local, true);
-    if (b.inWorld) m->world->updateSingleAabb(b.body.get());
+    if (b.inWorld) m->world->updateSingleAabb(&b.body);
 }
 
 // ---- bodies ----
@@ -386,13 +393,16 @@ void BulletWorld::RebuildBody(BodyProxy& proxy) {
     LeaveWorld(b);
     std::sort(b.colliders.begin(), b.colliders.end(),
               [](ColliderProxy* x, ColliderProxy* y) { return x->order() < y->order(); });
-    btTransform inv = BodyPose(*b.transform).inverse();
-    auto compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.colliders.size()));
+    const btTransform pose = BodyPose(*b.transform);
+    const btTransform inv = pose.inverse();
+    std::unique_ptr<btCompoundShape> compound;
     std::vector<std::unique_ptr<btBoxShape>> shapes;
     b.solid = 0;
     for (ColliderProxy* c : b.colliders) {
         c->childIndex = -1;
         if (c->trigger()) continue;
+        if (!compound)
+            compound = std::make_unique<btCompoundShape>(false, static_cast<int>(b.colliders.size()));
         shapes.push_back(std::make_unique<btBoxShape>(ToBt(c->box.half)));
         c->childIndex = compound->getNumChildShapes();
         compound->addChildShape(inv * BoxPose(*c), shapes.back().get());
@@ -401,15 +411,15 @@ void BulletWorld::RebuildBody(BodyProxy& proxy) {
     Rigidbody& rb = *b.rb;
     b.kinematic = rb.isKinematic();
     btCollisionShape* shape = b.solid ? static_cast<btCollisionShape*>(compound.get()) : &b.empty;
-    b.body->setCollisionShape(shape);
+    b.body.setCollisionShape(shape);
     b.compound = std::move(compound);
     b.childShapes = std::move(shapes);
     if (b.kinematic) {
-        b.body->setMassProps(0.0f, btVector3(0, 0, 0));
-        b.body->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
-        b.body->forceActivationState(DISABLE_DEACTIVATION);
-        b.body->setLinearVelocity(btVector3(0, 0, 0));
-        b.body->setAngularVelocity(btVector3(0, 0, 0));
+        b.body.setMassProps(0.0f, btVector3(0, 0, 0));
+        b.body.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+        b.body.forceActivationState(DISABLE_DEACTIVATION);
+        b.body.setLinearVelocity(btVector3(0, 0, 0));
+        b.body.setAngularVelocity(btVector3(0, 0, 0));
     } else {
         float mass = std::max(rb.mass(), m->settings.minMass);
         btVector3 inertia;
@@ -419,58 +429,57 @@ void BulletWorld::RebuildBody(BodyProxy& proxy) {
             // No collider: the inertia of a unit cube of the body's mass.
             inertia = btVector3(1, 1, 1) * (mass / 6.0f);
         }
-        b.body->setCollisionFlags(0);
-        b.body->setMassProps(mass, inertia);
-        b.body->forceActivationState(ACTIVE_TAG);
+        b.body.setCollisionFlags(0);
+        b.body.setMassProps(mass, inertia);
+        b.body.forceActivationState(ACTIVE_TAG);
     }
-    int flags = b.body->getFlags();
+    int flags = b.body.getFlags();
     if (rb.useGravity() || b.kinematic)
         flags &= ~BT_DISABLE_WORLD_GRAVITY;
     else
         flags |= BT_DISABLE_WORLD_GRAVITY;
-    b.body->setFlags(flags);
-    b.body->setGravity(rb.useGravity() && !b.kinematic ? m->world->getGravity() : btVector3(0, 0, 0));
-    b.body->updateInertiaTensor();
-    btTransform pose = BodyPose(*b.transform);
-    b.body->setWorldTransform(pose);
-    b.body->setInterpolationWorldTransform(pose);
+    b.body.setFlags(flags);
+    b.body.setGravity(rb.useGravity() && !b.kinematic ? m->world->getGravity() : btVector3(0, 0, 0));
+    b.body.updateInertiaTensor();
+    b.body.setWorldTransform(pose);
+    b.body.setInterpolationWorldTransform(pose);
     b.written = false;
     // A simulated body with nothing to collide with needs neither the broadphase nor the
     // solver: it is integrated on its own each step.
     b.free = !b.kinematic && b.solid == 0;
     if (!b.free) {
-        m->world->addRigidBody(b.body.get());
+        m->world->addRigidBody(&b.body);
         b.inWorld = true;
     }
-    if (!b.kinematic) b.body->activate(true);
+    if (!b.kinematic) b.body.activate(true);
 }
 
 void BulletWorld::LeaveWorld(BodyProxy& b) {
-    if (b.inWorld) m->world->removeRigidBody(Bt(b).body.get());
+    if (b.inWorld) m->world->removeRigidBody(&Bt(b).body);
     b.inWorld = false;
 }
 
 void BulletWorld::Teleport(BodyProxy& proxy, Vec3 position, Quat rotation) {
     BtBody& b = Bt(proxy);
     btTransform pose = BodyPose(position, rotation);
-    b.body->setWorldTransform(pose);
+    b.body.setWorldTransform(pose);
     if (!b.kinematic) {
         // Moved by game code: keep the velocity, skip the motion in between.
-        b.body->setInterpolationWorldTransform(pose);
-        b.body->activate(true);
+        b.body.setInterpolationWorldTransform(pose);
+        b.body.activate(true);
     }
-    if (b.inWorld) m->world->updateSingleAabb(b.body.get());
+    if (b.inWorld) m->world->updateSingleAabb(&b.body);
 }
 
 void BulletWorld::ApplyForce(BodyProxy& b, Vec3 force, Vec3 torque) {
-    btRigidBody& body = *Bt(b).body;
+    btRigidBody& body = Bt(b).body;
     body.activate(true);
     body.applyCentralForce(ToBt(force));
     body.applyTorque(ToBt(torque));
 }
 
 void BulletWorld::IntegrateAlone(BodyProxy& b, float dt) {
-    btRigidBody& body = *Bt(b).body;
+    btRigidBody& body = Bt(b).body;
     body.applyGravity();
     body.integrateVelocities(dt);
     body.applyDamping(dt);
@@ -485,29 +494,29 @@ void BulletWorld::Step(float dt) {
 }
 
 bool BulletWorld::Active(const BodyProxy& b) const {
-    return Bt(b).body->isActive();
+    return Bt(b).body.isActive();
 }
 
 void BulletWorld::Pose(const BodyProxy& b, Vec3& position, Quat& rotation) const {
-    const btTransform& pose = Bt(b).body->getWorldTransform();
+    const btTransform& pose = Bt(b).body.getWorldTransform();
     position = FromBt(pose.getOrigin());
     rotation = FromBt(pose.getRotation());
 }
 
 Vec3 BulletWorld::LinearVelocity(const BodyProxy& b) const {
-    return FromBt(Bt(b).body->getLinearVelocity());
+    return FromBt(Bt(b).body.getLinearVelocity());
 }
 Vec3 BulletWorld::AngularVelocity(const BodyProxy& b) const {
-    return FromBt(Bt(b).body->getAngularVelocity());
+    return FromBt(Bt(b).body.getAngularVelocity());
 }
 void BulletWorld::SetLinearVelocity(BodyProxy& b, Vec3 v) {
-    Bt(b).body->setLinearVelocity(ToBt(v));
+    Bt(b).body.setLinearVelocity(ToBt(v));
 }
 void BulletWorld::SetAngularVelocity(BodyProxy& b, Vec3 w) {
-    Bt(b).body->setAngularVelocity(ToBt(w));
+    Bt(b).body.setAngularVelocity(ToBt(w));
 }
 void BulletWorld::Activate(BodyProxy& b) {
-    Bt(b).body->activate(true);
+    Bt(b).body.activate(true);
 }
 
 // ---- pairs ----
@@ -516,8 +525,8 @@ void BulletWorld::RefreshPairs(ColliderProxy& a, ColliderProxy& b) {
     btCollisionObject* oa = &Bt(a).object;
     btCollisionObject* ob = &Bt(b).object;
     m->RefreshPair(oa, ob);
-    btCollisionObject* da = a.body ? Bt(*a.body).body.get() : oa;
-    btCollisionObject* db = b.body ? Bt(*b.body).body.get() : ob;
+    btCollisionObject* da = a.body ? &Bt(*a.body).body : oa;
+    btCollisionObject* db = b.body ? &Bt(*b.body).body : ob;
     if (da != oa || db != ob) m->RefreshPair(da, db);
 }
 

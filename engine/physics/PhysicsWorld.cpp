@@ -27,6 +27,7 @@ struct PhysicsWorld::Impl {
     };
 
     Scene& scene;
+    PhysicsWorld& owner;
     const detail::PhysicsSettings settings;
     IgnoredPairSet ignored;
     std::vector<uint32_t> deadIds;  // sorted before use
@@ -43,8 +44,9 @@ struct PhysicsWorld::Impl {
     std::vector<Transform*> moved;
     std::vector<BodyProxy*> rebuild;
     std::vector<detail::ColliderPair> candidates;
+    std::vector<ColliderProxy*> below;  // scratch of AddBody
 
-    explicit Impl(Scene& s) : scene(s) {}
+    Impl(Scene& s, PhysicsWorld& w) : scene(s), owner(w) {}
 
     ~Impl() {
         for (auto& c : colliders) {
@@ -215,7 +217,7 @@ struct PhysicsWorld::Impl {
         p->index = colliders.size();
         colliders.push_back(std::move(owned));
         c.m_proxy = p;
-        c.m_world = &scene.System<PhysicsWorld>();
+        c.m_world = &owner;
         bullet.UpdateShape(*p);  // at its final place before it enters the broadphase
         bullet.QueueInsert(*p);
         Track(p->transform, p, nullptr);
@@ -255,6 +257,20 @@ struct PhysicsWorld::Impl {
         if (p->body) bullet.RebuildBody(*p->body);
     }
 
+    // The colliders in the world on `o` and below it, depth first, each object's in the
+    // order of its components. Only tracked transforms can hold any, so the walk looks at
+    // no component of an object without one.
+    void CollidersBelow(const SceneObject& o, std::vector<ColliderProxy*>& out) const {
+        const Transform& t = o.transform();
+        if (o.activeInHierarchy() && t.tracked())
+            if (auto it = tracked.find(const_cast<Transform*>(&t));
+                it != tracked.end() && !it->second.colliders.empty())
+                for (auto& component : o.components())
+                    for (ColliderProxy* p : it->second.colliders)
+                        if (static_cast<Component*>(p->collider) == component.get()) out.push_back(p);
+        for (Transform* child : t.children()) CollidersBelow(child->sceneObject(), out);
+    }
+
     void AddBody(Rigidbody& rb) {
         std::unique_ptr<BodyProxy> owned = bullet.NewBody(rb.mass());
         BodyProxy* b = owned.get();
@@ -263,16 +279,13 @@ struct PhysicsWorld::Impl {
         b->index = bodies.size();
         bodies.push_back(std::move(owned));
         rb.m_proxy = b;
-        rb.m_world = &scene.System<PhysicsWorld>();
+        rb.m_world = &owner;
         b->transform->localToWorldMatrix();
         Track(b->transform, nullptr, b);
         // Colliders below this body that are in the world may now belong to it.
-        std::vector<Collider*> below;
-        rb.sceneObject().GetComponentsInChildren<Collider>(below);
-        std::vector<ColliderProxy*> list;
-        for (Collider* c : below)
-            if (c->m_proxy) list.push_back(c->m_proxy);
-        Rehome(list, b);
+        below.clear();
+        CollidersBelow(rb.sceneObject(), below);
+        Rehome(below, b);
         bullet.RebuildBody(*b);
         if (!b->kinematic) {
             bullet.SetLinearVelocity(*b, rb.m_velocity);
@@ -327,7 +340,7 @@ struct PhysicsWorld::Impl {
 
 // ---- PhysicsWorld ----
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : m(std::make_unique<Impl>(scene)) {}
+PhysicsWorld::PhysicsWorld(Scene& scene) : m(std::make_unique<Impl>(scene, *this)) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::PhysicsStep(float dt) {
