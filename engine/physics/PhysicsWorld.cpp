@@ -172,6 +172,17 @@ struct PhysicsWorld::Impl {
         FlushRebuilds();
     }
 
+    // Moves entry `i` of a live list to the dead (freed by FreeDead, so a proxy stays valid
+    // while contacts are being sent); the last entry takes its place.
+    template <class Proxy>
+    static void Retire(std::vector<std::unique_ptr<Proxy>>& live, std::vector<std::unique_ptr<Proxy>>& dead,
+                       size_t i) {
+        dead.push_back(std::move(live[i]));
+        live[i] = std::move(live.back());
+        live.pop_back();
+        if (i < live.size()) live[i]->index = i;
+    }
+
     void FreeDead() {
         if (contacts.dispatching()) return;
         deadColliders.clear();
@@ -241,11 +252,7 @@ struct PhysicsWorld::Impl {
         Untrack(p->transform, p, nullptr);
         c.m_proxy = nullptr;
         c.m_world = nullptr;
-        size_t i = p->index;
-        deadColliders.push_back(std::move(colliders[i]));
-        colliders[i] = std::move(colliders.back());
-        colliders.pop_back();
-        if (i < colliders.size()) colliders[i]->index = i;
+        Retire(colliders, deadColliders, p->index);
         FreeDead();
     }
 
@@ -305,11 +312,7 @@ struct PhysicsWorld::Impl {
         // Its colliders go to the nearest body above them, or become static.
         Rehome(std::vector<ColliderProxy*>(b->colliders));
         Untrack(b->transform, nullptr, b);
-        size_t i = b->index;
-        deadBodies.push_back(std::move(bodies[i]));
-        bodies[i] = std::move(bodies.back());
-        bodies.pop_back();
-        if (i < bodies.size()) bodies[i]->index = i;
+        Retire(bodies, deadBodies, b->index);
         FreeDead();
     }
 
