@@ -1,6 +1,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <atomic>
 #include <unordered_map>
 
 #include "engine/core/Engine.h"
@@ -18,6 +19,11 @@ Scene::~Scene() {
     // Free children before parents is not needed: objects never own each other.
     for (auto& o : m_objects) o->MarkDestroyed();
     m_systems.clear();
+}
+
+size_t Scene::NextSystemSlot() {
+    static std::atomic<size_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool Scene::Runs(const Component* c) const {
@@ -50,14 +56,22 @@ void Scene::Register(SceneObject* obj) {
 }
 
 SceneObject* Scene::CreateObject(std::string name, Transform* parent) {
-    ObjectTree tree;
-    tree.objects.push_back(std::make_unique<SceneObject>(std::move(name)));
-    return Adopt(std::move(tree), parent);
+    // One object: registered as a tree of one, without a tree's list.
+    std::unique_ptr<SceneObject> object = std::make_unique<SceneObject>(std::move(name));
+    SceneObject* root = RegisterObjects({&object, 1}, parent);
+    WakeRoot(root);
+    return root;
 }
 
 SceneObject* Scene::RegisterTree(ObjectTree& tree, Transform* parent) {
-    SceneObject* root = tree.root();
-    for (auto& o : tree.objects) {
+    SceneObject* root = RegisterObjects(tree.objects, parent);
+    tree.objects.clear();
+    return root;
+}
+
+SceneObject* Scene::RegisterObjects(std::span<std::unique_ptr<SceneObject>> objects, Transform* parent) {
+    SceneObject* root = objects.front().get();
+    for (auto& o : objects) {
         o->m_activeInHierarchy = false;
         Register(o.get());
     }
@@ -65,12 +79,11 @@ SceneObject* Scene::RegisterTree(ObjectTree& tree, Transform* parent) {
         root->m_transform.m_parent = parent;
         parent->m_children.push_back(&root->m_transform);
     }
-    for (auto& o : tree.objects) {
+    for (auto& o : objects) {
         o->m_transform.m_dirty = false;
         o->m_transform.MarkDirty();
         m_objects.push_back(std::move(o));
     }
-    tree.objects.clear();
     return root;
 }
 

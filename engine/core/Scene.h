@@ -2,6 +2,7 @@
 // A scene: owns its scene objects, dispatches the callbacks of the frame and runs
 // waiting routines. See docs/ARCHITECTURE.md for the frame order.
 #include <memory>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -97,21 +98,23 @@ public:
     }
     size_t componentCount() const { return m_all.size(); }
 
-    // Per-scene services, created on first request and kept until the scene ends.
+    // Per-scene services, created on first request and kept until the scene ends. A lookup
+    // is one index: every system type has a slot number of its own, the same in every scene.
     template <class T>
     T& System() {
-        auto it = m_systemIndex.find(typeid(T));
-        if (it != m_systemIndex.end()) return static_cast<T&>(*m_systems[it->second]);
+        const size_t slot = SystemSlot<T>();
+        if (slot < m_systemSlots.size() && m_systemSlots[slot]) return static_cast<T&>(*m_systemSlots[slot]);
         auto s = std::make_unique<T>(*this);
         T& ref = *s;
-        m_systemIndex.emplace(typeid(T), m_systems.size());
+        if (slot >= m_systemSlots.size()) m_systemSlots.resize(slot + 1, nullptr);
+        m_systemSlots[slot] = &ref;
         m_systems.push_back(std::move(s));
         return ref;
     }
     template <class T>
     T* FindSystem() const {
-        auto it = m_systemIndex.find(typeid(T));
-        return it == m_systemIndex.end() ? nullptr : static_cast<T*>(m_systems[it->second].get());
+        const size_t slot = SystemSlot<T>();
+        return slot < m_systemSlots.size() ? static_cast<T*>(m_systemSlots[slot]) : nullptr;
     }
 
     // Transforms marked tracked that moved since the last call; their world matrices are
@@ -141,8 +144,17 @@ private:
     friend class Component;
     friend class Transform;
 
+    static size_t NextSystemSlot();
+    template <class T>
+    static size_t SystemSlot() {
+        static const size_t slot = NextSystemSlot();
+        return slot;
+    }
+
     void Register(SceneObject* obj);
     SceneObject* RegisterTree(ObjectTree& tree, Transform* parent);
+    // Registers objects (root first, every parent before its children) and takes them over.
+    SceneObject* RegisterObjects(std::span<std::unique_ptr<SceneObject>> objects, Transform* parent);
     void WakeRoot(SceneObject* root);
     void RegisterComponent(Component* c);
     void ActivateComponents(SceneObject& obj);
@@ -177,8 +189,8 @@ private:
     std::vector<SceneObject*> m_pendingDestroy;
     std::vector<Component*> m_pendingDestroyComponents;
     std::vector<Transform*> m_moved;
-    std::vector<std::unique_ptr<SceneSystem>> m_systems;
-    std::unordered_map<std::type_index, size_t> m_systemIndex;
+    std::vector<std::unique_ptr<SceneSystem>> m_systems;  // in the order they were made
+    std::vector<SceneSystem*> m_systemSlots;              // by slot number; null: not made yet
     uint64_t m_nextOrder = 0;
     bool m_listsDirty = false;
     bool m_objectsDirty = false;

@@ -1,9 +1,34 @@
 #include "engine/core/SceneObject.h"
 
+#include <array>
+#include <cstdint>
+#include <typeinfo>
+
 #include "engine/core/Scene.h"
 #include "engine/core/TypeRegistry.h"
 
 namespace engine {
+
+namespace {
+
+// The registered type of a component, remembered by the address of its C++ type: the
+// registry never drops or replaces a registration, so a type found once stays right (one
+// not found is asked again, as it may be registered later).
+const TypeInfo* RegisteredTypeOf(const Component* c) {
+    struct Entry {
+        const std::type_info* cppType = nullptr;
+        const TypeInfo* info = nullptr;
+    };
+    static thread_local std::array<Entry, 32> cache;
+    const std::type_info& cppType = typeid(*c);
+    Entry& e = cache[(reinterpret_cast<uintptr_t>(&cppType) >> 4) % cache.size()];
+    if (e.cppType == &cppType) return e.info;
+    const TypeInfo* info = TypeRegistry::Instance().TypeOf(c);
+    if (info) e = {&cppType, info};
+    return info;
+}
+
+}  // namespace
 
 SceneObject::SceneObject(std::string name) : m_name(std::move(name)), m_transform(*this) {}
 
@@ -15,10 +40,12 @@ SceneObject::~SceneObject() {
 Component* SceneObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->m_owner = this;
-    if (const TypeInfo* t = TypeRegistry::Instance().TypeOf(raw)) {
+    if (const TypeInfo* t = RegisteredTypeOf(raw)) {
         raw->SetTypeInfo(t);
         raw->m_callbacks = t->callbacks;
     }
+    // Most objects have a few components: room for them at once instead of growing by one.
+    if (m_components.capacity() == 0) m_components.reserve(4);
     m_components.push_back(std::move(c));
     if (m_dead) {
         // Added to a destroyed object: it goes with the object and is never called.

@@ -17,6 +17,7 @@ namespace engine {
 class PhysicsWorld;
 namespace detail {
 struct ColliderProxy;
+class PairRules;
 }
 
 class Collider : public Component {
@@ -47,6 +48,7 @@ protected:
 private:
     friend class PhysicsWorld;
     friend struct Physics;
+    friend class detail::PairRules;
     uint32_t m_physicsId;             // key of ignored pairs; never reused
     uint32_t m_ignoredPairs = 0;      // pairs with this collider in the ignore set
     // Sets this collider belongs to whose members ignore one another (sorted; usually 0 or 1).

@@ -7,6 +7,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsSettings.h"
 #include "engine/physics/PhysicsTypes.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -99,7 +100,7 @@ void Rigidbody::OnDestroy() {
 }
 
 void Rigidbody::SetMass(float m) {
-    if (!(m > 0.0f)) m = 1e-6f;  // a simulated body needs a positive mass (also catches NaN)
+    if (!(m > 0.0f)) m = detail::PhysicsSettings{}.minMass;  // also catches NaN
     if (m == m_mass) return;
     m_mass = m;
     if (m_world) m_world->BodyChanged(*this);

@@ -123,10 +123,10 @@ void ColorObstacle::PartMesh::MakeSceneObject(engine::SceneObject& original) {
     MakeSceneObject(SourceOf(original), false);
 }
 
-void ColorObstacle::PartMesh::MakeSceneObject(const Source& source, bool handOver) {
+engine::Rigidbody* ColorObstacle::PartMesh::MakeSceneObject(const Source& source, bool handOver) {
     engine::SceneObject& original = *source.object;
     engine::Scene* scene = original.scene();
-    if (!scene) return;
+    if (!scene) return nullptr;
     engine::SceneObject* object = scene->CreateObject(original.name());
     object->transform().SetPositionAndRotation(original.transform().position(),
                                                original.transform().rotation());
@@ -158,8 +158,9 @@ void ColorObstacle::PartMesh::MakeSceneObject(const Source& source, bool handOve
     if (source.materials) renderer->SetSharedMaterials(*source.materials);
     object->AddComponent<engine::MeshFilter>()->SetMesh(std::move(mesh));
     if (source.layer >= 0) object->SetLayer(source.layer);
-    object->AddComponent<engine::Rigidbody>();
+    auto* body = object->AddComponent<engine::Rigidbody>();
     m_sceneObject = object;
+    return body;
 }
 
 // ---- ColorObstacle ----
@@ -213,12 +214,9 @@ void ColorObstacle::DestroyMesh() {
     const Vec3 origin = self.transform().position();
     const PartMesh::Source source = PartMesh::SourceOf(self);
     for (PartMesh& part : parts) {
-        // The pieces' arrays are not needed once their meshes hold them.
-        part.MakeSceneObject(source, true);
-        engine::SceneObject* piece = part.SceneObject();
-        if (!piece) continue;
-        // The box centre is in the obstacle's mesh space and is used as a world direction.
-        if (auto* body = piece->GetComponent<engine::Rigidbody>())
+        // The pieces' arrays are not needed once their meshes hold them. The box centre is in
+        // the obstacle's mesh space and is used as a world direction.
+        if (engine::Rigidbody* body = part.MakeSceneObject(source, true))
             body->AddForceAtPosition(part.Bounds().center * ExplodeForce, origin);
     }
 
@@ -264,7 +262,9 @@ void ColorObstacle::Split(const PartMesh& original, const Plane& plane, PartMesh
             part->_Normals.reserve(count + triangles * 3);
             part->_UVs.reserve(count + triangles * 3);
         }
-        void Add(Vec3 a, Vec3 b, Vec3 c, Vec3 na, Vec3 nb, Vec3 nc, Vec2 ta, Vec2 tb, Vec2 tc) {
+        // By reference: the nine corners are not copied for every call.
+        void Add(const Vec3& a, const Vec3& b, const Vec3& c, const Vec3& na, const Vec3& nb, const Vec3& nc,
+                 const Vec2& ta, const Vec2& tb, const Vec2& tc) {
             if (Degenerate(a, b, c)) return;
             std::vector<Vec3>& p = part->_Verticies;
             std::vector<Vec3>& n = part->_Normals;

@@ -16,6 +16,10 @@
 #include "engine/render/Material.h"
 #include "game/obstacles/ColorObstacle.h"
 
+namespace engine {
+class Rigidbody;
+}
+
 class ColorObstacle::PartMesh {
 public:
     // Appends one triangle (three new vertices) to sub-mesh `submesh`, adding empty
@@ -59,8 +63,9 @@ private:
     };
     static Source SourceOf(engine::SceneObject& original);
     // MakeSceneObject from a looked-up obstacle; `handOver` moves the arrays into the mesh
-    // (they are left empty) instead of copying them.
-    void MakeSceneObject(const Source& source, bool handOver);
+    // (they are left empty) instead of copying them. Returns the piece's rigid body (null
+    // when the obstacle is in no scene).
+    engine::Rigidbody* MakeSceneObject(const Source& source, bool handOver);
 
     // Moves the lists into the finished arrays (the lists are not used again) and, with `box`,
     // sets the box from the origin and every vertex, as AddTriangle would have grown it.

@@ -135,4 +135,34 @@ TEST_F(Rigidbodies, CompoundBodyMovesItsChildCollidersAlong) {
     EXPECT_EQ(child->attachedRigidbody(), nullptr);
 }
 
+TEST_F(Rigidbodies, CollidersGoToTheNearestBodyAboveThemAsBodiesComeAndGo) {
+    // Outer body > Middle (no body yet) > Low trigger; Top trigger straight under Outer,
+    // overlapping Low. Colliders of one body never report to each other.
+    SceneObject* outer = h.scene().CreateObject("Outer");
+    auto* outerBody = outer->AddComponent<Rigidbody>();
+    outerBody->SetIsKinematic(true);
+    SceneObject* middle = h.scene().CreateObject("Middle", &outer->transform());
+    BoxCollider* low = Box("Low", Vec3(0.0f), Vec3(1.0f), true, &middle->transform());
+    BoxCollider* top = Box("Top", Vec3(0.2f, 0, 0), Vec3(1.0f), true, &outer->transform());
+    ContactLog* log = Log(top);
+    EXPECT_EQ(low->attachedRigidbody(), outerBody);
+    h.Step();
+    EXPECT_EQ(log->At(1), "");
+
+    auto* middleBody = middle->AddComponent<Rigidbody>();
+    middleBody->SetIsKinematic(true);
+    EXPECT_EQ(low->attachedRigidbody(), middleBody) << "the nearer body takes the collider below it";
+    EXPECT_EQ(top->attachedRigidbody(), outerBody) << "a collider that is not below it stays";
+    h.Step();
+    EXPECT_EQ(log->At(2), "begin:Low stay:Low") << "two bodies now: the pair reports";
+
+    h.scene().DestroyNow(middleBody);
+    EXPECT_EQ(low->attachedRigidbody(), outerBody) << "back to the body above";
+    h.Step();
+    EXPECT_EQ(log->At(3), "end:Low") << "one body again: the contact ends";
+    h.scene().DestroyNow(outerBody);
+    EXPECT_EQ(low->attachedRigidbody(), nullptr);
+    EXPECT_EQ(top->attachedRigidbody(), nullptr);
+}
+
 }  // namespace physics_test
