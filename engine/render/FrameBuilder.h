@@ -16,6 +16,7 @@ class Mesh;
 class Material;
 class Texture2D;
 class DrawList2D;
+class SpriteRenderer;
 
 struct QuadVertex {
     Vec3 position;
@@ -45,6 +46,8 @@ struct DrawCommand {
     const Texture2D* texture = nullptr;  // null: white
     StencilMode stencil = StencilMode::None;
     float alphaCutoff = 0.0f;  // masks discard at or below this alpha
+    bool cutout = false;       // a mask whose shape comes from alpha (texture or rounded corners)
+    bool blendQuads = true;    // false: opaque quads, written without blending
 };
 
 struct FrameData {
@@ -85,6 +88,18 @@ private:
     };
     std::vector<Item> m_items;
     std::vector<void*> m_masks;
+    // Where masks are, on a coarse grid over the view: the quads of sprites that show only
+    // inside masks or on their rims are cut to these cells (shape, and shape grown by the rim).
+    struct Coverage {
+        Vec2 origin{0.0f};
+        float step = 0.0f;
+        int columns = 0, rows = 0;
+        std::vector<uint8_t> cells;
+        bool valid = false;
+        void Mark(Vec2 mn, Vec2 mx);
+    };
+    Coverage m_inside, m_rim;
+    void EmitSprite(FrameData& f, const SpriteRenderer& s);
 };
 
 uint32_t PackColor(Color c);

@@ -402,8 +402,10 @@ struct GlRenderDevice::Impl {
                 break;
             case StencilMode::Write:
             case StencilMode::WriteRim:
+                // Where the value is already there the write changes nothing: failing the test
+                // lets the rasteriser skip those fragments of overlapping masks early.
                 glEnable(GL_STENCIL_TEST);
-                glStencilFunc(GL_ALWAYS, m == StencilMode::Write ? 2 : 1, 0xff);
+                glStencilFunc(GL_NOTEQUAL, m == StencilMode::Write ? 2 : 1, 0xff);
                 glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
                 break;
             case StencilMode::Inside:
@@ -472,21 +474,27 @@ struct GlRenderDevice::Impl {
             } else {
                 if (c.quadCount == 0) continue;
                 bool maskPass = c.stencil == StencilMode::Write || c.stencil == StencilMode::WriteRim;
-                Bound want = maskPass ? Bound::Mask : Bound::Quad;
+                // Only masks shaped by alpha need the discarding program; geometry-shaped ones
+                // and everything else use the one that never discards.
+                bool cutout = maskPass && c.cutout;
+                Bound want = cutout ? Bound::Mask : Bound::Quad;
                 if (bound != want) {
-                    glUseProgram(maskPass ? maskProgram : quadProgram);
-                    glUniformMatrix4fv(maskPass ? uMaskProgVP : uVP, 1, GL_FALSE, &vp[0][0]);
-                    glUniform1i(maskPass ? uMaskProgTex : uTex, 0);
+                    glUseProgram(cutout ? maskProgram : quadProgram);
+                    glUniformMatrix4fv(cutout ? uMaskProgVP : uVP, 1, GL_FALSE, &vp[0][0]);
+                    glUniform1i(cutout ? uMaskProgTex : uTex, 0);
                     glBindVertexArray(quadVao);
-                    glEnable(GL_BLEND);
                     glDepthMask(GL_FALSE);
                     bound = want;
                 }
+                if (c.blendQuads)
+                    glEnable(GL_BLEND);
+                else
+                    glDisable(GL_BLEND);
                 SetStencil(c.stencil);
                 if (maskPass) {
                     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
                     glDisable(GL_DEPTH_TEST);
-                    glUniform1f(uCutoff, c.alphaCutoff);
+                    if (cutout) glUniform1f(uCutoff, c.alphaCutoff);
                 } else {
                     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
                     if (depth)
