@@ -42,9 +42,11 @@ void PushQuad(FrameData& f, const Vec3 corners[4], const Vec2 uv[4], const uint3
     if (!f.commands.empty()) {
         DrawCommand& last = f.commands.back();
         if (last.kind == DrawCommand::Kind::Quads && last.texture == tex && last.stencil == stencil &&
-            last.alphaCutoff == cutoff && last.cutout == cutout && last.blendQuads == blend &&
-            last.firstQuad + last.quadCount == index) {
+            last.alphaCutoff == cutoff && last.cutout == cutout && last.firstQuad + last.quadCount == index) {
+            // Blending an opaque quad changes nothing, so a run blends if any of its quads needs
+            // it: opaque sprites never cost a draw call of their own.
             ++last.quadCount;
+            last.blendQuads = last.blendQuads || blend;
             return;
         }
     }
