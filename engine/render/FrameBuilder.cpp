@@ -256,7 +256,7 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         }
         if (anyBlend) {
             float depth = Vec3(f.view * Vec4(mr->transform().position(), 1.0f)).z;
-            m_items.push_back({mr->sortingOrder(), depth, mr->order(), 0, mr});
+            m_items.push_back({mr->sortingOrder(), depth, mr->order(), RenderKind::Mesh, mr});
             continue;
         }
         AddMeshCommands(*mr, *mesh, false, f);
@@ -264,10 +264,9 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
 
     // 2. Masks into the stencil buffer, grouped by shape so equal masks are one batch.
     auto& masks = world->renderers(RenderKind::Mask);
-    m_masks.assign(masks.begin(), masks.end());
-    std::sort(m_masks.begin(), m_masks.end(), [](void* a, void* b) {
-        auto* ma = static_cast<SpriteMask*>(a);
-        auto* mb = static_cast<SpriteMask*>(b);
+    m_masks.clear();
+    for (Renderer* r : masks) m_masks.push_back(static_cast<SpriteMask*>(r));
+    std::sort(m_masks.begin(), m_masks.end(), [](const SpriteMask* ma, const SpriteMask* mb) {
         uint64_t ta = ma->sprite() ? ma->sprite()->uid() : 0, tb = mb->sprite() ? mb->sprite()->uid() : 0;
         if (ta != tb) return ta < tb;
         return ma->order() < mb->order();
@@ -307,8 +306,7 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         return !culling || (mx.x >= viewMin.x && mn.x <= viewMax.x && mx.y >= viewMin.y && mn.y <= viewMax.y);
     };
     // Rims first, so that every mask's own shape overwrites the rims of its neighbours.
-    for (void* p : m_masks) {
-        auto* m = static_cast<SpriteMask*>(p);
+    for (SpriteMask* m : m_masks) {
         if (m->rimWidth() <= 0.0f || !m->sceneObject().activeInHierarchy()) continue;
         Mat4 model = m->transform().localToWorldMatrix();
         Vec2 scale(glm::length(Vec3(model[0])), glm::length(Vec3(model[1])));
@@ -323,8 +321,7 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         else
             PushMaskShape(f, model, m->size() + grow, m->roundness(), StencilMode::WriteRim);
     }
-    for (void* p : m_masks) {
-        auto* m = static_cast<SpriteMask*>(p);
+    for (SpriteMask* m : m_masks) {
         if (!m->sceneObject().activeInHierarchy()) continue;
         Mat4 model = m->transform().localToWorldMatrix();
         ++f.maskCount;
@@ -342,13 +339,13 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
     // 3. Everything blended: sorting order, then far to near, then creation order.
     auto depthOf = [&](const Renderer& r) { return Vec3(f.view * Vec4(r.transform().position(), 1.0f)).z; };
     for (Renderer* r : world->renderers(RenderKind::Sprite))
-        m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), 1, r});
+        m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Sprite, r});
     for (Renderer* r : world->renderers(RenderKind::Line))
         if (static_cast<LineRenderer*>(r)->positionCount() > 0)
-            m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), 3, r});
+            m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Line, r});
     for (Renderer* r : world->renderers(RenderKind::Particles))
         if (static_cast<ParticleEmitter*>(r)->aliveCount() > 0)
-            m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), 4, r});
+            m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Particles, r});
     std::sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
         if (a.depth != b.depth) return a.depth > b.depth;
@@ -356,19 +353,22 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
     });
     for (const Item& it : m_items) {
         switch (it.kind) {
-            case 0: {
+            case RenderKind::Mesh: {
                 auto* mr = static_cast<MeshRenderer*>(it.renderer);
                 AddMeshCommands(*mr, *mr->sceneObject().GetComponent<MeshFilter>()->sharedMesh(), true, f);
                 break;
             }
-            case 1:
+            case RenderKind::Sprite:
                 EmitSprite(f, *static_cast<SpriteRenderer*>(it.renderer));
                 break;
-            case 3:
+            case RenderKind::Line:
                 EmitLine(f, *static_cast<LineRenderer*>(it.renderer), f.view, camRot);
                 break;
-            case 4:
+            case RenderKind::Particles:
                 EmitParticles(f, *static_cast<ParticleEmitter*>(it.renderer), camRot);
+                break;
+            case RenderKind::Mask:
+            case RenderKind::Count:
                 break;
         }
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -17,6 +18,7 @@ class Material;
 class Texture2D;
 class DrawList2D;
 class SpriteRenderer;
+class SpriteMask;
 
 struct QuadVertex {
     Vec3 position;
@@ -83,11 +85,11 @@ private:
         int sortingOrder;
         float depth;
         uint64_t order;
-        int kind;
-        void* renderer;
+        RenderKind kind;  // Mesh (see-through), Sprite, Line or Particles
+        Renderer* renderer;
     };
     std::vector<Item> m_items;
-    std::vector<void*> m_masks;
+    std::vector<SpriteMask*> m_masks;
     // Where masks are, on a coarse grid over the view: the quads of sprites that show only
     // inside masks or on their rims are cut to these cells (shape, and shape grown by the rim).
     struct Coverage {

@@ -41,8 +41,8 @@ public:
 
     Bounds bounds() const override;
 
-    void OnEnable() override { JoinWorld(1); }
-    void OnDisable() override { LeaveWorld(1); }
+    void OnEnable() override { JoinWorld(RenderKind::Sprite); }
+    void OnDisable() override { LeaveWorld(RenderKind::Sprite); }
 
     static void Describe(TypeBuilder<SpriteRenderer>& t);
 
