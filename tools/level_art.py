@@ -1,15 +1,19 @@
 """The artwork of a level: sky, clouds, the cut-away ground, the tunnel and its rim, the finish.
 
-tools/make_levels.py calls artwork() for every level; it draws the level's textures into
-assets/Textures/Levels (PNG + JSON texture asset) and returns the template nodes that show
-them. The colours come from the level's own "sky", "ground" and "tunnel" entries when it has
-them, else from the palette below (one per level number, cycled); deeper levels get darker,
-rockier ground.
+tools/make_levels.py calls artwork() for every level; it returns the template nodes that show
+it. The sky of each level is a small gradient texture of its own. The ground and the tunnel
+are shared by all levels (assets/Textures/Levels/Strata, TunnelGrain, Lip<k>): textures that
+tile seamlessly, repeated across the field and tinted per level, so the web download carries a
+few small pictures instead of one large one per level. A level's look comes from its colours
+(its own "sky", "ground" and "tunnel" entries when it has them, else the palette below, one
+per level number, cycled), where its strata tile starts, and how much darker the ground gets
+with depth (deeper levels darker).
 
-How the dug path shows: the ground sprite is drawn outside the cells' masks, the tunnel sprite
-only inside them, and the rim sprite only in the band that each mask marks around itself (its
-rim width), so every tunnel has a lighter edge where the drill cut.
+How the dug path shows: the ground and its lip are drawn outside the cells' masks, the tunnel
+only inside them, and the rim only in the band that each mask marks around itself (its rim
+width), so every tunnel has a lighter edge where the drill cut.
 """
+import functools
 import math
 import os
 import random
@@ -28,9 +32,11 @@ PALETTES = [
      "strata": ("#bd7d55", "#a66a48", "#8f5b40", "#77503e"), "pebble": "#6f6a6a"},
 ]
 
-PPU = 16          # texture pixels per world unit of ground (the web build downloads every level's)
+PPU = 16          # texture pixels per world unit of ground
 MARGIN = 2.0      # ground reaches this far past the field on each side (wider than any view)
-
+STRATA_TILE = (6.0, 8.0)   # world units of one strata texture (it repeats)
+TUNNEL_TILE = 4.0          # world units of one tunnel texture
+LIP_TILE = (4.0, 2.0)      # world units of one lip texture (repeats across the top edge)
 
 def _hex(c):
     return "#%02x%02x%02x" % tuple(int(round(min(max(v, 0), 1) * 255)) for v in c[:3])
@@ -74,106 +80,165 @@ def _sky(n, pal):
     return _texture(f"Sky{n}", c)
 
 
-def _ground(n, pal, width, height, depth):
-    """Strata with wavy boundaries, darker with depth, pebbles and a few fossils; a grassy or
-    sandy top edge."""
-    w, h = int(round(width * PPU)), int(round(height * PPU))
-    rnd = random.Random(1000 + n)
-    wave = value_noise(20 + n, 40)
-    blotch = value_noise(60 + n, 18)
+def _wrap_noise(seed, cells_x, cells_y):
+    """Smooth value noise in 0..1 on a lattice of cells_x x cells_y cells that wraps around:
+    noise(u, v) with u, v in 0..1 tiles seamlessly."""
+    rnd = random.Random(seed)
+    table = [[rnd.random() for _ in range(cells_x)] for _ in range(cells_y)]
+
+    def noise(u, v):
+        x, y = (u % 1.0) * cells_x, (v % 1.0) * cells_y
+        ix, iy = int(x), int(y)
+        fx, fy = x - ix, y - iy
+        sx, sy = fx * fx * (3 - 2 * fx), fy * fy * (3 - 2 * fy)
+        x0, x1, y0, y1 = ix % cells_x, (ix + 1) % cells_x, iy % cells_y, (iy + 1) % cells_y
+        a = table[y0][x0] + (table[y0][x1] - table[y0][x0]) * sx
+        b = table[y1][x0] + (table[y1][x1] - table[y1][x0]) * sx
+        return a + (b - a) * sy
+
+    return noise
+
+
+def _wrapped(c, draw, x, y, reach):
+    """Calls draw(x, y) once more for every canvas edge within `reach` pixels, shifted by the
+    canvas size, so a feature crossing an edge continues on the other side of a tiling texture."""
+    for dx in (-c.w, 0, c.w):
+        for dy in (-c.h, 0, c.h):
+            if -reach <= x + dx < c.w + reach and -reach <= y + dy < c.h + reach:
+                draw(x + dx, y + dy)
+
+
+def _relative(canvas, base):
+    """Divides each pixel by `base` and by a near-top brightness per channel (the 99th
+    percentile; the few brighter pixels of fossils saturate): a texture that, tinted by the
+    returned peak times a level's ground colour, shows that level's ground."""
+    peak = []
+    for i in range(3):
+        vals = sorted(p[i] / base[i] for p in canvas.px)
+        peak.append(vals[int(len(vals) * 0.99)])
+    for p in canvas.px:
+        for i in range(3):
+            p[i] = min(p[i] / base[i] / peak[i], 1.0)
+    return peak
+
+
+@functools.lru_cache(maxsize=None)
+def _strata():
+    """One tile of ground, drawn in the first palette's colours and stored relative to its ground
+    colour: strata with wavy boundaries and thin dark lines between them, blotches, pebbles and a
+    few fossil shells. Returns (texture node, the tint that shows the first palette's ground)."""
+    pal = PALETTES[0]
+    w, h = int(STRATA_TILE[0] * PPU), int(STRATA_TILE[1] * PPU)
+    rnd = random.Random(1000)
+    wave = _wrap_noise(20, 4, 3)
+    blotch = _wrap_noise(60, 6, 8)
     strata = [hex_color(s) for s in pal["strata"]]
-    # Band boundaries (world units below the top), 1.2 to 3 units apart.
-    edges, y = [], 0.35
-    while y < height:
-        edges.append(y)
-        y += rnd.uniform(1.2, 3.0)
+    # Band boundaries (world units from the tile's top), 1.2 to 3 units apart, four per tile so
+    # the colours run round.
+    edges = [0.0, 1.7, 3.9, 5.6]
     c = Canvas(w, h)
-    top_px = int(0.3 * PPU)
     for py in range(h):
-        wy = py / PPU
-        darken = 1.0 - 0.34 * min(wy / max(depth + 4, 1), 1.0) - 0.04 * (n % 3)
         for px in range(w):
-            wob = (wave(px, py * 0.2) - 0.5) * 0.9
-            band = 0
-            for i, e in enumerate(edges):
-                if wy + wob > e:
-                    band = i
-            col = strata[band % len(strata)]
-            k = darken * (0.98 + 0.08 * (blotch(px, py) - 0.5))
-            c.px[py * w + px] = list(shade(col, k))
-    # Thin dark lines along the strata boundaries.
-    for py in range(h):
-        wy = py / PPU
-        for px in range(w):
-            wob = (wave(px, py * 0.2) - 0.5) * 0.9
-            for e in edges[1:]:
-                if abs(wy + wob - e) < 0.045:
-                    c.px[py * w + px] = list(shade(c.px[py * w + px], 0.82))
-    # Pebbles: more and bigger further down.
+            wy = py / PPU + (wave(px / w, py / h) - 0.5) * 0.9
+            wy %= STRATA_TILE[1]
+            band = max(i for i, e in enumerate(edges) if wy >= e)
+            k = 0.98 + 0.08 * (blotch(px / w, py / h) - 0.5)
+            col = shade(strata[band], k)
+            if any(abs(wy - e) < 0.045 or abs(wy - e - STRATA_TILE[1]) < 0.045 for e in edges):
+                col = shade(col, 0.82)
+            c.px[py * w + px] = list(col)
+    # Pebbles, some bigger than others.
     pebble = hex_color(pal["pebble"])
-    count = int(width * height * 1.1)
-    for _ in range(count):
-        px, py = rnd.uniform(0, w), rnd.uniform(top_px + 6, h)
-        deep = py / h
-        r = rnd.uniform(1.6, 3.2 + 4.0 * deep)
-        if rnd.random() < 0.35 + 0.4 * deep:
-            tone = rnd.uniform(0.85, 1.2)
-            base = shade(pebble, tone)
-            c.circle(px, py, r, lambda x, y, d, b=base, cx=px, cy=py, rr=r:
-                     shade(b, 1.25) if (x - cx + rr * 0.35) ** 2 + (y - cy + rr * 0.35) ** 2 < (rr * 0.35) ** 2
+    for _ in range(int(STRATA_TILE[0] * STRATA_TILE[1] * 0.4)):
+        x, y = rnd.uniform(0, w), rnd.uniform(0, h)
+        r = rnd.uniform(1.6, 1.8 + 2.6 * rnd.random() ** 2)
+        base = shade(pebble, rnd.uniform(0.85, 1.2))
+
+        def pebble_at(cx, cy, r=r, b=base):
+            c.circle(cx, cy, r, lambda x, y, d: shade(b, 1.25)
+                     if (x - cx + r * 0.35) ** 2 + (y - cy + r * 0.35) ** 2 < (r * 0.35) ** 2
                      else (shade(b, 0.75) if d > -1.2 else b))
-    # A few fossil shells (spirals) and roots near the top.
-    for _ in range(max(2, int(height / 6))):
-        cx, cy = rnd.uniform(12, w - 12), rnd.uniform(h * 0.15, h - 12)
-        col = (0.95, 0.9, 0.78, 0.85)
-        prev = None
-        for i in range(40):
-            a = i * 0.45
-            rr = 1.0 + i * 0.18
-            p = (cx + math.cos(a) * rr, cy + math.sin(a) * rr)
-            if prev:
-                c.line(prev[0], prev[1], p[0], p[1], 1.6, col)
-            prev = p
-    for _ in range(int(width * 0.8)):
-        x0 = rnd.uniform(0, w)
-        y0, a = top_px, math.pi / 2 + rnd.uniform(-0.4, 0.4)
-        for _ in range(rnd.randint(4, 9)):
-            a += rnd.uniform(-0.5, 0.5)
-            x1, y1 = x0 + math.cos(a) * 6, y0 + math.sin(a) * 6
-            c.line(x0, y0, x1, y1, 1.6, (0.45, 0.3, 0.18, 0.7))
-            x0, y0 = x1, y1
-    # The top edge: a grass or sand lip with a soft shadow under it.
-    top = hex_color(pal["top"])
-    for px in range(w):
-        lip = top_px + int(3 * math.sin(px * 0.35) + 2 * math.sin(px * 0.13 + n))
-        for py in range(0, max(lip, 1)):
-            c.px[py * w + px] = list(shade(top, 1.1 - 0.25 * py / max(lip, 1)))
-        for py in range(lip, min(lip + 6, h)):
-            c.px[py * w + px] = list(shade(c.px[py * w + px], 0.8 + 0.03 * (py - lip)))
-        if px % 3 == 0:  # blades over the lip
-            c.line(px, 0, px + rnd.uniform(-1, 1), rnd.uniform(0, 4), 1.2, shade(top, 1.25))
+        _wrapped(c, pebble_at, x, y, r + 2)
+    # Two fossil shells (spirals).
+    for _ in range(2):
+        x, y = rnd.uniform(0, w), rnd.uniform(0, h)
+
+        def fossil(cx, cy):
+            prev = None
+            for i in range(40):
+                a, rr = i * 0.45, 1.0 + i * 0.18
+                p = (cx + math.cos(a) * rr, cy + math.sin(a) * rr)
+                if prev:
+                    c.line(prev[0], prev[1], p[0], p[1], 1.6, (0.95, 0.9, 0.78, 0.85))
+                prev = p
+        _wrapped(c, fossil, x, y, 12)
+    peak = _relative(c, hex_color(pal["ground"]))
     _quantize(c)
-    return _texture(f"Ground{n}", c)
+    return _shared_texture("Strata", c), peak
 
 
-def _tunnel(n, pal, width, height):
-    ppu = 8
-    w, h = int(round(width * ppu)), int(round(height * ppu))
-    base = hex_color(pal["tunnel"])
-    grain = value_noise(80 + n, 4)
+@functools.lru_cache(maxsize=None)
+def _lip(k, top_hex):
+    """The top edge of the ground, a strip that repeats across the field: a grass or sand lip
+    with blades over it, a soft shadow under it and roots reaching down into the ground."""
+    w, h = int(LIP_TILE[0] * PPU), int(LIP_TILE[1] * PPU)
+    rnd = random.Random(300 + k)
+    top = hex_color(top_hex)
+    c = Canvas(w, h)
+    y0 = 4  # blades stand above the lip's line; the row above them stays clear
+    for px in range(w):
+        # Whole periods across the tile, so the strip joins up with its neighbours.
+        lip = y0 + 5 + int(3 * math.sin(px * 2 * math.pi * 11 / w) + 2 * math.sin(px * 2 * math.pi * 4 / w + k))
+        for py in range(y0, lip):
+            c.px[py * w + px] = list(shade(top, 1.1 - 0.25 * (py - y0) / max(lip - y0, 1))) + [1.0]
+        for py in range(lip, min(lip + 6, h)):
+            c.px[py * w + px] = [0, 0, 0, 0.2 - 0.03 * (py - lip)]
+    for px in range(0, w, 3):
+        _wrapped(c, lambda x, y: c.line(x, y, x + rnd.uniform(-1, 1), y - rnd.uniform(0, 4), 1.2,
+                                        shade(top, 1.25)), px, y0 + 1, 2)
+    for _ in range(3):
+        x0, y1, a = rnd.uniform(0, w), y0 + 6, math.pi / 2 + rnd.uniform(-0.4, 0.4)
+        pts = [(x0, y1)]
+        for _ in range(rnd.randint(3, 4)):
+            a += rnd.uniform(-0.5, 0.5)
+            pts.append((pts[-1][0] + math.cos(a) * 5, min(pts[-1][1] + math.sin(a) * 5, h - 2)))
+        for p, q in zip(pts, pts[1:]):
+            _wrapped(c, lambda x, y, p=p, q=q: c.line(x, y, x + q[0] - p[0], y + q[1] - p[1], 1.6,
+                                                     (0.45, 0.3, 0.18, 0.7)), p[0], p[1], 8)
+    return _shared_texture(f"Lip{k}", c)
+
+
+@functools.lru_cache(maxsize=None)
+def _tunnel_grain():
+    """A tile of fine grain for the tunnel, stored relative to its mean so a level's tunnel colour
+    tints it."""
+    w = h = int(TUNNEL_TILE * 8)
+    grain = _wrap_noise(80, 8, 8)
     c = Canvas(w, h)
     for py in range(h):
         for px in range(w):
-            c.px[py * w + px] = list(shade(base, 0.9 + 0.16 * grain(px, py)))
+            v = (0.9 + 0.16 * grain(px / w, py / h)) / 1.06
+            c.px[py * w + px] = [v, v, v, 1.0]
     _quantize(c)
-    return _texture(f"Tunnel{n}", c)
+    return _shared_texture("TunnelGrain", c)
+
+
+def _shared_texture(name, canvas):
+    """A texture shared by the levels; it repeats (wrap mode Repeat)."""
+    png = f"Textures/Levels/{name}.png"
+    canvas.write(os.path.join(ASSETS, png))
+    texture_asset(os.path.join(ASSETS, "Textures", "Levels", f"{name}.json"), png, wrap=1)
+    return {"asset": f"Textures/Levels/{name}"}
+
+
+def _color(c):
+    return [round(min(max(v, 0.0), 1.0), 3) for v in c[:3]] + [1]
 
 
 def artwork(n, spec, half_width, centre_y, field_height, depth):
     """The sky, cloud, rim, tunnel and ground nodes and the finish line's artwork node of level n.
     Returns (nodes, finish_line_node)."""
     pal = _palette(n, spec)
-    width = 2 * half_width + 2 * MARGIN
     rnd = random.Random(500 + n)
     clouds = []
     for i in range(3):
@@ -185,6 +250,17 @@ def artwork(n, spec, half_width, centre_y, field_height, depth):
                            "m_sprite": {"asset": "Textures/Cloud"}, "m_color": [1, 1, 1, 0.92],
                            "m_size": [round(1.8 * s, 2), round(0.9 * s, 2)], "m_sortingOrder": -3}}]})
     rim = mix(hex_color(pal["tunnel"]), hex_color(pal["strata"][1]), 0.45)
+    width = 2 * half_width + 2 * MARGIN
+    ground_top = centre_y + field_height / 2
+    strata, peak = _strata()
+    own = hex_color(pal["ground"])
+    # Darker with depth: the tint falls from the top edge to the bottom so that at the finish
+    # line the ground is about two thirds as bright as at the top; deeper levels start darker.
+    top_k = 1.0 - 0.04 * (n % 3)
+    bottom_k = max(1.0 - 0.34 * field_height / max(depth + 4, 1) - 0.04 * (n % 3), 0.45)
+    ground_tint = [peak[i] * own[i] * top_k for i in range(3)]
+    tunnel_tint = [v * 1.06 for v in hex_color(pal["tunnel"])[:3]]
+    sprite = {"m_roundness": 0, "m_size": [width, field_height]}
     nodes = [
         {"id": "sky", "name": "Sky", "position": [0, 8, 2],
          "components": [{"type": "SpriteRenderer", "fields": {
@@ -193,16 +269,25 @@ def artwork(n, spec, half_width, centre_y, field_height, depth):
          "children": clouds},
         {"id": "tunnelRim", "name": "TunnelRim", "position": [0, centre_y, 1.5],
          "components": [{"type": "SpriteRenderer", "fields": {
-             "m_color": _hex(rim), "m_size": [width, field_height], "m_roundness": 0, "m_maskInteraction": 3,
-             "m_sortingOrder": -3}}]},
+             "m_color": _hex(rim), **sprite, "m_maskInteraction": 3, "m_sortingOrder": -3}}]},
         {"id": "tunnel", "name": "Tunnel", "position": [0, centre_y, 1],
          "components": [{"type": "SpriteRenderer", "fields": {
-             "m_sprite": _tunnel(n, pal, width, field_height), "m_color": "#ffffff",
-             "m_size": [width, field_height], "m_roundness": 0, "m_maskInteraction": 1, "m_sortingOrder": -2}}]},
+             "m_sprite": _tunnel_grain(), "m_color": _color(tunnel_tint), **sprite,
+             "m_tiling": [round(width / TUNNEL_TILE, 3), round(field_height / TUNNEL_TILE, 3)],
+             "m_maskInteraction": 1, "m_sortingOrder": -2}}]},
         {"id": "ground", "name": "Ground", "position": [0, centre_y, 1],
          "components": [{"type": "SpriteRenderer", "fields": {
-             "m_sprite": _ground(n, pal, width, field_height, depth), "m_color": "#ffffff",
-             "m_size": [width, field_height], "m_roundness": 0, "m_maskInteraction": 2, "m_sortingOrder": -1}}]},
+             "m_sprite": strata, "m_color": _color(ground_tint),
+             "m_bottomTint": _color([bottom_k / top_k] * 3), **sprite,
+             "m_tiling": [round(width / STRATA_TILE[0], 3), round(field_height / STRATA_TILE[1], 3)],
+             "m_tileOffset": [round(rnd.random(), 3), round(rnd.random(), 3)],
+             "m_maskInteraction": 2, "m_sortingOrder": -1}}]},
+        {"id": "groundLip", "name": "GroundLip",
+         "position": [0, round(ground_top + 4 / PPU - LIP_TILE[1] / 2, 3), 0.9],
+         "components": [{"type": "SpriteRenderer", "fields": {
+             "m_sprite": _lip(n % len(PALETTES), pal["top"]), "m_color": "#ffffff", "m_roundness": 0,
+             "m_size": [width, LIP_TILE[1]], "m_tiling": [round(width / LIP_TILE[0], 3), 1],
+             "m_maskInteraction": 2, "m_sortingOrder": -1}}]},
     ]
     finish_line = {"id": "finishLine", "name": "FinishLine", "position": [0, 0, -0.5],
                    "components": [{"type": "SpriteRenderer", "fields": {

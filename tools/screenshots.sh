@@ -20,10 +20,10 @@ shot() {  # name, then deepline flags
     echo "$OUT/$name.png"
 }
 
-shot start --level 0 --frames 40
-shot race --level 1 --autoplay --frames 455      # a diamond just taken: the trail and "+speed"
-shot crate --level 0 --autoplay --frames 300     # a crate breaking
-shot win --level 0 --autoplay --frames 1080
+shot start --level 1 --frames 40
+shot race --level 1 --autoplay --frames 380      # a diamond just taken: the trail and "+speed"
+shot crate --level 2 --autoplay --frames 640     # a crate breaking
+shot win --level 1 --autoplay --frames 1080
 
 # The lose screen: the same game with a faster bot (a copy of the assets, changed only there).
 cp -r assets "$work/assets"
@@ -36,4 +36,4 @@ for c in v["components"]:
         c["fields"]["m_speed"] = 2.0
 json.dump(v, open(p, "w"))
 PY
-shot lose --level 0 --assets "$work/assets" --autoplay --frames 700
+shot lose --level 1 --assets "$work/assets" --autoplay --frames 700

@@ -1,6 +1,8 @@
 // The web build's figures (not a test; `make web-bench`): the download raw and gzip-compressed,
 // the time from navigation to the first frame drawn in headless Chromium from a local server
 // (median of several fresh loads), and the frames per second during an autoplay race.
+//   node bench/web/figures.js [--scale N] [--race-only]
+// --scale sets the phone's device pixel ratio (3 by default); --race-only skips the loads.
 'use strict';
 
 const fs = require('node:fs');
@@ -9,6 +11,10 @@ const zlib = require('node:zlib');
 const h = require('../../tests/web/support');
 
 const kLoads = 7;
+const args = process.argv.slice(2);
+const scaleAt = args.indexOf('--scale');
+const kScale = scaleAt >= 0 ? Number(args[scaleAt + 1]) : 3;
+const kRaceOnly = args.includes('--race-only');
 
 function median(xs) {
   const s = [...xs].sort((a, b) => a - b);
@@ -31,15 +37,15 @@ async function main() {
   const browser = await h.launch();
   try {
     const ready = [];
-    for (let i = 0; i < kLoads; ++i) {
-      const page = await h.phonePage(browser, server.url + '/deepline.html');
+    for (let i = 0; i < (kRaceOnly ? 0 : kLoads); ++i) {
+      const page = await h.phonePage(browser, server.url + '/deepline.html', kScale);
       await h.ready(page);
       ready.push(await page.evaluate(() => window.deepline.readyMs));
       await page.context().close();
     }
-    console.log(`first frame    median ${median(ready).toFixed(0)} ms, range ${Math.min(...ready).toFixed(0)}-${Math.max(...ready).toFixed(0)} ms over ${kLoads} fresh loads`);
+    if (ready.length) console.log(`first frame    median ${median(ready).toFixed(0)} ms, range ${Math.min(...ready).toFixed(0)}-${Math.max(...ready).toFixed(0)} ms over ${kLoads} fresh loads`);
 
-    const page = await h.phonePage(browser, server.url + '/deepline.html?--autoplay');
+    const page = await h.phonePage(browser, server.url + '/deepline.html?--autoplay', kScale);
     await h.ready(page);
     await page.waitForFunction(() => window.deepline.state().started === true, null, { timeout: 30000 });
     // One figure per second of the race: engine frames per second of real time.
@@ -54,7 +60,7 @@ async function main() {
         last = now;
       }, 1000);
     }));
-    console.log(`race fps       median ${median(perSecond).toFixed(1)}, lowest second ${Math.min(...perSecond).toFixed(1)}, over ${perSecond.length} s`);
+    console.log(`race fps       at scale ${kScale}: median ${median(perSecond).toFixed(1)}, lowest second ${Math.min(...perSecond).toFixed(1)}, over ${perSecond.length} s`);
     await page.context().close();
   } finally {
     await browser.close();

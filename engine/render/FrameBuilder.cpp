@@ -31,19 +31,22 @@ Color Mul(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-// Appends one quad and extends the last command when it draws with the same state.
-void PushQuad(FrameData& f, const Vec3 corners[4], Vec2 uvMin, Vec2 uvMax, uint32_t color, Vec2 half,
-              float radius, float alphaFromRed, const Texture2D* tex, StencilMode stencil, float cutoff) {
-    const Vec2 uv[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
-    const Vec2 local[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+// Appends one quad (corners counter-clockwise from the bottom-left) and extends the last command
+// when it draws with the same state.
+void PushQuad(FrameData& f, const Vec3 corners[4], const Vec2 uv[4], const uint32_t color[4],
+              const Vec2 local[4], Vec2 half, float radius, float alphaFromRed, const Texture2D* tex,
+              StencilMode stencil, float cutoff, bool cutout = false, bool blend = true) {
     uint32_t index = static_cast<uint32_t>(f.quads.size() / 4);
     for (int i = 0; i < 4; ++i)
-        f.quads.push_back({corners[i], uv[i], color, local[i], half, radius, alphaFromRed});
+        f.quads.push_back({corners[i], uv[i], color[i], local[i], half, radius, alphaFromRed});
     if (!f.commands.empty()) {
         DrawCommand& last = f.commands.back();
         if (last.kind == DrawCommand::Kind::Quads && last.texture == tex && last.stencil == stencil &&
-            last.alphaCutoff == cutoff && last.firstQuad + last.quadCount == index) {
+            last.alphaCutoff == cutoff && last.cutout == cutout && last.firstQuad + last.quadCount == index) {
+            // Blending an opaque quad changes nothing, so a run blends if any of its quads needs
+            // it: opaque sprites never cost a draw call of their own.
             ++last.quadCount;
+            last.blendQuads = last.blendQuads || blend;
             return;
         }
     }
@@ -54,7 +57,19 @@ void PushQuad(FrameData& f, const Vec3 corners[4], Vec2 uvMin, Vec2 uvMax, uint3
     c.texture = tex;
     c.stencil = stencil;
     c.alphaCutoff = cutoff;
+    c.cutout = cutout;
+    c.blendQuads = blend;
     f.commands.push_back(c);
+}
+
+// One colour, the whole texture.
+void PushQuad(FrameData& f, const Vec3 corners[4], Vec2 uvMin, Vec2 uvMax, uint32_t color, Vec2 half,
+              float radius, float alphaFromRed, const Texture2D* tex, StencilMode stencil, float cutoff,
+              bool cutout = false) {
+    const Vec2 uv[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
+    const Vec2 local[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
+    const uint32_t colors[4] = {color, color, color, color};
+    PushQuad(f, corners, uv, colors, local, half, radius, alphaFromRed, tex, stencil, cutoff, cutout);
 }
 
 void PushTransformedQuad(FrameData& f, const Mat4& m, Vec2 size, float roundness, uint32_t color,
@@ -66,7 +81,39 @@ void PushTransformedQuad(FrameData& f, const Mat4& m, Vec2 size, float roundness
     const Vec3 corners[4] = {c - x - y, c + x - y, c + x + y, c - x + y};
     Vec2 ah = glm::abs(h);
     float radius = std::clamp(roundness, 0.0f, 1.0f) * std::min(ah.x, ah.y);
-    PushQuad(f, corners, {0, 0}, {1, 1}, color, ah, radius, 0.0f, tex, stencil, cutoff);
+    PushQuad(f, corners, {0, 0}, {1, 1}, color, ah, radius, 0.0f, tex, stencil, cutoff, tex || radius > 0.0f);
+}
+
+// A mask without a texture is its rounded rectangle as geometry: a fan of triangles (two per
+// quad) from the centre, so writing it needs no discarding shader. Each corner arc has
+// kArcSteps segments, enough that the outline stays within half a pixel on a phone screen.
+void PushMaskShape(FrameData& f, const Mat4& m, Vec2 size, float roundness, StencilMode stencil) {
+    constexpr int kArcSteps = 6;
+    Vec2 h = glm::abs(size * 0.5f);
+    float r = std::clamp(roundness, 0.0f, 1.0f) * std::min(h.x, h.y);
+    if (r <= 0.0f) {
+        PushTransformedQuad(f, m, size, 0.0f, 0xffffffffu, nullptr, stencil, 0.0f);
+        return;
+    }
+    Vec2 outline[4 * (kArcSteps + 1) + 1];
+    int n = 0;
+    const Vec2 centres[4] = {{h.x - r, h.y - r}, {-(h.x - r), h.y - r}, {-(h.x - r), -(h.y - r)}, {h.x - r, -(h.y - r)}};
+    for (int q = 0; q < 4; ++q)
+        for (int i = 0; i <= kArcSteps; ++i) {
+            float a = (static_cast<float>(q) + static_cast<float>(i) / kArcSteps) * 1.5707964f;
+            outline[n++] = centres[q] + r * Vec2(std::cos(a), std::sin(a));
+        }
+    outline[n] = outline[0];
+    auto world = [&](Vec2 p) { return Vec3(m * Vec4(p, 0.0f, 1.0f)); };
+    const Vec3 centre = world(Vec2(0.0f));
+    const Vec2 uv[4] = {};
+    const uint32_t colors[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
+    const Vec2 local[4] = {};
+    for (int i = 0; i + 1 < n + 1; i += 2) {
+        Vec2 c = outline[std::min(i + 2, n)];
+        const Vec3 corners[4] = {centre, world(outline[i]), world(outline[i + 1]), world(c)};
+        PushQuad(f, corners, uv, colors, local, h, 0.0f, 0.0f, nullptr, stencil, 0.0f);
+    }
 }
 
 const Texture2D* TextureOf(const std::shared_ptr<Texture2D>& own, const Renderer& r) {
@@ -209,7 +256,7 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         }
         if (anyBlend) {
             float depth = Vec3(f.view * Vec4(mr->transform().position(), 1.0f)).z;
-            m_items.push_back({mr->sortingOrder(), depth, mr->order(), 0, mr});
+            m_items.push_back({mr->sortingOrder(), depth, mr->order(), RenderKind::Mesh, mr});
             continue;
         }
         AddMeshCommands(*mr, *mesh, false, f);
@@ -217,44 +264,88 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
 
     // 2. Masks into the stencil buffer, grouped by shape so equal masks are one batch.
     auto& masks = world->renderers(RenderKind::Mask);
-    m_masks.assign(masks.begin(), masks.end());
-    std::sort(m_masks.begin(), m_masks.end(), [](void* a, void* b) {
-        auto* ma = static_cast<SpriteMask*>(a);
-        auto* mb = static_cast<SpriteMask*>(b);
+    m_masks.clear();
+    for (Renderer* r : masks) m_masks.push_back(static_cast<SpriteMask*>(r));
+    std::sort(m_masks.begin(), m_masks.end(), [](const SpriteMask* ma, const SpriteMask* mb) {
         uint64_t ta = ma->sprite() ? ma->sprite()->uid() : 0, tb = mb->sprite() ? mb->sprite()->uid() : 0;
         if (ta != tb) return ta < tb;
         return ma->order() < mb->order();
     });
+    // The view's rectangle in the world (an orthographic camera): masks beyond it are left out,
+    // and the coverage grids are laid over it.
+    m_inside.valid = m_rim.valid = false;
+    Vec2 viewMin(0.0f), viewMax(0.0f);
+    bool culling = camera->orthographic();
+    if (culling) {
+        Mat4 inv = glm::inverse(f.projection * f.view);
+        viewMin = Vec2(1e30f), viewMax = Vec2(-1e30f);
+        for (Vec2 ndc : {Vec2(-1, -1), Vec2(1, -1), Vec2(1, 1), Vec2(-1, 1)}) {
+            Vec4 w = inv * Vec4(ndc, 0.0f, 1.0f);
+            Vec2 p = Vec2(w) / w.w;
+            viewMin = glm::min(viewMin, p);
+            viewMax = glm::max(viewMax, p);
+        }
+        // About 64 rows over the view's height.
+        float step = std::max((viewMax.y - viewMin.y) / 64.0f, 1e-4f);
+        for (Coverage* c : {&m_inside, &m_rim}) {
+            c->origin = viewMin;
+            c->step = step;
+            c->columns = std::clamp(static_cast<int>(std::ceil((viewMax.x - viewMin.x) / step)), 1, 4096);
+            c->rows = std::clamp(static_cast<int>(std::ceil((viewMax.y - viewMin.y) / step)), 1, 4096);
+            c->cells.assign(static_cast<size_t>(c->columns) * static_cast<size_t>(c->rows), 0);
+            c->valid = true;
+        }
+    }
+    // The world rectangle of a mask's quad grown by `grow` on each side; false when it lies
+    // outside the view.
+    auto maskRect = [&](const Mat4& model, Vec2 size, Vec2& mn, Vec2& mx) {
+        Vec3 c(model[3]), x = Vec3(model[0]) * (size.x * 0.5f), y = Vec3(model[1]) * (size.y * 0.5f);
+        Vec2 e = glm::abs(Vec2(x)) + glm::abs(Vec2(y));
+        mn = Vec2(c) - e;
+        mx = Vec2(c) + e;
+        return !culling || (mx.x >= viewMin.x && mn.x <= viewMax.x && mx.y >= viewMin.y && mn.y <= viewMax.y);
+    };
     // Rims first, so that every mask's own shape overwrites the rims of its neighbours.
-    for (void* p : m_masks) {
-        auto* m = static_cast<SpriteMask*>(p);
+    for (SpriteMask* m : m_masks) {
         if (m->rimWidth() <= 0.0f || !m->sceneObject().activeInHierarchy()) continue;
         Mat4 model = m->transform().localToWorldMatrix();
         Vec2 scale(glm::length(Vec3(model[0])), glm::length(Vec3(model[1])));
         Vec2 grow(scale.x > 1e-6f ? 2.0f * m->rimWidth() / scale.x : 0.0f,
                   scale.y > 1e-6f ? 2.0f * m->rimWidth() / scale.y : 0.0f);
-        PushTransformedQuad(f, model, m->size() + grow, m->sprite() ? 0.0f : m->roundness(), 0xffffffffu,
-                            m->sprite().get(), StencilMode::WriteRim, m->alphaCutoff());
+        Vec2 mn, mx;
+        if (!maskRect(model, m->size() + grow, mn, mx)) continue;
+        if (m_rim.valid) m_rim.Mark(mn, mx);
+        if (m->sprite())
+            PushTransformedQuad(f, model, m->size() + grow, 0.0f, 0xffffffffu, m->sprite().get(),
+                                StencilMode::WriteRim, m->alphaCutoff());
+        else
+            PushMaskShape(f, model, m->size() + grow, m->roundness(), StencilMode::WriteRim);
     }
-    for (void* p : m_masks) {
-        auto* m = static_cast<SpriteMask*>(p);
+    for (SpriteMask* m : m_masks) {
         if (!m->sceneObject().activeInHierarchy()) continue;
-        PushTransformedQuad(f, m->transform().localToWorldMatrix(), m->size(),
-                            m->sprite() ? 0.0f : m->roundness(), 0xffffffffu, m->sprite().get(),
-                            StencilMode::Write, m->alphaCutoff());
+        Mat4 model = m->transform().localToWorldMatrix();
         ++f.maskCount;
+        Vec2 mn, mx;
+        if (!maskRect(model, m->size(), mn, mx)) continue;
+        if (m_inside.valid) m_inside.Mark(mn, mx);
+        if (m_rim.valid) m_rim.Mark(mn, mx);
+        if (m->sprite())
+            PushTransformedQuad(f, model, m->size(), 0.0f, 0xffffffffu, m->sprite().get(), StencilMode::Write,
+                                m->alphaCutoff());
+        else
+            PushMaskShape(f, model, m->size(), m->roundness(), StencilMode::Write);
     }
 
     // 3. Everything blended: sorting order, then far to near, then creation order.
     auto depthOf = [&](const Renderer& r) { return Vec3(f.view * Vec4(r.transform().position(), 1.0f)).z; };
     for (Renderer* r : world->renderers(RenderKind::Sprite))
-        m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), 1, r});
+        m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Sprite, r});
     for (Renderer* r : world->renderers(RenderKind::Line))
         if (static_cast<LineRenderer*>(r)->positionCount() > 0)
-            m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), 3, r});
+            m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Line, r});
     for (Renderer* r : world->renderers(RenderKind::Particles))
         if (static_cast<ParticleEmitter*>(r)->aliveCount() > 0)
-            m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), 4, r});
+            m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Particles, r});
     std::sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
         if (a.depth != b.depth) return a.depth > b.depth;
@@ -262,29 +353,98 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
     });
     for (const Item& it : m_items) {
         switch (it.kind) {
-            case 0: {
+            case RenderKind::Mesh: {
                 auto* mr = static_cast<MeshRenderer*>(it.renderer);
                 AddMeshCommands(*mr, *mr->sceneObject().GetComponent<MeshFilter>()->sharedMesh(), true, f);
                 break;
             }
-            case 1: {
-                auto* s = static_cast<SpriteRenderer*>(it.renderer);
-                StencilMode mode =
-                    s->maskInteraction() == SpriteMaskInteraction::VisibleOutsideMask  ? StencilMode::Outside
-                    : s->maskInteraction() == SpriteMaskInteraction::VisibleInsideMask ? StencilMode::Inside
-                    : s->maskInteraction() == SpriteMaskInteraction::VisibleOnMaskRim  ? StencilMode::Rim
-                                                                                       : StencilMode::None;
-                const Texture2D* tex = TextureOf(s->sprite(), *s);
-                PushTransformedQuad(f, s->transform().localToWorldMatrix(), s->size(), s->roundness(),
-                                    PackColor(Mul(s->color(), TintOf(*s))), tex, mode, 0.0f);
+            case RenderKind::Sprite:
+                EmitSprite(f, *static_cast<SpriteRenderer*>(it.renderer));
                 break;
-            }
-            case 3:
+            case RenderKind::Line:
                 EmitLine(f, *static_cast<LineRenderer*>(it.renderer), f.view, camRot);
                 break;
-            case 4:
+            case RenderKind::Particles:
                 EmitParticles(f, *static_cast<ParticleEmitter*>(it.renderer), camRot);
                 break;
+            case RenderKind::Mask:
+            case RenderKind::Count:
+                break;
+        }
+    }
+}
+
+void FrameBuilder::Coverage::Mark(Vec2 mn, Vec2 mx) {
+    int x0 = std::max(static_cast<int>(std::floor((mn.x - origin.x) / step)), 0);
+    int x1 = std::min(static_cast<int>(std::floor((mx.x - origin.x) / step)), columns - 1);
+    int y0 = std::max(static_cast<int>(std::floor((mn.y - origin.y) / step)), 0);
+    int y1 = std::min(static_cast<int>(std::floor((mx.y - origin.y) / step)), rows - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] = 1;
+}
+
+void FrameBuilder::EmitSprite(FrameData& f, const SpriteRenderer& s) {
+    StencilMode mode = s.maskInteraction() == SpriteMaskInteraction::VisibleOutsideMask  ? StencilMode::Outside
+                       : s.maskInteraction() == SpriteMaskInteraction::VisibleInsideMask ? StencilMode::Inside
+                       : s.maskInteraction() == SpriteMaskInteraction::VisibleOnMaskRim  ? StencilMode::Rim
+                                                                                         : StencilMode::None;
+    const Texture2D* tex = TextureOf(s.sprite(), s);
+    Color top = Mul(s.color(), TintOf(s)), bottom = Mul(top, s.bottomTint());
+    const Mat4& m = s.transform().localToWorldMatrix();
+    Vec2 h = s.size() * 0.5f, ah = glm::abs(h);
+    float radius = std::clamp(s.roundness(), 0.0f, 1.0f) * std::min(ah.x, ah.y);
+    bool blend = top.a < 1.0f || bottom.a < 1.0f || radius > 0.0f || (tex && !tex->opaque());
+    Vec2 uvMin = s.tileOffset(), uvSpan = s.tiling();
+    Vec3 c(m[3]), x = Vec3(m[0]) * h.x, y = Vec3(m[1]) * h.y;
+    uint32_t topColor = PackColor(top), bottomColor = PackColor(bottom);
+    // A point of the sprite at (u, v) in 0..1 from its bottom-left corner.
+    auto corner = [&](float u, float v, Vec3& pos, Vec2& uv, uint32_t& color, Vec2& local) {
+        pos = c + x * (2.0f * u - 1.0f) + y * (2.0f * v - 1.0f);
+        uv = uvMin + uvSpan * Vec2(u, v);
+        color = v >= 1.0f ? topColor : v <= 0.0f ? bottomColor : PackColor({bottom.r + (top.r - bottom.r) * v, bottom.g + (top.g - bottom.g) * v,
+                                                     bottom.b + (top.b - bottom.b) * v, bottom.a + (top.a - bottom.a) * v});
+        local = Vec2((2.0f * u - 1.0f) * ah.x, (2.0f * v - 1.0f) * ah.y);
+    };
+    auto piece = [&](float u0, float v0, float u1, float v1) {
+        Vec3 pos[4];
+        Vec2 uv[4], local[4];
+        uint32_t color[4];
+        corner(u0, v0, pos[0], uv[0], color[0], local[0]);
+        corner(u1, v0, pos[1], uv[1], color[1], local[1]);
+        corner(u1, v1, pos[2], uv[2], color[2], local[2]);
+        corner(u0, v1, pos[3], uv[3], color[3], local[3]);
+        PushQuad(f, pos, uv, color, local, ah, radius, 0.0f, tex, mode, 0.0f, false, blend);
+    };
+    // A sprite seen only inside masks or on their rims, lying flat in the view: drawn only over
+    // the grid cells the masks touch (the stencil still cuts the exact shapes), not over the
+    // whole screen.
+    const Coverage* cover = mode == StencilMode::Inside ? &m_inside : mode == StencilMode::Rim ? &m_rim : nullptr;
+    bool flat = std::abs(x.y) < 1e-6f && std::abs(x.z) < 1e-6f && std::abs(y.x) < 1e-6f && std::abs(y.z) < 1e-6f &&
+                std::abs(x.x) > 1e-6f && std::abs(y.y) > 1e-6f;
+    if (!cover || !cover->valid || !flat) {
+        piece(0.0f, 0.0f, 1.0f, 1.0f);
+        return;
+    }
+    // World x / y to the sprite's 0..1 (a mirrored sprite runs the other way).
+    float x0 = c.x - x.x, y0 = c.y - y.y;
+    auto toU = [&](float wx) { return std::clamp((wx - x0) / (2.0f * x.x), 0.0f, 1.0f); };
+    auto toV = [&](float wy) { return std::clamp((wy - y0) / (2.0f * y.y), 0.0f, 1.0f); };
+    for (int row = 0; row < cover->rows; ++row) {
+        const uint8_t* line = &cover->cells[static_cast<size_t>(row) * static_cast<size_t>(cover->columns)];
+        float wy0 = cover->origin.y + static_cast<float>(row) * cover->step, wy1 = wy0 + cover->step;
+        float va = toV(wy0), vb = toV(wy1);
+        if (va == vb) continue;
+        for (int col = 0; col < cover->columns;) {
+            if (!line[col]) {
+                ++col;
+                continue;
+            }
+            int end = col;
+            while (end < cover->columns && line[end]) ++end;
+            float ua = toU(cover->origin.x + static_cast<float>(col) * cover->step);
+            float ub = toU(cover->origin.x + static_cast<float>(end) * cover->step);
+            if (ua != ub) piece(std::min(ua, ub), std::min(va, vb), std::max(ua, ub), std::max(va, vb));
+            col = end;
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -16,6 +17,8 @@ class Mesh;
 class Material;
 class Texture2D;
 class DrawList2D;
+class SpriteRenderer;
+class SpriteMask;
 
 struct QuadVertex {
     Vec3 position;
@@ -45,6 +48,8 @@ struct DrawCommand {
     const Texture2D* texture = nullptr;  // null: white
     StencilMode stencil = StencilMode::None;
     float alphaCutoff = 0.0f;  // masks discard at or below this alpha
+    bool cutout = false;       // a mask whose shape comes from alpha (texture or rounded corners)
+    bool blendQuads = true;    // false: opaque quads, written without blending
 };
 
 struct FrameData {
@@ -80,11 +85,23 @@ private:
         int sortingOrder;
         float depth;
         uint64_t order;
-        int kind;
-        void* renderer;
+        RenderKind kind;  // Mesh (see-through), Sprite, Line or Particles
+        Renderer* renderer;
     };
     std::vector<Item> m_items;
-    std::vector<void*> m_masks;
+    std::vector<SpriteMask*> m_masks;
+    // Where masks are, on a coarse grid over the view: the quads of sprites that show only
+    // inside masks or on their rims are cut to these cells (shape, and shape grown by the rim).
+    struct Coverage {
+        Vec2 origin{0.0f};
+        float step = 0.0f;
+        int columns = 0, rows = 0;
+        std::vector<uint8_t> cells;
+        bool valid = false;
+        void Mark(Vec2 mn, Vec2 mx);
+    };
+    Coverage m_inside, m_rim;
+    void EmitSprite(FrameData& f, const SpriteRenderer& s);
 };
 
 uint32_t PackColor(Color c);

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraShake.h"
 #include "engine/render/DrawList2D.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -153,19 +154,6 @@ GLuint Link(const char* vs, const char* fs, const char* defines = "") {
 constexpr uint64_t kEvictAfterFrames = 180;
 
 }  // namespace
-
-Vec2 VibrationShake(const Engine& engine, float viewHeight) {
-    // A short nudge of about 1 % of the view: felt, never a jolt. The frame builder zooms in by
-    // as much as the offset, so the shaken view never reaches past what the still view shows.
-    constexpr double kDuration = 0.18;
-    double last = engine.lastVibrationTime();
-    if (last < 0) return Vec2(0.0f);
-    double age = engine.time() - last;
-    if (age < 0 || age >= kDuration) return Vec2(0.0f);
-    float amp = 0.012f * viewHeight * static_cast<float>(1.0 - age / kDuration);
-    float a = static_cast<float>(age);
-    return {amp * std::sin(a * 83.0f + 0.5f), amp * std::cos(a * 61.0f)};
-}
 
 struct GlRenderDevice::Impl {
     bool offscreen;
@@ -402,8 +390,10 @@ struct GlRenderDevice::Impl {
                 break;
             case StencilMode::Write:
             case StencilMode::WriteRim:
+                // Where the value is already there the write changes nothing: failing the test
+                // lets the rasteriser skip those fragments of overlapping masks early.
                 glEnable(GL_STENCIL_TEST);
-                glStencilFunc(GL_ALWAYS, m == StencilMode::Write ? 2 : 1, 0xff);
+                glStencilFunc(GL_NOTEQUAL, m == StencilMode::Write ? 2 : 1, 0xff);
                 glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
                 break;
             case StencilMode::Inside:
@@ -416,6 +406,9 @@ struct GlRenderDevice::Impl {
         }
     }
 
+    // The program and state bound by the last command drawn.
+    enum class Bound { None, Mesh, Quad, Mask };
+
     // Draws a frame's commands; returns the number of draw calls.
     int Draw(const FrameData& f, bool depth) {
         int calls = 0;
@@ -426,86 +419,97 @@ struct GlRenderDevice::Impl {
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.quads.size() * sizeof(QuadVertex)),
                          f.quads.data(), GL_STREAM_DRAW);
         }
-        const Vec3 light = glm::normalize(Vec3(0.35f, -0.55f, 0.75f));
-        enum class Bound { None, Mesh, Quad, Mask } bound = Bound::None;
-        for (const DrawCommand& c : f.commands) {
-            if (c.kind == DrawCommand::Kind::Mesh) {
-                if (bound != Bound::Mesh) {
-                    glUseProgram(meshProgram);
-                    glUniform3f(uLightDir, light.x, light.y, light.z);
-                    glUniform1i(uMainTex, 0);
-                    glUniform1i(uMaskTex, 1);
-                    SetStencil(StencilMode::None);
-                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                    if (depth) glEnable(GL_DEPTH_TEST);
-                    bound = Bound::Mesh;
-                }
-                GpuMesh& g = Upload(*c.mesh);
-                if (c.subMesh >= static_cast<int>(g.subMeshes.size())) continue;
-                auto [offset, count] = g.subMeshes[static_cast<size_t>(c.subMesh)];
-                if (count == 0) continue;
-                Mat4 mvp = vp * c.model;
-                glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(c.model)));
-                glUniformMatrix4fv(uMVP, 1, GL_FALSE, &mvp[0][0]);
-                glUniformMatrix3fv(uNormalMat, 1, GL_FALSE, &nm[0][0]);
-                const Material* m = c.material;
-                Color col = m ? m->color() : Color{1, 1, 1, 1};
-                glUniform4f(uColor, col.r, col.g, col.b, col.a);
-                glUniform1f(uLit, m && m->shader() != "Lit" ? 0.0f : 1.0f);
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, Texture(m ? m->mainTexture().get() : nullptr));
-                auto mask = m ? m->GetTexture("_MaskTex") : nullptr;
-                glActiveTexture(GL_TEXTURE1);
-                glBindTexture(GL_TEXTURE_2D, Texture(mask.get()));
-                glActiveTexture(GL_TEXTURE0);
-                glUniform1f(uUseMask, mask ? 1.0f : 0.0f);
-                if (c.blend || mask) {
-                    glEnable(GL_BLEND);
-                    glDepthMask(GL_FALSE);
-                } else {
-                    glDisable(GL_BLEND);
-                    glDepthMask(GL_TRUE);
-                }
-                glBindVertexArray(g.vao);
-                glDrawElements(GL_TRIANGLES, count, g.indexType, reinterpret_cast<const void*>(offset));
-                ++calls;
-            } else {
-                if (c.quadCount == 0) continue;
-                bool maskPass = c.stencil == StencilMode::Write || c.stencil == StencilMode::WriteRim;
-                Bound want = maskPass ? Bound::Mask : Bound::Quad;
-                if (bound != want) {
-                    glUseProgram(maskPass ? maskProgram : quadProgram);
-                    glUniformMatrix4fv(maskPass ? uMaskProgVP : uVP, 1, GL_FALSE, &vp[0][0]);
-                    glUniform1i(maskPass ? uMaskProgTex : uTex, 0);
-                    glBindVertexArray(quadVao);
-                    glEnable(GL_BLEND);
-                    glDepthMask(GL_FALSE);
-                    bound = want;
-                }
-                SetStencil(c.stencil);
-                if (maskPass) {
-                    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-                    glDisable(GL_DEPTH_TEST);
-                    glUniform1f(uCutoff, c.alphaCutoff);
-                } else {
-                    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-                    if (depth)
-                        glEnable(GL_DEPTH_TEST);
-                    else
-                        glDisable(GL_DEPTH_TEST);
-                }
-                glActiveTexture(GL_TEXTURE0);
-                glBindTexture(GL_TEXTURE_2D, Texture(c.texture));
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.quadCount * 6), GL_UNSIGNED_INT,
-                               reinterpret_cast<const void*>(static_cast<size_t>(c.firstQuad) * 6 * 4));
-                ++calls;
-            }
-        }
+        Bound bound = Bound::None;
+        for (const DrawCommand& c : f.commands)
+            calls += c.kind == DrawCommand::Kind::Mesh ? DrawMesh(c, vp, depth, bound) : DrawQuads(c, vp, depth, bound);
         glBindVertexArray(0);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
         glDisable(GL_STENCIL_TEST);
         return calls;
+    }
+
+    // One sub-mesh with its material; returns the draw calls made (0 or 1).
+    int DrawMesh(const DrawCommand& c, const Mat4& vp, bool depth, Bound& bound) {
+        if (bound != Bound::Mesh) {
+            const Vec3 light = glm::normalize(Vec3(0.35f, -0.55f, 0.75f));
+            glUseProgram(meshProgram);
+            glUniform3f(uLightDir, light.x, light.y, light.z);
+            glUniform1i(uMainTex, 0);
+            glUniform1i(uMaskTex, 1);
+            SetStencil(StencilMode::None);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            if (depth) glEnable(GL_DEPTH_TEST);
+            bound = Bound::Mesh;
+        }
+        GpuMesh& g = Upload(*c.mesh);
+        if (c.subMesh >= static_cast<int>(g.subMeshes.size())) return 0;
+        auto [offset, count] = g.subMeshes[static_cast<size_t>(c.subMesh)];
+        if (count == 0) return 0;
+        Mat4 mvp = vp * c.model;
+        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(c.model)));
+        glUniformMatrix4fv(uMVP, 1, GL_FALSE, &mvp[0][0]);
+        glUniformMatrix3fv(uNormalMat, 1, GL_FALSE, &nm[0][0]);
+        const Material* m = c.material;
+        Color col = m ? m->color() : Color{1, 1, 1, 1};
+        glUniform4f(uColor, col.r, col.g, col.b, col.a);
+        glUniform1f(uLit, m && m->shaderKind() != ShaderKind::Lit ? 0.0f : 1.0f);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, Texture(m ? m->mainTexture().get() : nullptr));
+        auto mask = m ? m->GetTexture("_MaskTex") : nullptr;
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, Texture(mask.get()));
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1f(uUseMask, mask ? 1.0f : 0.0f);
+        if (c.blend || mask) {
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+        } else {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, count, g.indexType, reinterpret_cast<const void*>(offset));
+        return 1;
+    }
+
+    // A run of quads from the frame's quad stream; returns the draw calls made (0 or 1).
+    int DrawQuads(const DrawCommand& c, const Mat4& vp, bool depth, Bound& bound) {
+        if (c.quadCount == 0) return 0;
+        bool maskPass = c.stencil == StencilMode::Write || c.stencil == StencilMode::WriteRim;
+        // Only masks shaped by alpha need the discarding program; geometry-shaped ones and
+        // everything else use the one that never discards.
+        bool cutout = maskPass && c.cutout;
+        Bound want = cutout ? Bound::Mask : Bound::Quad;
+        if (bound != want) {
+            glUseProgram(cutout ? maskProgram : quadProgram);
+            glUniformMatrix4fv(cutout ? uMaskProgVP : uVP, 1, GL_FALSE, &vp[0][0]);
+            glUniform1i(cutout ? uMaskProgTex : uTex, 0);
+            glBindVertexArray(quadVao);
+            glDepthMask(GL_FALSE);
+            bound = want;
+        }
+        if (c.blendQuads)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        SetStencil(c.stencil);
+        if (maskPass) {
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            glDisable(GL_DEPTH_TEST);
+            if (cutout) glUniform1f(uCutoff, c.alphaCutoff);
+        } else {
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            if (depth)
+                glEnable(GL_DEPTH_TEST);
+            else
+                glDisable(GL_DEPTH_TEST);
+        }
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, Texture(c.texture));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.quadCount * 6), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<size_t>(c.firstQuad) * 6 * 4));
+        return 1;
     }
 
     void Evict() {

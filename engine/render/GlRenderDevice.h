@@ -61,7 +61,4 @@ private:
     FrameImage m_lastFrame;
 };
 
-// The camera shake that shows a vibration: an offset in world units, zero once it has died out.
-Vec2 VibrationShake(const Engine& engine, float viewHeight);
-
 }  // namespace engine

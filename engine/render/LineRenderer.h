@@ -27,8 +27,8 @@ public:
 
     Bounds bounds() const override;
 
-    void OnEnable() override { JoinWorld(3); }
-    void OnDisable() override { LeaveWorld(3); }
+    void OnEnable() override { JoinWorld(RenderKind::Line); }
+    void OnDisable() override { LeaveWorld(RenderKind::Line); }
 
     static void Describe(TypeBuilder<LineRenderer>& t);
 

@@ -34,6 +34,12 @@ std::shared_ptr<Material> Material::Copy() const {
     return m;
 }
 
+ShaderKind Material::shaderKind() const {
+    if (m_shader == "Lit") return ShaderKind::Lit;
+    if (m_shader == "Sprite") return ShaderKind::Sprite;
+    return ShaderKind::Unlit;
+}
+
 void Material::Describe(TypeBuilder<Material>& t) {
     t.Field("m_name", &Material::m_name);
     t.Field("m_shader", &Material::m_shader);

@@ -12,6 +12,9 @@
 
 namespace engine {
 
+// How a material draws: lit by the scene's one light, unlit, or as a flat sprite (unlit too).
+enum class ShaderKind { Lit, Unlit, Sprite };
+
 class Material : public Asset {
 public:
     Material() = default;
@@ -26,6 +29,8 @@ public:
     // The drawing style: "Lit" (one light), "Unlit", "Sprite".
     const std::string& shader() const { return m_shader; }
     void SetShader(std::string s) { m_shader = std::move(s); }
+    // The style shader() names; a name the engine does not know draws unlit.
+    ShaderKind shaderKind() const;
     const std::string& name() const { return m_name; }
     void SetName(std::string n) { m_name = std::move(n); }
 

@@ -10,8 +10,8 @@ class MeshRenderer : public Renderer {
 public:
     // World-space box around the mesh's bounds.
     Bounds bounds() const override;
-    void OnEnable() override { JoinWorld(0); }
-    void OnDisable() override { LeaveWorld(0); }
+    void OnEnable() override { JoinWorld(RenderKind::Mesh); }
+    void OnDisable() override { LeaveWorld(RenderKind::Mesh); }
     static void Describe(TypeBuilder<MeshRenderer>& t) {}
 };
 

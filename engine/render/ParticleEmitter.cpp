@@ -16,7 +16,7 @@ float Uniform(std::mt19937& g, float a, float b) {
 }  // namespace
 
 void ParticleEmitter::OnEnable() {
-    JoinWorld(4);
+    JoinWorld(RenderKind::Particles);
     if (!m_seeded) {
         // Different emitters scatter differently, yet every run is the same.
         m_random.seed(static_cast<uint32_t>(0x5eed + order() * 7919));
@@ -27,7 +27,7 @@ void ParticleEmitter::OnEnable() {
 }
 
 void ParticleEmitter::OnDisable() {
-    LeaveWorld(4);
+    LeaveWorld(RenderKind::Particles);
     m_particles.clear();
 }
 

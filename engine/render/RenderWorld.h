@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Scene.h"
+#include "engine/render/Renderer.h"
 
 namespace engine {
 
@@ -14,8 +15,6 @@ class SpriteMask;
 class MeshRenderer;
 class LineRenderer;
 class ParticleEmitter;
-
-enum class RenderKind { Mesh, Sprite, Mask, Line, Particles, Count };
 
 class RenderWorld : public SceneSystem {
 public:

@@ -29,13 +29,13 @@ const std::vector<std::shared_ptr<Material>>& Renderer::materials() {
     return m_materials;
 }
 
-void Renderer::JoinWorld(int kind) {
-    if (Scene* s = scene()) s->System<RenderWorld>().Add(this, static_cast<RenderKind>(kind));
+void Renderer::JoinWorld(RenderKind kind) {
+    if (Scene* s = scene()) s->System<RenderWorld>().Add(this, kind);
 }
 
-void Renderer::LeaveWorld(int kind) {
+void Renderer::LeaveWorld(RenderKind kind) {
     if (Scene* s = scene())
-        if (RenderWorld* w = s->FindSystem<RenderWorld>()) w->Remove(this, static_cast<RenderKind>(kind));
+        if (RenderWorld* w = s->FindSystem<RenderWorld>()) w->Remove(this, kind);
 }
 
 void Renderer::Describe(TypeBuilder<Renderer>& t) {

@@ -9,6 +9,9 @@
 
 namespace engine {
 
+// The render list a renderer joins while enabled (RenderWorld keeps one list per kind).
+enum class RenderKind { Mesh, Sprite, Mask, Line, Particles, Count };
+
 class Renderer : public Component {
 public:
     // The shared materials (assets); writes to them recolour every user.
@@ -35,8 +38,8 @@ public:
 protected:
     friend class RenderWorld;
     // Registers with / leaves the scene's render list of `kind`.
-    void JoinWorld(int kind);
-    void LeaveWorld(int kind);
+    void JoinWorld(RenderKind kind);
+    void LeaveWorld(RenderKind kind);
 
     std::vector<std::shared_ptr<Material>> m_materials;
     std::vector<bool> m_owned;  // which entries are this renderer's own copies

@@ -27,8 +27,8 @@ public:
     void SetRimWidth(float w) { m_rimWidth = w; }
     Bounds bounds() const override;
 
-    void OnEnable() override { JoinWorld(2); }
-    void OnDisable() override { LeaveWorld(2); }
+    void OnEnable() override { JoinWorld(RenderKind::Mask); }
+    void OnDisable() override { LeaveWorld(RenderKind::Mask); }
 
     static void Describe(TypeBuilder<SpriteMask>& t);
 

@@ -31,6 +31,9 @@ void SpriteRenderer::Describe(TypeBuilder<SpriteRenderer>& t) {
     t.Field("m_size", &SpriteRenderer::m_size);
     t.Field("m_roundness", &SpriteRenderer::m_roundness);
     t.Field("m_maskInteraction", &SpriteRenderer::m_maskInteraction);
+    t.Field("m_tiling", &SpriteRenderer::m_tiling);
+    t.Field("m_tileOffset", &SpriteRenderer::m_tileOffset);
+    t.Field("m_bottomTint", &SpriteRenderer::m_bottomTint);
 }
 
 void SpriteMask::Describe(TypeBuilder<SpriteMask>& t) {

@@ -3,6 +3,11 @@
 // world units, tinted by a colour, drawn in sorting order. With the mask interaction
 // VisibleOutsideMask it is hidden wherever an enabled SpriteMask is (dug tunnels show
 // through the ground that way); VisibleInsideMask shows it only there.
+//
+// The texture can repeat across the sprite: `tiling` is how many times it fits across each
+// axis and `tileOffset` where it starts (in whole textures; a texture with the Repeat wrap mode
+// tiles seamlessly). `bottomTint` multiplies the colour at the bottom edge, blending to the plain
+// colour at the top: one texture shaded darker with depth.
 #include <memory>
 
 #include "engine/render/Renderer.h"
@@ -27,11 +32,17 @@ public:
     void SetRoundness(float r) { m_roundness = r; }
     SpriteMaskInteraction maskInteraction() const { return m_maskInteraction; }
     void SetMaskInteraction(SpriteMaskInteraction m) { m_maskInteraction = m; }
+    Vec2 tiling() const { return m_tiling; }
+    void SetTiling(Vec2 t) { m_tiling = t; }
+    Vec2 tileOffset() const { return m_tileOffset; }
+    void SetTileOffset(Vec2 o) { m_tileOffset = o; }
+    Color bottomTint() const { return m_bottomTint; }
+    void SetBottomTint(Color c) { m_bottomTint = c; }
 
     Bounds bounds() const override;
 
-    void OnEnable() override { JoinWorld(1); }
-    void OnDisable() override { LeaveWorld(1); }
+    void OnEnable() override { JoinWorld(RenderKind::Sprite); }
+    void OnDisable() override { LeaveWorld(RenderKind::Sprite); }
 
     static void Describe(TypeBuilder<SpriteRenderer>& t);
 
@@ -41,6 +52,9 @@ private:
     Vec2 m_size{1.0f, 1.0f};
     float m_roundness = 0.0f;
     SpriteMaskInteraction m_maskInteraction = SpriteMaskInteraction::None;
+    Vec2 m_tiling{1.0f, 1.0f};
+    Vec2 m_tileOffset{0.0f, 0.0f};
+    Color m_bottomTint{1, 1, 1, 1};
 };
 
 }  // namespace engine

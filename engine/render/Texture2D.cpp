@@ -48,6 +48,15 @@ void Texture2D::SetPixel32(int x, int y, Color32 c) {
     m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)] = c;
 }
 
+bool Texture2D::opaque() const {
+    if (m_opaqueVersion != m_version) {
+        m_opaque = !m_pixels.empty() &&
+                   std::all_of(m_pixels.begin(), m_pixels.end(), [](const Color32& c) { return c.a == 255; });
+        m_opaqueVersion = m_version;
+    }
+    return m_opaque;
+}
+
 void Texture2D::SetPixels32(std::vector<Color32> p) {
     if (p.size() != m_pixels.size()) return;
     m_pixels = std::move(p);

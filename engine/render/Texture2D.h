@@ -53,6 +53,8 @@ public:
     // Makes the current pixels the ones the device shows.
     void Apply() { ++m_version; }
     uint64_t version() const { return m_version; }
+    // True when every applied pixel has full alpha (such a texture can be drawn without blending).
+    bool opaque() const;
 
     // Reads a PNG file (RGBA). False when it cannot be read; `error` then says why.
     bool LoadPng(const std::string& file, std::string* error = nullptr);
@@ -73,6 +75,8 @@ private:
     FilterMode m_filter = FilterMode::Bilinear;
     WrapMode m_wrap = WrapMode::Clamp;
     std::string m_file;  // optional PNG under the assets folder
+    mutable uint64_t m_opaqueVersion = ~0ull;  // the version m_opaque was found for
+    mutable bool m_opaque = false;
 };
 
 }  // namespace engine

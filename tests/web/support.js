@@ -40,8 +40,9 @@ async function launch() {
 
 // A new phone page; console errors and page errors are collected in page.errors and every
 // console line in page.lines.
-async function phonePage(browser, url) {
-  const context = await browser.newContext(kPhone);
+// `scale` overrides the phone's device pixel ratio (the figures compare 3 with 1).
+async function phonePage(browser, url, scale) {
+  const context = await browser.newContext(scale ? { ...kPhone, deviceScaleFactor: scale } : kPhone);
   const page = await context.newPage();
   page.errors = [];
   page.lines = [];

@@ -98,3 +98,16 @@ TEST(MaterialSharing, MaskTextureHidesWhereItIsBlack) {
     h.Step();
     EXPECT_TRUE(support::Near(gl.device().ReadPixels().At(270 - 50, 480), {255, 255, 255, 255}));
 }
+
+TEST(MaterialShader, TheNamedShaderIsOneKindAndUnknownNamesDrawUnlit) {
+    const std::pair<const char*, ShaderKind> cases[] = {
+        {"Lit", ShaderKind::Lit}, {"Unlit", ShaderKind::Unlit}, {"Sprite", ShaderKind::Sprite},
+        {"lit", ShaderKind::Unlit}, {"", ShaderKind::Unlit}, {"Toon", ShaderKind::Unlit},
+    };
+    for (const auto& [name, kind] : cases) {
+        Material m;
+        m.SetShader(name);
+        EXPECT_EQ(m.shaderKind(), kind) << '"' << name << '"';
+    }
+    EXPECT_EQ(Material().shaderKind(), ShaderKind::Lit) << "the default";
+}

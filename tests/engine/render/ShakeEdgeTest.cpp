@@ -4,6 +4,7 @@
 
 #include "OffscreenGl.h"
 #include "engine/core/Engine.h"
+#include "engine/render/CameraShake.h"
 #include "engine/render/SpriteRenderer.h"
 
 using namespace engine;

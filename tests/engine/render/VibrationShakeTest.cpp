@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/render/GlRenderDevice.h"
+#include "engine/render/CameraShake.h"
 #include "support/Harness.h"
 
 using namespace engine;
