@@ -3,6 +3,7 @@
 // view, under Mesa's software renderer (EGL, offscreen, 540 x 960).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 
@@ -167,7 +168,8 @@ BENCHMARK(BM_FrameTimeFullOverEmpty)->Unit(benchmark::kMillisecond);
 
 // The game scene itself, two seconds into the race on level 0 (tunnels, dust, both vehicles,
 // the drawing tray and the labels): rendering and presenting one whole frame, rasterising
-// included, and the draw calls it takes.
+// included, the draw calls it takes, the CPU time of submitting it, and the pixels that differ
+// from the same frame drawn without mesh batching (-1: sizes differ).
 void BM_RaceViewFrame(benchmark::State& state) {
     RegisterGameTypes();
     Log::SetConsole(false);
@@ -191,16 +193,34 @@ void BM_RaceViewFrame(benchmark::State& state) {
     e.Frame(1.0f / 60);
     if (LevelManager* m = LevelManager::Instance()) m->OnStartGameButton();
     for (int i = 0; i < 120; ++i) e.Frame(1.0f / 60);
-    device.Finish();
-    for (auto _ : state) {
+    // The same frame with every opaque sub-mesh drawn on its own: batching must not change a pixel.
+    auto draw = [&](bool batch) {
+        device.SetBatchMeshes(batch);
         device.RenderScene(e.scene());
         device.Present(e.scene());
+        return device.ReadPixels();
+    };
+    FrameImage single = draw(false), batched = draw(true);
+    double differing = single.width == batched.width && single.height == batched.height ? 0 : -1;
+    for (size_t i = 0; differing >= 0 && i < single.rgba.size(); i += 4)
+        if (!std::equal(&single.rgba[i], &single.rgba[i] + 4, &batched.rgba[i])) ++differing;
+    device.SetBatchMeshes(state.range(0) != 0);
+    device.Finish();
+    double cpu = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        device.RenderScene(e.scene());
+        device.Present(e.scene());
+        cpu += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         device.Finish();
     }
     state.counters["draw_calls"] = device.stats().drawCalls;
     state.counters["quads"] = device.stats().quads;
+    state.counters["submit_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
+    state.counters["pixels_unlike_unbatched"] = differing;
 }
-BENCHMARK(BM_RaceViewFrame)->Unit(benchmark::kMillisecond);
+// Argument 1: meshes batched (as the game draws); 0: one draw per opaque sub-mesh.
+BENCHMARK(BM_RaceViewFrame)->ArgName("batched")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

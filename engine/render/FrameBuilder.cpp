@@ -199,19 +199,42 @@ const Material* SubMeshMaterial(const std::vector<std::shared_ptr<Material>>& ma
     return mats[std::min<size_t>(static_cast<size_t>(subMesh), mats.size() - 1)].get();
 }
 
+// One command for one sub-mesh.
+void AddMeshCommand(const MeshPart& part, const Material* material, bool blend, FrameData& f) {
+    DrawCommand c;
+    c.kind = DrawCommand::Kind::Mesh;
+    c.firstPart = static_cast<uint32_t>(f.meshParts.size());
+    c.partCount = 1;
+    c.material = material;
+    c.blend = blend;
+    f.meshParts.push_back(part);
+    f.commands.push_back(c);
+}
+
 // One draw command per non-empty sub-mesh of a mesh renderer.
 void AddMeshCommands(const MeshRenderer& mr, const Mesh& mesh, bool blend, FrameData& f) {
     for (int s = 0; s < mesh.subMeshCount(); ++s) {
         if (mesh.GetTriangles(s).empty()) continue;
-        DrawCommand c;
-        c.kind = DrawCommand::Kind::Mesh;
-        c.mesh = &mesh;
-        c.subMesh = s;
-        c.material = SubMeshMaterial(mr.sharedMaterials(), s);
-        c.model = mr.transform().localToWorldMatrix();
-        c.blend = blend;
-        f.commands.push_back(c);
+        AddMeshCommand({&mesh, s, mr.transform().localToWorldMatrix()}, SubMeshMaterial(mr.sharedMaterials(), s),
+                       blend, f);
     }
+}
+
+// A material with a mask texture blends without writing depth, so what comes after it may
+// cover it: it keeps its place in the order and is never batched.
+bool Masked(const Material* m) {
+    return m && m->GetTexture("_MaskTex") != nullptr;
+}
+
+// Two materials the device draws with the very same state and uniforms.
+bool DrawAlike(const Material* a, const Material* b) {
+    if (a == b) return true;
+    auto lit = [](const Material* m) { return !m || m->shaderKind() == ShaderKind::Lit; };
+    auto color = [](const Material* m) { return m ? m->color() : Color{1, 1, 1, 1}; };
+    auto texture = [](const Material* m) { return m ? m->mainTexture().get() : nullptr; };
+    Color ca = color(a), cb = color(b);
+    return lit(a) == lit(b) && texture(a) == texture(b) && ca.r == cb.r && ca.g == cb.g && ca.b == cb.b &&
+           ca.a == cb.a;
 }
 
 }  // namespace
@@ -259,8 +282,25 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
             m_items.push_back({mr->sortingOrder(), depth, mr->order(), RenderKind::Mesh, mr});
             continue;
         }
-        AddMeshCommands(*mr, *mesh, false, f);
+        // The depth buffer orders opaque meshes, so those whose materials draw alike are
+        // gathered into one command each (a masked material in between closes the groups).
+        const Mat4& model = mr->transform().localToWorldMatrix();
+        for (int s = 0; s < mesh->subMeshCount(); ++s) {
+            if (mesh->GetTriangles(s).empty()) continue;
+            const Material* m = SubMeshMaterial(mats, s);
+            if (!m_batchMeshes || Masked(m)) {
+                FlushOpaque(f);
+                AddMeshCommand({mesh, s, model}, m, false, f);
+                continue;
+            }
+            int group = 0;
+            while (group < static_cast<int>(m_groups.size()) && !DrawAlike(m_groups[static_cast<size_t>(group)], m))
+                ++group;
+            if (group == static_cast<int>(m_groups.size())) m_groups.push_back(m);
+            m_opaque.push_back({m, group, {mesh, s, model}});
+        }
     }
+    FlushOpaque(f);
 
     // 2. Masks into the stencil buffer, grouped by shape so equal masks are one batch.
     auto& masks = world->renderers(RenderKind::Mask);
@@ -372,6 +412,22 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
                 break;
         }
     }
+}
+
+void FrameBuilder::FlushOpaque(FrameData& f) {
+    std::stable_sort(m_opaque.begin(), m_opaque.end(), [](const Opaque& a, const Opaque& b) { return a.group < b.group; });
+    for (size_t i = 0; i < m_opaque.size(); ++i) {
+        const Opaque& o = m_opaque[i];
+        DrawCommand* last = f.commands.empty() ? nullptr : &f.commands.back();
+        if (i > 0 && m_opaque[i - 1].group == o.group && last->partCount < kMaxMeshBatch) {
+            f.meshParts.push_back(o.part);
+            ++last->partCount;
+            continue;
+        }
+        AddMeshCommand(o.part, m_groups[static_cast<size_t>(o.group)], false, f);
+    }
+    m_opaque.clear();
+    m_groups.clear();
 }
 
 void FrameBuilder::Coverage::Mark(Vec2 mn, Vec2 mx) {

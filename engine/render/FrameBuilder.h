@@ -35,13 +35,22 @@ static_assert(sizeof(QuadVertex) == 48);
 // Inside draws where 2 is, Rim where 1 is, Outside where nothing was written.
 enum class StencilMode : uint8_t { None, Write, WriteRim, Inside, Outside, Rim };
 
-struct DrawCommand {
-    enum class Kind : uint8_t { Mesh, Quads } kind = Kind::Quads;
-    // Mesh
+// One sub-mesh of a mesh renderer, placed in the world.
+struct MeshPart {
     const Mesh* mesh = nullptr;
     int subMesh = 0;
-    const Material* material = nullptr;
     Mat4 model{1.0f};
+};
+
+// At most this many sub-meshes share one draw: each brings its own matrices as uniforms.
+constexpr uint32_t kMaxMeshBatch = 24;
+
+struct DrawCommand {
+    enum class Kind : uint8_t { Mesh, Quads } kind = Kind::Quads;
+    // Mesh: parts [firstPart, firstPart + partCount) of FrameData::meshParts, all drawn with
+    // one material in one draw.
+    uint32_t firstPart = 0, partCount = 0;
+    const Material* material = nullptr;
     bool blend = false;
     // Quads
     uint32_t firstQuad = 0, quadCount = 0;
@@ -58,10 +67,12 @@ struct FrameData {
     bool hasCamera = false;
     std::vector<DrawCommand> commands;
     std::vector<QuadVertex> quads;  // four vertices per quad
+    std::vector<MeshPart> meshParts;
     int maskCount = 0;
     void Clear() {
         commands.clear();
         quads.clear();
+        meshParts.clear();
         maskCount = 0;
         hasCamera = false;
     }
@@ -79,8 +90,21 @@ public:
     void Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& out);
     // The screen-space list: pixels from the bottom-left, over a `width` x `height` screen.
     void Build2D(const DrawList2D& list, int width, int height, FrameData& out);
+    // Opaque sub-meshes whose materials draw alike share draw commands (on by default); off,
+    // each is a command of its own (the same pixels, for comparison).
+    void SetBatchMeshes(bool on) { m_batchMeshes = on; }
 
 private:
+    bool m_batchMeshes = true;
+    // Opaque sub-meshes waiting to be grouped by material, in the order they were met.
+    struct Opaque {
+        const Material* material;
+        int group;
+        MeshPart part;
+    };
+    std::vector<Opaque> m_opaque;
+    std::vector<const Material*> m_groups;
+    void FlushOpaque(FrameData& f);
     struct Item {
         int sortingOrder;
         float depth;

@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/core/Log.h"
@@ -30,18 +32,31 @@ constexpr const char* kHeader = "#version 300 es\nprecision highp float;\n";
 constexpr const char* kHeader = "#version 330 core\n";
 #endif
 
+// BATCH: several sub-meshes in one buffer, each vertex naming its part's matrices.
 constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
+#ifdef BATCH
+layout(location = 3) in float aPart;
+uniform mat4 uMVP[BATCH];
+uniform mat3 uNormalMat[BATCH];
+#else
 uniform mat4 uMVP;
 uniform mat3 uNormalMat;
+#endif
 out vec3 vNormal;
 out vec2 vUV;
 void main() {
+#ifdef BATCH
+    int i = int(aPart + 0.5);
+    vNormal = uNormalMat[i] * aNormal;
+    gl_Position = uMVP[i] * vec4(aPos, 1.0);
+#else
     vNormal = uNormalMat * aNormal;
-    vUV = aUV;
     gl_Position = uMVP * vec4(aPos, 1.0);
+#endif
+    vUV = aUV;
 }
 )";
 
@@ -132,8 +147,9 @@ GLuint Compile(GLenum type, const char* body) {
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, const char* defines = "") {
-    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, (std::string(defines) + fs).c_str());
+GLuint Link(const char* vs, const char* fs, const char* defines = "", const char* vsDefines = "") {
+    GLuint v = Compile(GL_VERTEX_SHADER, (std::string(vsDefines) + vs).c_str()),
+           f = Compile(GL_FRAGMENT_SHADER, (std::string(defines) + fs).c_str());
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
@@ -159,9 +175,22 @@ struct GlRenderDevice::Impl {
     bool offscreen;
     // Quads are drawn by two programs: the mask pass discards below the cutoff; the other never
     // discards, so the rasteriser can reject fragments by depth and stencil before shading them.
-    GLuint meshProgram = 0, quadProgram = 0, maskProgram = 0;
-    GLint uMVP = -1, uNormalMat = -1, uColor = -1, uMainTex = -1, uMaskTex = -1, uUseMask = -1, uLit = -1,
-          uLightDir = -1;
+    // Meshes: one sub-mesh a draw (matrices as single uniforms), or a batch of them.
+    GLuint meshProgram = 0, batchProgram = 0, quadProgram = 0, maskProgram = 0;
+    struct MeshUniforms {
+        GLint mvp = -1, normalMat = -1, color = -1, mainTex = -1, maskTex = -1, useMask = -1, lit = -1,
+              lightDir = -1;
+        void Find(GLuint p) {
+            mvp = glGetUniformLocation(p, "uMVP");
+            normalMat = glGetUniformLocation(p, "uNormalMat");
+            color = glGetUniformLocation(p, "uColor");
+            mainTex = glGetUniformLocation(p, "uMainTex");
+            maskTex = glGetUniformLocation(p, "uMaskTex");
+            useMask = glGetUniformLocation(p, "uUseMask");
+            lit = glGetUniformLocation(p, "uLit");
+            lightDir = glGetUniformLocation(p, "uLightDir");
+        }
+    } meshU, batchU;
     GLint uVP = -1, uTex = -1, uMaskProgVP = -1, uMaskProgTex = -1, uCutoff = -1;
     GLuint quadVao = 0, quadVbo = 0, quadEbo = 0;
     size_t quadCapacity = 0;  // quads the index buffer covers
@@ -183,20 +212,34 @@ struct GlRenderDevice::Impl {
         uint64_t lastUsed = 0;
     };
     std::unordered_map<uint64_t, GpuMesh> meshes;
+    // A batch's vertices (each with its part's index) and indices, kept while its parts (mesh,
+    // version, sub-mesh) stay the same: moving them changes only the matrices.
+    struct BatchKey {
+        uint64_t mesh, version;
+        int subMesh;
+        bool operator==(const BatchKey&) const = default;
+    };
+    struct GpuBatch {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        std::vector<BatchKey> parts;
+        GLsizei indexCount = 0;
+        uint64_t lastUsed = 0;
+    };
+    std::unordered_map<uint64_t, GpuBatch> batches;
+    std::vector<BatchKey> batchKey;
+    std::vector<float> batchVertices;
+    std::vector<uint32_t> batchIndices;
+    std::vector<Mat4> batchMvp;
+    std::vector<glm::mat3> batchNormal;
     std::unordered_map<uint64_t, GpuTexture> textures;
 
     explicit Impl(bool off) : offscreen(off) {
         meshProgram = Link(kMeshVs, kMeshFs);
+        batchProgram = Link(kMeshVs, kMeshFs, "", ("#define BATCH " + std::to_string(kMaxMeshBatch) + "\n").c_str());
         quadProgram = Link(kQuadVs, kQuadFs);
         maskProgram = Link(kQuadVs, kQuadFs, "#define MASK_PASS\n");
-        uMVP = glGetUniformLocation(meshProgram, "uMVP");
-        uNormalMat = glGetUniformLocation(meshProgram, "uNormalMat");
-        uColor = glGetUniformLocation(meshProgram, "uColor");
-        uMainTex = glGetUniformLocation(meshProgram, "uMainTex");
-        uMaskTex = glGetUniformLocation(meshProgram, "uMaskTex");
-        uUseMask = glGetUniformLocation(meshProgram, "uUseMask");
-        uLit = glGetUniformLocation(meshProgram, "uLit");
-        uLightDir = glGetUniformLocation(meshProgram, "uLightDir");
+        meshU.Find(meshProgram);
+        batchU.Find(batchProgram);
         uVP = glGetUniformLocation(quadProgram, "uVP");
         uTex = glGetUniformLocation(quadProgram, "uTex");
         uMaskProgVP = glGetUniformLocation(maskProgram, "uVP");
@@ -232,12 +275,14 @@ struct GlRenderDevice::Impl {
 
     ~Impl() {
         for (auto& [id, m] : meshes) FreeMesh(m);
+        for (auto& [id, b] : batches) FreeBatch(b);
         for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
         glDeleteTextures(1, &white);
         glDeleteBuffers(1, &quadVbo);
         glDeleteBuffers(1, &quadEbo);
         glDeleteVertexArrays(1, &quadVao);
         glDeleteProgram(meshProgram);
+        glDeleteProgram(batchProgram);
         glDeleteProgram(quadProgram);
         glDeleteProgram(maskProgram);
         if (fbo) {
@@ -251,6 +296,77 @@ struct GlRenderDevice::Impl {
         glDeleteBuffers(1, &m.vbo);
         glDeleteBuffers(1, &m.ibo);
         glDeleteVertexArrays(1, &m.vao);
+    }
+
+    static void FreeBatch(GpuBatch& b) {
+        glDeleteBuffers(1, &b.vbo);
+        glDeleteBuffers(1, &b.ibo);
+        glDeleteVertexArrays(1, &b.vao);
+    }
+
+    // The buffers of a batch of parts, built again only when its parts change.
+    GpuBatch& UploadBatch(const MeshPart* parts, uint32_t count) {
+        batchKey.clear();
+        uint64_t hash = 1469598103934665603ull;
+        auto mix = [&](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+        for (uint32_t i = 0; i < count; ++i) {
+            const Mesh& m = *parts[i].mesh;
+            batchKey.push_back({m.uid(), m.version(), parts[i].subMesh});
+            mix(m.uid());
+            mix(m.version());
+            mix(static_cast<uint64_t>(parts[i].subMesh));
+        }
+        GpuBatch& g = batches[hash];
+        g.lastUsed = frame;
+        if (g.vao && g.parts == batchKey) return g;
+        if (!g.vao) {
+            glGenVertexArrays(1, &g.vao);
+            glGenBuffers(1, &g.vbo);
+            glGenBuffers(1, &g.ibo);
+            glBindVertexArray(g.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            const GLsizei stride = 9 * sizeof(float);
+            const GLint sizes[4] = {3, 3, 2, 1};
+            size_t offset = 0;
+            for (GLuint a = 0; a < 4; ++a) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+                offset += static_cast<size_t>(sizes[a]) * sizeof(float);
+            }
+        }
+        glBindVertexArray(g.vao);
+        batchVertices.clear();
+        batchIndices.clear();
+        for (uint32_t p = 0; p < count; ++p) {
+            const Mesh& m = *parts[p].mesh;
+            size_t n = m.vertexCount();
+            const auto& v = m.vertices();
+            const auto& nr = m.normals();
+            const auto& uv = m.uv();
+            uint32_t base = static_cast<uint32_t>(batchVertices.size() / 9);
+            for (size_t i = 0; i < n; ++i) {
+                Vec3 nn = i < nr.size() ? nr[i] : Vec3(0.0f);
+                Vec2 tc = i < uv.size() ? uv[i] : Vec2(0.0f);
+                batchVertices.insert(batchVertices.end(),
+                                     {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z, tc.x, tc.y, static_cast<float>(p)});
+            }
+            // Triangles naming a vertex that does not exist are left out, as for a single mesh.
+            const auto& t = m.GetTriangles(parts[p].subMesh);
+            for (size_t i = 0; i + 2 < t.size(); i += 3)
+                if (t[i] < n && t[i + 1] < n && t[i + 2] < n)
+                    batchIndices.insert(batchIndices.end(), {base + t[i], base + t[i + 1], base + t[i + 2]});
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVertices.size() * sizeof(float)),
+                     batchVertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchIndices.size() * 4), batchIndices.data(),
+                     GL_STATIC_DRAW);
+        glBindVertexArray(0);
+        g.parts = batchKey;
+        g.indexCount = static_cast<GLsizei>(batchIndices.size());
+        return g;
     }
 
     void BindTarget(int w, int h) {
@@ -407,7 +523,7 @@ struct GlRenderDevice::Impl {
     }
 
     // The program and state bound by the last command drawn.
-    enum class Bound { None, Mesh, Quad, Mask };
+    enum class Bound { None, Mesh, MeshBatch, Quad, Mask };
 
     // Draws a frame's commands; returns the number of draw calls.
     int Draw(const FrameData& f, bool depth) {
@@ -421,7 +537,7 @@ struct GlRenderDevice::Impl {
         }
         Bound bound = Bound::None;
         for (const DrawCommand& c : f.commands)
-            calls += c.kind == DrawCommand::Kind::Mesh ? DrawMesh(c, vp, depth, bound) : DrawQuads(c, vp, depth, bound);
+            calls += c.kind == DrawCommand::Kind::Mesh ? DrawMesh(c, f, vp, depth, bound) : DrawQuads(c, vp, depth, bound);
         glBindVertexArray(0);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
@@ -429,38 +545,64 @@ struct GlRenderDevice::Impl {
         return calls;
     }
 
-    // One sub-mesh with its material; returns the draw calls made (0 or 1).
-    int DrawMesh(const DrawCommand& c, const Mat4& vp, bool depth, Bound& bound) {
-        if (bound != Bound::Mesh) {
+    // One sub-mesh, or a batch of them, with its material; returns the draw calls made (0 or 1).
+    int DrawMesh(const DrawCommand& c, const FrameData& f, const Mat4& vp, bool depth, Bound& bound) {
+        if (c.partCount == 0) return 0;
+        bool batch = c.partCount > 1;
+        const MeshUniforms& u = batch ? batchU : meshU;
+        Bound want = batch ? Bound::MeshBatch : Bound::Mesh;
+        if (bound != want) {
             const Vec3 light = glm::normalize(Vec3(0.35f, -0.55f, 0.75f));
-            glUseProgram(meshProgram);
-            glUniform3f(uLightDir, light.x, light.y, light.z);
-            glUniform1i(uMainTex, 0);
-            glUniform1i(uMaskTex, 1);
+            glUseProgram(batch ? batchProgram : meshProgram);
+            glUniform3f(u.lightDir, light.x, light.y, light.z);
+            glUniform1i(u.mainTex, 0);
+            glUniform1i(u.maskTex, 1);
             SetStencil(StencilMode::None);
             glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             if (depth) glEnable(GL_DEPTH_TEST);
-            bound = Bound::Mesh;
+            bound = want;
         }
-        GpuMesh& g = Upload(*c.mesh);
-        if (c.subMesh >= static_cast<int>(g.subMeshes.size())) return 0;
-        auto [offset, count] = g.subMeshes[static_cast<size_t>(c.subMesh)];
-        if (count == 0) return 0;
-        Mat4 mvp = vp * c.model;
-        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(c.model)));
-        glUniformMatrix4fv(uMVP, 1, GL_FALSE, &mvp[0][0]);
-        glUniformMatrix3fv(uNormalMat, 1, GL_FALSE, &nm[0][0]);
+        const MeshPart* parts = &f.meshParts[c.firstPart];
+        GLuint vao = 0;
+        GLsizei count = 0;
+        size_t offset = 0;
+        GLenum indexType = GL_UNSIGNED_INT;
+        if (batch) {
+            GpuBatch& g = UploadBatch(parts, c.partCount);
+            if (g.indexCount == 0) return 0;
+            batchMvp.resize(c.partCount);
+            batchNormal.resize(c.partCount);
+            for (uint32_t i = 0; i < c.partCount; ++i) {
+                batchMvp[i] = vp * parts[i].model;
+                batchNormal[i] = glm::transpose(glm::inverse(glm::mat3(parts[i].model)));
+            }
+            glUniformMatrix4fv(u.mvp, static_cast<GLsizei>(c.partCount), GL_FALSE, &batchMvp[0][0][0]);
+            glUniformMatrix3fv(u.normalMat, static_cast<GLsizei>(c.partCount), GL_FALSE, &batchNormal[0][0][0]);
+            vao = g.vao;
+            count = g.indexCount;
+        } else {
+            GpuMesh& g = Upload(*parts->mesh);
+            if (parts->subMesh >= static_cast<int>(g.subMeshes.size())) return 0;
+            std::tie(offset, count) = g.subMeshes[static_cast<size_t>(parts->subMesh)];
+            if (count == 0) return 0;
+            Mat4 mvp = vp * parts->model;
+            glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(parts->model)));
+            glUniformMatrix4fv(u.mvp, 1, GL_FALSE, &mvp[0][0]);
+            glUniformMatrix3fv(u.normalMat, 1, GL_FALSE, &nm[0][0]);
+            vao = g.vao;
+            indexType = g.indexType;
+        }
         const Material* m = c.material;
         Color col = m ? m->color() : Color{1, 1, 1, 1};
-        glUniform4f(uColor, col.r, col.g, col.b, col.a);
-        glUniform1f(uLit, m && m->shaderKind() != ShaderKind::Lit ? 0.0f : 1.0f);
+        glUniform4f(u.color, col.r, col.g, col.b, col.a);
+        glUniform1f(u.lit, m && m->shaderKind() != ShaderKind::Lit ? 0.0f : 1.0f);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, Texture(m ? m->mainTexture().get() : nullptr));
         auto mask = m ? m->GetTexture("_MaskTex") : nullptr;
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, Texture(mask.get()));
         glActiveTexture(GL_TEXTURE0);
-        glUniform1f(uUseMask, mask ? 1.0f : 0.0f);
+        glUniform1f(u.useMask, mask ? 1.0f : 0.0f);
         if (c.blend || mask) {
             glEnable(GL_BLEND);
             glDepthMask(GL_FALSE);
@@ -468,8 +610,8 @@ struct GlRenderDevice::Impl {
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, count, g.indexType, reinterpret_cast<const void*>(offset));
+        glBindVertexArray(vao);
+        glDrawElements(GL_TRIANGLES, count, indexType, reinterpret_cast<const void*>(offset));
         return 1;
     }
 
@@ -521,6 +663,14 @@ struct GlRenderDevice::Impl {
                 ++it;
             }
         }
+        for (auto it = batches.begin(); it != batches.end();) {
+            if (frame - it->second.lastUsed > kEvictAfterFrames) {
+                FreeBatch(it->second);
+                it = batches.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto it = textures.begin(); it != textures.end();) {
             if (frame - it->second.lastUsed > kEvictAfterFrames) {
                 glDeleteTextures(1, &it->second.id);
@@ -567,7 +717,7 @@ void GlRenderDevice::RenderScene(Scene& scene) {
     m_stats.drawCalls = d.Draw(m_frame, true);
     m_stats.quads = static_cast<int>(m_frame.quads.size() / 4);
     for (auto& c : m_frame.commands)
-        if (c.kind == DrawCommand::Kind::Mesh) ++m_stats.meshes;
+        if (c.kind == DrawCommand::Kind::Mesh) m_stats.meshes += static_cast<int>(c.partCount);
 }
 
 void GlRenderDevice::Present(Scene& scene) {

@@ -41,6 +41,8 @@ public:
     void SetKeepLastFrame(bool k) { m_keepLastFrame = k; }
     const FrameImage& lastFrame() const { return m_lastFrame; }
 
+    // Off: every opaque sub-mesh is a draw of its own (see FrameBuilder::SetBatchMeshes).
+    void SetBatchMeshes(bool on) { m_builder.SetBatchMeshes(on); }
     // Draw calls and quads of the last frame (scene and 2D list).
     const FrameStats& stats() const { return m_stats; }
     static std::string RendererName();
