@@ -200,10 +200,19 @@ void BM_RaceViewFrame(benchmark::State& state) {
         device.Present(e.scene());
         return device.ReadPixels();
     };
+    auto unlike = [](const FrameImage& a, const FrameImage& b) {
+        double n = a.width == b.width && a.height == b.height ? 0 : -1;
+        for (size_t i = 0; n >= 0 && i < a.rgba.size(); i += 4)
+            if (!std::equal(&a.rgba[i], &a.rgba[i] + 4, &b.rgba[i])) ++n;
+        return n;
+    };
     FrameImage single = draw(false), batched = draw(true);
-    double differing = single.width == batched.width && single.height == batched.height ? 0 : -1;
-    for (size_t i = 0; differing >= 0 && i < single.rgba.size(); i += 4)
-        if (!std::equal(&single.rgba[i], &single.rgba[i] + 4, &batched.rgba[i])) ++differing;
+    double differing = unlike(single, batched);
+    // And with every mask written, none left out under the cells wholly inside others.
+    device.SetMergeMasks(false);
+    FrameImage everyMask = draw(true);
+    device.SetMergeMasks(true);
+    double maskDiffering = unlike(everyMask, batched);
     device.SetBatchMeshes(state.range(0) != 0);
     device.Finish();
     double cpu = 0;
@@ -218,6 +227,8 @@ void BM_RaceViewFrame(benchmark::State& state) {
     state.counters["quads"] = device.stats().quads;
     state.counters["submit_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
     state.counters["pixels_unlike_unbatched"] = differing;
+    state.counters["pixels_unlike_every_mask"] = maskDiffering;
+    state.counters["rows_under_ui"] = device.sceneRowsSkipped();
 }
 // Argument 1: meshes batched (as the game draws); 0: one draw per opaque sub-mesh.
 BENCHMARK(BM_RaceViewFrame)->ArgName("batched")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

@@ -345,6 +345,17 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         mx = Vec2(c) + e;
         return !culling || (mx.x >= viewMin.x && mn.x <= viewMax.x && mx.y >= viewMin.y && mn.y <= viewMax.y);
     };
+    // An untextured circle lying flat, with a coverage grid to place it on, is held back for
+    // EmitDisks (writes of one value commute, so only rims-before-masks orders them).
+    auto heldBack = [&](const SpriteMask& m, const Mat4& model, Vec2 size, Vec2 mn, Vec2 mx) {
+        if (!m_mergeMasks || !m_inside.valid || m.sprite() || m.roundness() < 1.0f || size.x != size.y) return false;
+        float sx = glm::length(Vec3(model[0])), sy = glm::length(Vec3(model[1]));
+        if (model[0][1] != 0.0f || model[1][0] != 0.0f || std::abs(sx - sy) > 1e-6f * sx || !(sx > 0.0f))
+            return false;
+        m_disks.push_back({model, size, Vec2(model[3]), mn, mx, 0.5f * std::abs(size.x) * sx});
+        return true;
+    };
+    m_disks.clear();
     // Rims first, so that every mask's own shape overwrites the rims of its neighbours.
     for (SpriteMask* m : m_masks) {
         if (m->rimWidth() <= 0.0f || !m->sceneObject().activeInHierarchy()) continue;
@@ -355,12 +366,14 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         Vec2 mn, mx;
         if (!maskRect(model, m->size() + grow, mn, mx)) continue;
         if (m_rim.valid) m_rim.Mark(mn, mx);
+        if (heldBack(*m, model, m->size() + grow, mn, mx)) continue;
         if (m->sprite())
             PushTransformedQuad(f, model, m->size() + grow, 0.0f, 0xffffffffu, m->sprite().get(),
                                 StencilMode::WriteRim, m->alphaCutoff());
         else
             PushMaskShape(f, model, m->size() + grow, m->roundness(), StencilMode::WriteRim);
     }
+    EmitDisks(f, StencilMode::WriteRim);
     for (SpriteMask* m : m_masks) {
         if (!m->sceneObject().activeInHierarchy()) continue;
         Mat4 model = m->transform().localToWorldMatrix();
@@ -369,12 +382,14 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         if (!maskRect(model, m->size(), mn, mx)) continue;
         if (m_inside.valid) m_inside.Mark(mn, mx);
         if (m_rim.valid) m_rim.Mark(mn, mx);
+        if (heldBack(*m, model, m->size(), mn, mx)) continue;
         if (m->sprite())
             PushTransformedQuad(f, model, m->size(), 0.0f, 0xffffffffu, m->sprite().get(), StencilMode::Write,
                                 m->alphaCutoff());
         else
             PushMaskShape(f, model, m->size(), m->roundness(), StencilMode::Write);
     }
+    EmitDisks(f, StencilMode::Write);
 
     // 3. Everything blended: sorting order, then far to near, then creation order.
     auto depthOf = [&](const Renderer& r) { return Vec3(f.view * Vec4(r.transform().position(), 1.0f)).z; };
@@ -428,6 +443,63 @@ void FrameBuilder::FlushOpaque(FrameData& f) {
     }
     m_opaque.clear();
     m_groups.clear();
+}
+
+void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
+    if (m_disks.empty()) return;
+    const Coverage& g = m_inside;
+    m_full.assign(g.cells.size(), 0);
+    auto cellRange = [&](Vec2 mn, Vec2 mx, int& x0, int& x1, int& y0, int& y1) {
+        // Grown by a little, so that a pixel on a cell's edge is in a cell counted here.
+        float e = 1e-3f * g.step;
+        x0 = std::max(static_cast<int>(std::floor((mn.x - e - g.origin.x) / g.step)), 0);
+        x1 = std::min(static_cast<int>(std::floor((mx.x + e - g.origin.x) / g.step)), g.columns - 1);
+        y0 = std::max(static_cast<int>(std::floor((mn.y - e - g.origin.y) / g.step)), 0);
+        y1 = std::min(static_cast<int>(std::floor((mx.y + e - g.origin.y) / g.step)), g.rows - 1);
+    };
+    // The circle is drawn as a polygon of 24 sides inside it, which holds the circle of
+    // cos(7.5 degrees) = 0.9914 of its radius; a cell counts when its corners are well inside that.
+    for (const Disk& d : m_disks) {
+        int x0, x1, y0, y1;
+        cellRange(d.mn, d.mx, x0, x1, y0, y1);
+        float r2 = (0.985f * d.radius) * (0.985f * d.radius);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                Vec2 a = g.origin + g.step * Vec2(static_cast<float>(x), static_cast<float>(y)) - d.centre;
+                Vec2 b = a + Vec2(g.step);
+                float dx = std::max(a.x * a.x, b.x * b.x), dy = std::max(a.y * a.y, b.y * b.y);
+                if (dx + dy <= r2) m_full[static_cast<size_t>(y) * static_cast<size_t>(g.columns) + static_cast<size_t>(x)] = 1;
+            }
+    }
+    const Vec2 uv[4] = {};
+    const uint32_t colors[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
+    const Vec2 local[4] = {};
+    for (int y = 0; y < g.rows; ++y) {
+        const uint8_t* line = &m_full[static_cast<size_t>(y) * static_cast<size_t>(g.columns)];
+        for (int x = 0; x < g.columns;) {
+            if (!line[x]) {
+                ++x;
+                continue;
+            }
+            int end = x;
+            while (end < g.columns && line[end]) ++end;
+            Vec2 a = g.origin + g.step * Vec2(static_cast<float>(x), static_cast<float>(y));
+            Vec2 b = g.origin + g.step * Vec2(static_cast<float>(end), static_cast<float>(y + 1));
+            const Vec3 corners[4] = {{a.x, a.y, 0}, {b.x, a.y, 0}, {b.x, b.y, 0}, {a.x, b.y, 0}};
+            PushQuad(f, corners, uv, colors, local, Vec2(1e6f), 0.0f, 0.0f, nullptr, mode, 0.0f);
+            x = end;
+        }
+    }
+    for (const Disk& d : m_disks) {
+        int x0, x1, y0, y1;
+        cellRange(d.mn, d.mx, x0, x1, y0, y1);
+        bool covered = true;
+        for (int y = y0; y <= y1 && covered; ++y)
+            for (int x = x0; x <= x1 && covered; ++x)
+                covered = m_full[static_cast<size_t>(y) * static_cast<size_t>(g.columns) + static_cast<size_t>(x)] != 0;
+        if (!covered) PushMaskShape(f, d.model, d.size, 1.0f, mode);
+    }
+    m_disks.clear();
 }
 
 void FrameBuilder::Coverage::Mark(Vec2 mn, Vec2 mx) {

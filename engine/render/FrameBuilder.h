@@ -93,9 +93,13 @@ public:
     // Opaque sub-meshes whose materials draw alike share draw commands (on by default); off,
     // each is a command of its own (the same pixels, for comparison).
     void SetBatchMeshes(bool on) { m_batchMeshes = on; }
+    // Round masks covered by the grid cells wholly inside other masks are left out (on by
+    // default, see EmitDisks); off, every mask is written (the same stencil).
+    void SetMergeMasks(bool on) { m_mergeMasks = on; }
 
 private:
     bool m_batchMeshes = true;
+    bool m_mergeMasks = true;
     // Opaque sub-meshes waiting to be grouped by material, in the order they were met.
     struct Opaque {
         const Material* material;
@@ -126,6 +130,18 @@ private:
     };
     Coverage m_inside, m_rim;
     void EmitSprite(FrameData& f, const SpriteRenderer& s);
+    // Round masks of one stencil pass, held back so that the grid cells lying wholly inside one
+    // of them are written as a few rectangles, and a mask whose every cell is among those is
+    // not written itself: the interior of a tunnel costs one write per pixel, not one per
+    // overlapping circle.
+    struct Disk {
+        Mat4 model;
+        Vec2 size, centre, mn, mx;
+        float radius;  // in the world
+    };
+    std::vector<Disk> m_disks;
+    std::vector<uint8_t> m_full;
+    void EmitDisks(FrameData& f, StencilMode mode);
 };
 
 uint32_t PackColor(Color c);

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 #endif
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -692,15 +693,28 @@ std::string GlRenderDevice::RendererName() {
            (v ? reinterpret_cast<const char*>(v) : "?");
 }
 
+// The scene is built here and drawn in Present, once the frame's user interface is known: rows
+// its opaque panels cover from the bottom are not drawn (on a software rasteriser every
+// fragment costs, even one the stencil rejects).
 void GlRenderDevice::RenderScene(Scene& scene) {
     Impl& d = *m_impl;
     ++d.frame;
     Engine& e = scene.engine();
-    int w = e.screenWidth(), h = e.screenHeight();
     Camera* cam = Camera::MainOf(scene);
     Vec2 shake(0.0f);
     if (cam) shake = VibrationShake(e, cam->orthographic() ? cam->orthographicSize() : 1.0f);
     m_builder.Build(scene, cam, shake, m_frame);
+    m_stats = {};
+    m_stats.quads = static_cast<int>(m_frame.quads.size() / 4);
+    for (auto& c : m_frame.commands)
+        if (c.kind == DrawCommand::Kind::Mesh) m_stats.meshes += static_cast<int>(c.partCount);
+    m_sceneSize = {e.screenWidth(), e.screenHeight()};
+    m_scenePending = true;
+}
+
+void GlRenderDevice::DrawScene(int w, int h, int skipRows) {
+    Impl& d = *m_impl;
+    m_scenePending = false;
     d.BindTarget(w, h);
     Color bg = m_frame.hasCamera ? m_frame.clearColor : Color{0, 0, 0, 1};
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
@@ -713,17 +727,39 @@ void GlRenderDevice::RenderScene(Scene& scene) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    m_stats = {};
-    m_stats.drawCalls = d.Draw(m_frame, true);
-    m_stats.quads = static_cast<int>(m_frame.quads.size() / 4);
-    for (auto& c : m_frame.commands)
-        if (c.kind == DrawCommand::Kind::Mesh) m_stats.meshes += static_cast<int>(c.partCount);
+    m_rowsSkipped = std::clamp(skipRows, 0, h);
+    if (m_rowsSkipped > 0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, m_rowsSkipped, w, h - m_rowsSkipped);
+    }
+    m_stats.drawCalls += d.Draw(m_frame, true);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+int GlRenderDevice::OpaqueBottomRows(const DrawList2D& list, int width) {
+    float top = 0.0f;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const Quad2D& q : list.quads()) {
+            Vec2 mn = glm::min(q.min, q.max), mx = glm::max(q.min, q.max);
+            bool opaque = !q.texture && !q.alphaFromRed && q.color.a >= 1.0f && q.cornerRadius <= 0.0f;
+            if (opaque && mn.x <= 0.0f && mx.x >= static_cast<float>(width) && mn.y <= top && mx.y > top) {
+                top = mx.y;
+                grew = true;
+            }
+        }
+    }
+    // Rows whose pixel centres lie below the top, less one: a row on the edge is drawn anyway.
+    return std::max(static_cast<int>(std::floor(top - 0.5f)), 0);
 }
 
 void GlRenderDevice::Present(Scene& scene) {
     Impl& d = *m_impl;
     Engine& e = scene.engine();
     int w = e.screenWidth(), h = e.screenHeight();
+    if (m_scenePending) {
+        DrawScene(w, h, m_skipUnderUi ? OpaqueBottomRows(e.drawList2D(), w) : 0);
+    }
     d.BindTarget(w, h);
     m_builder.Build2D(e.drawList2D(), w, h, m_frame2D);
     glDisable(GL_DEPTH_TEST);
@@ -749,7 +785,8 @@ void GlRenderDevice::Finish() const {
     glFinish();
 }
 
-FrameImage GlRenderDevice::ReadPixels() const {
+FrameImage GlRenderDevice::ReadPixels() {
+    if (m_scenePending) DrawScene(m_sceneSize.x, m_sceneSize.y, 0);
     FrameImage img;
     GLint vp[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, vp);

@@ -15,6 +15,8 @@
 
 namespace engine {
 
+class DrawList2D;
+
 class GlRenderDevice : public RenderBackend {
 public:
     // `offscreen`: draw into an own framebuffer (no window). Throws std::runtime_error when
@@ -35,16 +37,24 @@ public:
     bool lastScreenshotOk() const { return m_screenshotOk; }
     const std::string& lastScreenshotError() const { return m_screenshotError; }
     // The pixels of the frame drawn so far (call between RenderScene / Present and the swap,
-    // or any time offscreen).
-    FrameImage ReadPixels() const;
+    // or any time offscreen). A scene not yet drawn (see Present) is drawn first, whole.
+    FrameImage ReadPixels();
     // The last Present's frame, kept when keepLastFrame is set.
     void SetKeepLastFrame(bool k) { m_keepLastFrame = k; }
     const FrameImage& lastFrame() const { return m_lastFrame; }
 
     // Off: every opaque sub-mesh is a draw of its own (see FrameBuilder::SetBatchMeshes).
     void SetBatchMeshes(bool on) { m_builder.SetBatchMeshes(on); }
+    void SetMergeMasks(bool on) { m_builder.SetMergeMasks(on); }
+    // Off: the scene is drawn under opaque user interface too (see Present; the same pixels).
+    void SetSkipUnderOpaqueUi(bool on) { m_skipUnderUi = on; }
     // Draw calls and quads of the last frame (scene and 2D list).
     const FrameStats& stats() const { return m_stats; }
+    // Rows at the bottom of the screen the last frame's scene was not drawn in.
+    int sceneRowsSkipped() const { return m_rowsSkipped; }
+    // Rows from the bottom a list's quads cover with opaque colour over the full width: a chain of
+    // plain square quads starting at the bottom edge.
+    static int OpaqueBottomRows(const DrawList2D& list, int width);
     static std::string RendererName();
     // Waits until the GL has finished every command so far (timing).
     void Finish() const;
@@ -55,6 +65,12 @@ private:
     FrameBuilder m_builder;
     FrameData m_frame, m_frame2D;
     FrameStats m_stats;
+    bool m_scenePending = false;
+    bool m_skipUnderUi = true;
+    int m_rowsSkipped = 0;
+    glm::ivec2 m_sceneSize{0, 0};
+    // Draws the built scene, leaving out `skipRows` rows at the bottom.
+    void DrawScene(int width, int height, int skipRows);
     std::function<void()> m_swap;
     std::string m_screenshotPath;
     bool m_screenshotOk = false;

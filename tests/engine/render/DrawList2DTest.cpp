@@ -3,7 +3,9 @@
 
 #include "OffscreenGl.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/render/GlRenderDevice.h"
 #include "engine/render/NullRenderDevice.h"
+#include "engine/render/SpriteRenderer.h"
 
 using namespace engine;
 
@@ -83,4 +85,81 @@ TEST(DrawList2DRender, QuadsSharingATextureAreOneBatch) {
     EXPECT_EQ(dev.scenesRendered(), 1);
     EXPECT_EQ(dev.framesPresented(), 1);
     h.engine().SetRenderBackend(nullptr);
+}
+
+// The scene is not drawn under opaque panels that span the screen's width from its bottom edge.
+TEST(DrawList2DRender, RowsUnderOpaqueBottomPanelsAreFound) {
+    auto quad = [](Vec2 mn, Vec2 mx, float alpha = 1.0f) {
+        Quad2D q;
+        q.min = mn;
+        q.max = mx;
+        q.color = {0.2f, 0.3f, 0.4f, alpha};
+        return q;
+    };
+    Quad2D rounded = quad({0, 0}, {540, 200}), textured = rounded, glyphs = rounded;
+    rounded.cornerRadius = 4;
+    Texture2D tex(1, 1);
+    textured.texture = &tex;
+    glyphs.alphaFromRed = true;
+    struct Case {
+        const char* what;
+        std::vector<Quad2D> quads;
+        int rows;
+    };
+    const Case cases[] = {
+        {"a panel", {quad({0, 0}, {540, 200})}, 199},
+        {"one past the edges, corners flipped", {quad({560, 100.7f}, {-20, -5})}, 100},
+        {"translucent", {quad({0, 0}, {540, 200}, 0.95f)}, 0},
+        {"rounded", {rounded}, 0},
+        {"textured", {textured}, 0},
+        {"glyphs", {glyphs}, 0},
+        {"narrower than the screen", {quad({1, 0}, {540, 200})}, 0},
+        {"off the bottom edge", {quad({0, 10}, {540, 200})}, 0},
+        {"a chain, in any order", {quad({0, 200}, {540, 260}), quad({0, 0}, {540, 200})}, 259},
+        {"the chain's gap ends it", {quad({0, 0}, {540, 100}), quad({0, 101}, {540, 300})}, 99},
+        {"nothing", {}, 0},
+    };
+    for (const Case& c : cases) {
+        DrawList2D list;
+        for (const Quad2D& q : c.quads) list.Add(q);
+        EXPECT_EQ(GlRenderDevice::OpaqueBottomRows(list, 540), c.rows) << c.what;
+    }
+}
+
+TEST(DrawList2DRender, TheSceneLeftOutUnderAnOpaquePanelChangesNoPixel) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
+    support::Harness h;
+    support::OffscreenGl gl(h);
+    ASSERT_TRUE(gl.ok());
+    support::AddOrthoCamera(h.scene(), {0.3f, 0.1f, 0.1f, 1});
+    // A see-through sprite over the lower half of the screen and past the panel's top.
+    auto* sprite = h.scene().CreateObject("Sprite")->AddComponent<SpriteRenderer>();
+    sprite->transform().SetPosition({0, -2.5f, 0});
+    sprite->SetSize({4, 5});
+    sprite->SetColor({0, 1, 0, 0.5f});
+    auto* p = h.scene().CreateObject("Gui")->AddComponent<QuadPainter>();
+    Quad2D panel, label;
+    panel.min = {0, 0};
+    panel.max = {540, 300};
+    panel.color = {0.1f, 0.2f, 0.3f, 1};
+    label = panel;
+    label.min = {100, 250};
+    label.max = {400, 350};  // over the panel's edge, half over the scene
+    label.color = {1, 1, 1, 0.5f};
+    p->quads = {panel, label};
+    auto draw = [&](bool skip) {
+        gl.device().SetSkipUnderOpaqueUi(skip);
+        h.Step();
+        return gl.device().ReadPixels();
+    };
+    FrameImage whole = draw(false);
+    EXPECT_EQ(gl.device().sceneRowsSkipped(), 0);
+    FrameImage cut = draw(true);
+    EXPECT_EQ(gl.device().sceneRowsSkipped(), 299);
+    EXPECT_TRUE(whole.rgba == cut.rgba);
+    EXPECT_TRUE(support::Near(cut.At(270, 400), {38, 140, 13, 255}));  // the scene above the panel
+    // Without the panel nothing is left out.
+    p->quads.clear();
+    h.Step();
+    EXPECT_EQ(gl.device().sceneRowsSkipped(), 0);
 }

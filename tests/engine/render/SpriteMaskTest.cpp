@@ -149,3 +149,41 @@ TEST(SpriteMaskRender, ASpriteOnTheMaskRimShowsOnlyInTheBandAroundTheMask) {
     EXPECT_TRUE(support::Near(PixelAt(img, {0, -1.15f}), Color32::From(kRim))) << "on the rim below";
     EXPECT_TRUE(support::Near(PixelAt(img, {1.5f, 0}), Color32::From(kGround))) << "beyond the rim";
 }
+
+// Round masks close together, as a dug tunnel's cells are: those lying wholly under the grid
+// cells other masks fill are left out, and the stencil (so every layer) comes out the same.
+TEST(SpriteMaskRender, RoundMasksInsideOthersAreLeftOutWithTheSamePixels) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
+    support::Harness h;
+    support::OffscreenGl gl(h);
+    ASSERT_TRUE(gl.ok());
+    MaskScene scene(h.scene());
+    auto* rim = h.scene().CreateObject("Rim")->AddComponent<SpriteRenderer>();
+    rim->SetSize({20, 20});
+    rim->SetColor({0.9f, 0.9f, 0.6f, 1});
+    rim->SetSortingOrder(1);
+    rim->SetMaskInteraction(SpriteMaskInteraction::VisibleOnMaskRim);
+    // A winding tunnel on a lattice of 0.25, some cells scaled, one pair at odd offsets, and a
+    // square mask among them (never left out).
+    for (int row = 0; row < 28; ++row)
+        for (int col = 0; col < 9; ++col) {
+            auto* o = h.scene().CreateObject("Cell");
+            float x = -1.0f + 0.25f * static_cast<float>(col) + 0.8f * std::sin(0.3f * static_cast<float>(row));
+            o->transform().SetPosition({x + (row == 5 ? 0.013f : 0.0f), 3.5f - 0.25f * static_cast<float>(row), 0});
+            if (row == 9) o->transform().SetLocalScale(Vec3(1.3f));
+            auto* m = o->AddComponent<SpriteMask>();
+            m->SetSize({0.62f, 0.62f});
+            m->SetRimWidth(0.12f);
+            if (row == 12 && col == 4) m->SetRoundness(0.0f);
+        }
+    auto draw = [&](bool merge) {
+        gl.device().SetMergeMasks(merge);
+        h.Step();
+        return std::make_pair(gl.device().ReadPixels(), gl.device().stats().quads);
+    };
+    auto [every, everyQuads] = draw(false);
+    auto [merged, mergedQuads] = draw(true);
+    EXPECT_TRUE(every.rgba == merged.rgba);
+    EXPECT_LT(mergedQuads, everyQuads / 2);  // most circles inside the tunnel are not written
+    EXPECT_TRUE(support::Near(PixelAt(merged, {0.0f, 0.0f}), {26, 51, 204, 255}));
+}
