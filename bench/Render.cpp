@@ -174,7 +174,8 @@ void BM_RaceViewFrame(benchmark::State& state) {
     RegisterGameTypes();
     Log::SetConsole(false);
     std::string err;
-    auto context = CreateOffscreenContext(540, 960, &err);
+    const int width = static_cast<int>(state.range(1)), height = static_cast<int>(state.range(2));
+    auto context = CreateOffscreenContext(width, height, &err);
     if (!context) {
         state.SkipWithError("no offscreen GL context");
         return;
@@ -184,6 +185,8 @@ void BM_RaceViewFrame(benchmark::State& state) {
     o.settingsPath = ":memory:";
     o.seed = 1;
     o.assetsDir = (std::filesystem::path(__FILE__).parent_path().parent_path() / "assets").string();
+    o.screenWidth = width;
+    o.screenHeight = height;
     Engine e(o);
     e.SetRenderBackend(&device);
     if (!e.LoadSceneNow("Game")) {
@@ -213,25 +216,55 @@ void BM_RaceViewFrame(benchmark::State& state) {
     FrameImage everyMask = draw(true);
     device.SetMergeMasks(true);
     double maskDiffering = unlike(everyMask, batched);
-    device.SetBatchMeshes(state.range(0) != 0);
+    const bool economies = state.range(0) != 0;
+    device.SetBatchMeshes(economies);
     device.Finish();
-    double cpu = 0;
-    for (auto _ : state) {
+    // With the economies on, each frame is timed against one without the fill cuts (every mask
+    // written, the scene drawn under the tray too), the two alternating so the machine's load
+    // weighs on both alike.
+    double cpu = 0, whole = 0, uncut = 0;
+    auto frame = [&] {
         auto t0 = std::chrono::steady_clock::now();
         device.RenderScene(e.scene());
         device.Present(e.scene());
         cpu += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         device.Finish();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    for (auto _ : state) {
+        if (economies) {
+            state.PauseTiming();
+            device.SetMergeMasks(false);
+            device.SetSkipUnderOpaqueUi(false);
+            auto t0 = std::chrono::steady_clock::now();
+            device.RenderScene(e.scene());
+            device.Present(e.scene());
+            device.Finish();
+            uncut += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            device.SetMergeMasks(true);
+            device.SetSkipUnderOpaqueUi(true);
+            state.ResumeTiming();
+        }
+        whole += frame();
     }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frame_ms"] = 1e3 * whole / n;
+    if (economies) state.counters["frame_ms_without_fill_cuts"] = 1e3 * uncut / n;
     state.counters["draw_calls"] = device.stats().drawCalls;
     state.counters["quads"] = device.stats().quads;
-    state.counters["submit_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
+    state.counters["submit_ms"] = 1e3 * cpu / n;
     state.counters["pixels_unlike_unbatched"] = differing;
     state.counters["pixels_unlike_every_mask"] = maskDiffering;
     state.counters["rows_under_ui"] = device.sceneRowsSkipped();
 }
-// Argument 1: meshes batched (as the game draws); 0: one draw per opaque sub-mesh.
-BENCHMARK(BM_RaceViewFrame)->ArgName("batched")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+// Arguments: 1 the renderer's economies on (as the game draws), 0 one draw per opaque sub-mesh;
+// the screen's width and height (a phone's 1170 x 2532 shows what fill costs).
+BENCHMARK(BM_RaceViewFrame)
+    ->ArgNames({"economies", "w", "h"})
+    ->Args({1, 540, 960})
+    ->Args({0, 540, 960})
+    ->Args({1, 1170, 2532})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
