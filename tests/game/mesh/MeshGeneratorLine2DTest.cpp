@@ -106,10 +106,11 @@ int64_t UlpDistance(float a, float b) {
 // path with turns of several angles, a repeated point and a reversal. Any rewrite of the sweep
 // must give these positions and normals within one unit in the last place, and these indices.
 TEST(MeshGeneratorLine2DTest, RecordedSweepStaysWithinOneUlp) {
-    const std::vector<SectionPoint> sec{
-        {{-0.07f, 0.05f}, {0.0f, 1.0f}}, {{0.03f, 0.09f}, {0.6f, 0.8f}},
-        {{0.11f, -0.02f}, {1.0f, 0.0f}}, {{-0.04f, -0.08f}, {-0.3f, -0.9f}}};
-    const std::vector<Vec3> path{{0.0f, 0.0f, 0.0f}, {0.7f, -0.3f, 0.0f}, {0.9f, -1.1f, 0.0f},
+    const std::vector<SectionPoint> sec{{{-0.07f, 0.05f}, {0.0f, 1.0f}},
+                                        {{0.03f, 0.09f}, {0.6f, 0.8f}},
+                                        {{0.11f, -0.02f}, {1.0f, 0.0f}},
+                                        {{-0.04f, -0.08f}, {-0.3f, -0.9f}}};
+    const std::vector<Vec3> path{{0.0f, 0.0f, 0.0f},  {0.7f, -0.3f, 0.0f}, {0.9f, -1.1f, 0.0f},
                                  {0.9f, -1.1f, 0.0f}, {0.2f, -1.6f, 0.0f}, {0.55f, -1.35f, 0.0f}};
     struct Row {
         Vec3 position, normal;
@@ -185,11 +186,11 @@ TEST(MeshGeneratorLine2DTest, RecordedSweepStaysWithinOneUlp) {
         {{0x1.01caep-1f, -0x1.48ef4cp+0f, 0x1.47ae14p-5f}, {0x1.a0a1acp-1f, 0x1.29980cp-1f, 0x0p+0f}},
     };
     const std::vector<uint32_t> triangles{
-        0, 2, 1, 0, 3, 2, 5, 6, 4, 5, 7, 6, 9, 10, 8, 9, 11, 10, 13, 14, 12, 13, 15, 14,
-        17, 18, 16, 17, 19, 18, 21, 22, 20, 21, 23, 22, 25, 26, 24, 25, 27, 26, 29, 30, 28, 29, 31, 30,
-        33, 34, 32, 33, 35, 34, 37, 38, 36, 37, 39, 38, 41, 42, 40, 41, 43, 42, 45, 46, 44, 45, 47, 46,
-        49, 50, 48, 49, 51, 50, 53, 54, 52, 53, 55, 54, 57, 58, 56, 57, 59, 58, 61, 62, 60, 61, 63, 62,
-        64, 65, 66, 64, 66, 67,
+        0,  2,  1,  0,  3,  2,  5,  6,  4,  5,  7,  6,  9,  10, 8,  9,  11, 10, 13, 14, 12,
+        13, 15, 14, 17, 18, 16, 17, 19, 18, 21, 22, 20, 21, 23, 22, 25, 26, 24, 25, 27, 26,
+        29, 30, 28, 29, 31, 30, 33, 34, 32, 33, 35, 34, 37, 38, 36, 37, 39, 38, 41, 42, 40,
+        41, 43, 42, 45, 46, 44, 45, 47, 46, 49, 50, 48, 49, 51, 50, 53, 54, 52, 53, 55, 54,
+        57, 58, 56, 57, 59, 58, 61, 62, 60, 61, 63, 62, 64, 65, 66, 64, 66, 67,
     };
 
     const auto mesh = MeshGeneratorLine2D().Generate(sec, path);
@@ -294,6 +295,10 @@ TEST(MeshGeneratorLine2DTest, MatchesAStepByStepSweepOnRandomPaths) {
         ASSERT_EQ(mesh->GetTriangles().size(), 3 * MeshGeneratorLine2D::TriangleCount(m, n));
         EXPECT_EQ(mesh->GetTriangles(), ref.triangles) << "round " << round;
         EXPECT_EQ(mesh->normals(), ref.normals) << "round " << round;
+        // Measured while sweeping, the bounds are those of the vertices.
+        Mesh copy;
+        copy.SetVertices(mesh->vertices());
+        EXPECT_EQ(mesh->bounds(), copy.bounds()) << "round " << round;
         for (size_t i = 0; i < ref.vertices.size(); ++i) {
             ExpectNear(mesh->vertices()[i], ref.vertices[i], "round " + std::to_string(round), 1e-5f);
             ASSERT_TRUE(std::isfinite(mesh->vertices()[i].x) && std::isfinite(mesh->vertices()[i].y));
