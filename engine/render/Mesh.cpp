@@ -124,7 +124,7 @@ void BoundsBuilder::Add(std::span<const Vec3> positions) {
 #endif
     for (; i + kLanes <= count; i += kLanes)
         for (size_t k = 0; k < kLanes; ++k) one(k, f[i + k]);
-    for (; i < count; ++i) one(i % kLanes, f[i]);  // lane 0 is at a multiple of kLanes here
+    for (; i < count; ++i) one((m_count + i) % kLanes, f[i]);
     m_count += count;
 }
 

@@ -18,6 +18,12 @@ using engine::Vec3;
 
 namespace {
 
+// Storage for `n` elements left as it is found: every element is written before it is read.
+template <class T>
+std::unique_ptr<T[]> Unwritten(size_t n) {
+    return std::unique_ptr<T[]>(new T[n]);
+}
+
 // The up axis of the segment running from `from` to `to`.
 inline Vec3 UpAxis(Vec3 from, Vec3 to) {
     const Vec3 d = engine::Normalized(to - from);
@@ -89,9 +95,7 @@ struct Shifted {  // an index moved on by `base`
 // The section's offsets as separate runs of x and y, for placing four points at a time.
 struct SectionColumns {
     explicit SectionColumns(std::span<const SectionPoint> section)
-        : size(section.size()),
-          x(std::make_unique_for_overwrite<float[]>(section.size())),
-          y(std::make_unique_for_overwrite<float[]>(section.size())) {
+        : size(section.size()), x(Unwritten<float>(section.size())), y(Unwritten<float>(section.size())) {
         for (size_t k = 0; k < size; ++k)
             x[k] = section[k].localPosition.x, y[k] = section[k].localPosition.y;
     }
@@ -213,7 +217,7 @@ void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, std::
     allTrianglesList.reserve(3 * MeshGeneratorLine2D::TriangleCount(m, n));
 
     // up[i] is U_i, the up axis of the segment from p[i-1] to p[i] (up[0] unused).
-    const auto up = std::make_unique_for_overwrite<Vec3[]>(n);
+    const auto up = Unwritten<Vec3>(n);
     UpAxes(p, up.get());
 
     const Vec3 firstDirection = engine::Normalized(p[1] - p[0]);
@@ -229,8 +233,7 @@ void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, std::
 
         // A chunk's rings (the first is the previous chunk's last), its quads, and a chunk of
         // normals: s, t, s, t per section edge, the same for every segment.
-        const auto scratch = std::make_unique_for_overwrite<Vec3[]>((chunkSegments + 1) * m +
-                                                                    2 * chunkSegments * blockVertices);
+        const auto scratch = Unwritten<Vec3>((chunkSegments + 1) * m + 2 * chunkSegments * blockVertices);
         Vec3* rings = scratch.get();
         Vec3* quadChunk = rings + (chunkSegments + 1) * m;
         Vec3* normalChunk = quadChunk + chunkSegments * blockVertices;
@@ -248,7 +251,7 @@ void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, std::
         // A chunk's triangles relative to its first vertex: (B, C, A), (B, D, C) per quad; each
         // segment's are the previous segment's moved on by its vertex count.
         const size_t chunkIndices = chunkSegments * blockIndices;
-        const auto triangles = std::make_unique_for_overwrite<uint32_t[]>(chunkIndices);
+        const auto triangles = Unwritten<uint32_t>(chunkIndices);
         uint32_t* trianglePattern = triangles.get();
         for (size_t j = 0; j < edges; ++j) {
             const auto a = static_cast<uint32_t>(4 * j);  // A, relative to the segment
