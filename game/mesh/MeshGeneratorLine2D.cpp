@@ -92,6 +92,22 @@ struct Shifted {  // an index moved on by `base`
     uint32_t operator()(uint32_t k) const { return k + base; }
 };
 
+#if defined(__SSE2__)
+// Writes four points given as columns of x, y and z: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
+inline void StorePoints(__m128 x, __m128 y, __m128 z, Vec3* points) {
+    const __m128 xyLow = _mm_unpacklo_ps(x, y);   // x0 y0 x1 y1
+    const __m128 xyHigh = _mm_unpackhi_ps(x, y);  // x2 y2 x3 y3
+    const __m128 z0x1 = _mm_shuffle_ps(z, xyLow, _MM_SHUFFLE(2, 2, 0, 0));
+    const __m128 y1z1 = _mm_shuffle_ps(xyLow, z, _MM_SHUFFLE(1, 1, 3, 3));
+    const __m128 z2x3 = _mm_shuffle_ps(z, xyHigh, _MM_SHUFFLE(2, 2, 2, 2));
+    const __m128 y3z3 = _mm_shuffle_ps(xyHigh, z, _MM_SHUFFLE(3, 3, 3, 3));
+    float* out = &points->x;
+    _mm_storeu_ps(out, _mm_shuffle_ps(xyLow, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));
+    _mm_storeu_ps(out + 4, _mm_shuffle_ps(y1z1, xyHigh, _MM_SHUFFLE(1, 0, 2, 0)));
+    _mm_storeu_ps(out + 8, _mm_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0)));
+}
+#endif
+
 // The section's offsets as separate runs of x and y, for placing four points at a time.
 struct SectionColumns {
     explicit SectionColumns(std::span<const SectionPoint> section)
@@ -118,17 +134,7 @@ void PlaceInteriorRing(const SectionColumns& section, Vec3 p, Vec3 u, Vec3 w, Ve
         const __m128 y = _mm_mul_ps(
             half, _mm_add_ps(_mm_add_ps(py, _mm_mul_ps(sy, uy)), _mm_add_ps(py, _mm_mul_ps(sy, wy))));
         const __m128 z = _mm_sub_ps(pz, sx);
-        // Four (x, y, z) points from the three columns: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
-        const __m128 xyLow = _mm_unpacklo_ps(x, y),
-                     xyHigh = _mm_unpackhi_ps(x, y);  // x0 y0 x1 y1, x2 y2 x3 y3
-        const __m128 z0x1 = _mm_shuffle_ps(z, xyLow, _MM_SHUFFLE(2, 2, 0, 0));
-        const __m128 y1z1 = _mm_shuffle_ps(xyLow, z, _MM_SHUFFLE(1, 1, 3, 3));
-        const __m128 z2x3 = _mm_shuffle_ps(z, xyHigh, _MM_SHUFFLE(2, 2, 2, 2));
-        const __m128 y3z3 = _mm_shuffle_ps(xyHigh, z, _MM_SHUFFLE(3, 3, 3, 3));
-        float* out = &ring[k].x;
-        _mm_storeu_ps(out, _mm_shuffle_ps(xyLow, z0x1, _MM_SHUFFLE(2, 0, 1, 0)));
-        _mm_storeu_ps(out + 4, _mm_shuffle_ps(y1z1, xyHigh, _MM_SHUFFLE(1, 0, 2, 0)));
-        _mm_storeu_ps(out + 8, _mm_shuffle_ps(z2x3, y3z3, _MM_SHUFFLE(2, 0, 2, 0)));
+        StorePoints(x, y, z, ring + k);
     }
 #endif
     for (; k < section.size; ++k) {
@@ -157,20 +163,21 @@ void UpAxes(std::span<const Vec3> p, Vec3* up) {
         z = _mm_and_ps(keep, _mm_div_ps(z, len));
     };
     for (; i + 4 <= n; i += 4) {
-        alignas(16) float x[4], y[4], z[4];
-        for (size_t l = 0; l < 4; ++l) {
-            const Vec3 d = p[i + l] - p[i + l - 1];
-            x[l] = d.x, y[l] = d.y, z[l] = d.z;
-        }
-        __m128 dx = _mm_load_ps(x), dy = _mm_load_ps(y), dz = _mm_load_ps(z);
+        // The four segments' directions p[i + l] - p[i + l - 1], as columns.
+        const Vec3 *from = &p[i - 1], *to = &p[i];
+        auto column = [](const Vec3* q, int axis) {
+            return _mm_setr_ps(q[0][axis], q[1][axis], q[2][axis], q[3][axis]);
+        };
+        __m128 dx = _mm_sub_ps(column(to, 0), column(from, 0));
+        __m128 dy = _mm_sub_ps(column(to, 1), column(from, 1));
+        __m128 dz = _mm_sub_ps(column(to, 2), column(from, 2));
         normalize(dx, dy, dz);
         // cross((0, 0, -1), d) = (0 * d.z - d.y * -1, -1 * d.x - d.z * 0, 0 * d.y - d.x * 0).
         __m128 ux = _mm_sub_ps(_mm_mul_ps(zero, dz), _mm_mul_ps(dy, minusOne));
         __m128 uy = _mm_sub_ps(_mm_mul_ps(minusOne, dx), _mm_mul_ps(dz, zero));
         __m128 uz = _mm_sub_ps(_mm_mul_ps(zero, dy), _mm_mul_ps(dx, zero));
         normalize(ux, uy, uz);
-        _mm_store_ps(x, ux), _mm_store_ps(y, uy), _mm_store_ps(z, uz);
-        for (size_t l = 0; l < 4; ++l) up[i + l] = Vec3(x[l], y[l], z[l]);
+        StorePoints(ux, uy, uz, up + i);
     }
 #endif
     for (; i < n; ++i) up[i] = UpAxis(p[i - 1], p[i]);
