@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "game/mesh/MeshGeneratorSurface.h"
@@ -30,24 +31,14 @@ inline Vec3 UpAxis(Vec3 from, Vec3 to) {
     return engine::Normalized(glm::cross(MeshGeneratorLine2D::RightAxis(), d));
 }
 
-// The section placed at `p` (offset s at p + s.x * right + s.y * up) with the up axis of the segment being
-// swept (`u`), averaged with its placement under the neighbouring segment's up axis when there is a
-// neighbour. A ring is shared by the two segments that meet at `p`, so each one is computed once. With the
-// right axis (0, 0, -1) and an up axis that has no z (cross(right, d).z is 0), the section's x only lowers z
-// and its y moves in the path's plane: Place written out.
-void PlaceRing(std::span<const SectionPoint> section, Vec3 p, Vec3 u, const Vec3* neighbourUp, Vec3* ring) {
-    if (!neighbourUp) {
-        for (size_t k = 0; k < section.size(); ++k) {
-            const Vec2 s = section[k].localPosition;
-            ring[k] = Vec3(p.x + s.y * u.x, p.y + s.y * u.y, p.z - s.x);
-        }
-        return;
-    }
-    const Vec3 w = *neighbourUp;
+// The section placed at an end of the path, `p`, with the up axis `u` of the one segment there:
+// offset s lands at p + s.x * right + s.y * u. With the right axis (0, 0, -1) and an up axis that
+// has no z (cross(right, d).z is 0), the section's x only lowers z and its y moves in the path's
+// plane: that placement written out. The end rings coincide with their caps.
+void PlaceEndRing(std::span<const SectionPoint> section, Vec3 p, Vec3 u, Vec3* ring) {
     for (size_t k = 0; k < section.size(); ++k) {
         const Vec2 s = section[k].localPosition;
-        ring[k] = Vec3(0.5f * ((p.x + s.y * u.x) + (p.x + s.y * w.x)),
-                       0.5f * ((p.y + s.y * u.y) + (p.y + s.y * w.y)), p.z - s.x);
+        ring[k] = Vec3(p.x + s.y * u.x, p.y + s.y * u.y, p.z - s.x);
     }
 }
 
@@ -119,8 +110,11 @@ struct SectionColumns {
     std::unique_ptr<float[]> x, y;
 };
 
-// PlaceRing with a neighbouring up axis `w`, to the bit: four points at a time where the target
-// has four-wide floats (the same operations in the same order), the rest one by one.
+// The section placed at an interior path point `p` where the segments with up axes `u` and `w`
+// meet: the average of its placements under the two, without normalising, so it narrows by
+// cos(angle / 2) across a turn. A ring is shared by the two segments, so it is placed once. Four
+// points at a time where the target has four-wide floats (the same operations in the same order
+// as one by one, so the same bits), the rest one by one.
 void PlaceInteriorRing(const SectionColumns& section, Vec3 p, Vec3 u, Vec3 w, Vec3* ring) {
     size_t k = 0;
 #if defined(__SSE2__)
@@ -269,7 +263,7 @@ void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, std::
             trianglePattern[k] = trianglePattern[k - blockIndices] + static_cast<uint32_t>(blockVertices);
 
         const SectionColumns columns(section);
-        PlaceRing(section, p[0], up[1], nullptr, rings);
+        PlaceEndRing(section, p[0], up[1], rings);
         bounds.Add({rings, m});
         for (size_t first = 1; first < n; first += chunkSegments) {
             const size_t segments = std::min(chunkSegments, n - first);
@@ -280,7 +274,7 @@ void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, std::
                 if (i + 1 < n)
                     PlaceInteriorRing(columns, p[i], up[i], up[i + 1], rings + s * m);
                 else
-                    PlaceRing(section, p[i], up[i], nullptr, rings + s * m);
+                    PlaceEndRing(section, p[i], up[i], rings + s * m);
             }
             Vec3* quad = quadChunk;
             for (size_t s = 0; s < segments; ++s) {
