@@ -67,50 +67,81 @@ std::vector<uint32_t> Mesh::triangles() const {
     return out;
 }
 
-void Mesh::RecalculateBounds() {
-    if (m_vertices.empty()) {
-        m_bounds = Bounds{};
-        return;
-    }
-    // The positions read as one run of floats x, y, z, x, ...: twelve running minima and maxima
-    // (four vertices' worth, lane k on axis k % 3) are independent, so the loop vectorises;
-    // a vertex's position (NaN included) is taken exactly as a one-by-one walk would take it.
+BoundsBuilder::BoundsBuilder() {
+    std::fill(m_min, m_min + kLanes, std::numeric_limits<float>::max());
+    std::fill(m_max, m_max + kLanes, -std::numeric_limits<float>::max());
+}
+
+void BoundsBuilder::Add(std::span<const Vec3> positions) {
+    // Twelve running minima and maxima (four vertices' worth) are independent, so the loop
+    // vectorises; a position (NaN included) is taken exactly as a one-by-one walk would take it.
     static_assert(sizeof(Vec3) == 3 * sizeof(float));
-    constexpr size_t kLanes = 12;
-    const float* f = &m_vertices.front().x;
-    const size_t count = 3 * m_vertices.size();
-    float mn[kLanes], mx[kLanes];
-    std::fill(mn, mn + kLanes, std::numeric_limits<float>::max());
-    std::fill(mx, mx + kLanes, -std::numeric_limits<float>::max());
+    if (positions.empty()) return;
+    const float* f = &positions.front().x;
+    const size_t count = 3 * positions.size();
     size_t i = 0;
+    auto one = [&](size_t k, float v) {
+        m_min[k] = v < m_min[k] ? v : m_min[k];
+        m_max[k] = m_max[k] < v ? v : m_max[k];
+    };
+    // Up to the next float of lane 0, one by one.
+    for (; i < count && (m_count + i) % kLanes != 0; ++i) one((m_count + i) % kLanes, f[i]);
 #if defined(__SSE__)
-    // min(v, m) is v < m ? v : m and max(v, m) is v > m ? v : m, lane by lane, as below.
-    __m128 loAcc[3], hiAcc[3];
-    for (int r = 0; r < 3; ++r) loAcc[r] = _mm_loadu_ps(mn + 4 * r), hiAcc[r] = _mm_loadu_ps(mx + 4 * r);
-    for (; i + kLanes <= count; i += kLanes)
+    // min(v, m) is v < m ? v : m and max(v, m) is v > m ? v : m, lane by lane, as above. The
+    // blocks of twelve floats are walked as two halves at once (twice the independent work);
+    // a lane's result is the first of its least values in order, so the second half's result
+    // is then taken into the first's exactly as its floats one by one would be.
+    if (i + kLanes <= count) {
+        const size_t half = (count - i) / kLanes / 2 * kLanes;
+        const __m128 lowest = _mm_set1_ps(std::numeric_limits<float>::max());
+        __m128 loAcc[3], hiAcc[3], loLate[3], hiLate[3];
         for (int r = 0; r < 3; ++r) {
-            const __m128 v = _mm_loadu_ps(f + i + 4 * r);
-            loAcc[r] = _mm_min_ps(v, loAcc[r]);
-            hiAcc[r] = _mm_max_ps(v, hiAcc[r]);
+            loAcc[r] = _mm_loadu_ps(m_min + 4 * r), hiAcc[r] = _mm_loadu_ps(m_max + 4 * r);
+            loLate[r] = lowest, hiLate[r] = _mm_sub_ps(_mm_setzero_ps(), lowest);
         }
-    for (int r = 0; r < 3; ++r) _mm_storeu_ps(mn + 4 * r, loAcc[r]), _mm_storeu_ps(mx + 4 * r, hiAcc[r]);
+        for (const size_t end = i + half; i < end; i += kLanes)
+            for (int r = 0; r < 3; ++r) {
+                const __m128 v = _mm_loadu_ps(f + i + 4 * r), w = _mm_loadu_ps(f + i + half + 4 * r);
+                loAcc[r] = _mm_min_ps(v, loAcc[r]);
+                hiAcc[r] = _mm_max_ps(v, hiAcc[r]);
+                loLate[r] = _mm_min_ps(w, loLate[r]);
+                hiLate[r] = _mm_max_ps(w, hiLate[r]);
+            }
+        i += half;
+        for (int r = 0; r < 3; ++r) {
+            loAcc[r] = _mm_min_ps(loLate[r], loAcc[r]);
+            hiAcc[r] = _mm_max_ps(hiLate[r], hiAcc[r]);
+        }
+        for (; i + kLanes <= count; i += kLanes)  // the odd block left over
+            for (int r = 0; r < 3; ++r) {
+                const __m128 v = _mm_loadu_ps(f + i + 4 * r);
+                loAcc[r] = _mm_min_ps(v, loAcc[r]);
+                hiAcc[r] = _mm_max_ps(v, hiAcc[r]);
+            }
+        for (int r = 0; r < 3; ++r)
+            _mm_storeu_ps(m_min + 4 * r, loAcc[r]), _mm_storeu_ps(m_max + 4 * r, hiAcc[r]);
+    }
 #endif
     for (; i + kLanes <= count; i += kLanes)
-        for (size_t k = 0; k < kLanes; ++k) {
-            mn[k] = f[i + k] < mn[k] ? f[i + k] : mn[k];
-            mx[k] = mx[k] < f[i + k] ? f[i + k] : mx[k];
-        }
-    for (; i < count; ++i) {
-        const size_t k = i % kLanes;
-        mn[k] = f[i] < mn[k] ? f[i] : mn[k];
-        mx[k] = mx[k] < f[i] ? f[i] : mx[k];
-    }
-    Vec3 lo(mn[0], mn[1], mn[2]), hi(mx[0], mx[1], mx[2]);
+        for (size_t k = 0; k < kLanes; ++k) one(k, f[i + k]);
+    for (; i < count; ++i) one((m_count + i) % kLanes, f[i]);
+    m_count += count;
+}
+
+Bounds BoundsBuilder::Result() const {
+    if (m_count == 0) return Bounds{};
+    Vec3 lo(m_min[0], m_min[1], m_min[2]), hi(m_max[0], m_max[1], m_max[2]);
     for (size_t k = 3; k < kLanes; ++k) {
-        lo[static_cast<int>(k % 3)] = std::min(lo[static_cast<int>(k % 3)], mn[k]);
-        hi[static_cast<int>(k % 3)] = std::max(hi[static_cast<int>(k % 3)], mx[k]);
+        lo[static_cast<int>(k % 3)] = std::min(lo[static_cast<int>(k % 3)], m_min[k]);
+        hi[static_cast<int>(k % 3)] = std::max(hi[static_cast<int>(k % 3)], m_max[k]);
     }
-    m_bounds = Bounds::FromMinMax(lo, hi);
+    return Bounds::FromMinMax(lo, hi);
+}
+
+void Mesh::RecalculateBounds() {
+    BoundsBuilder bounds;
+    bounds.Add(m_vertices);
+    m_bounds = bounds.Result();
 }
 
 void Mesh::RecalculateNormals() {
@@ -147,9 +178,12 @@ void Mesh::BeginRebuild() {
     m_subMeshes.front().clear();
 }
 
-void Mesh::EndRebuild() {
+void Mesh::EndRebuild(const BoundsBuilder* measured) {
     m_indexFormat = m_vertices.size() > 65535 ? IndexFormat::UInt32 : IndexFormat::UInt16;
-    RecalculateBounds();
+    if (measured)
+        m_bounds = measured->Result();
+    else
+        RecalculateBounds();
     ++m_version;
 }
 

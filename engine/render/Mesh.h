@@ -4,7 +4,9 @@
 // Indices are kept as 32-bit values; indexFormat() says whether they fit 16 bits
 // (what the device uploads). SetIndexFormat(UInt16) with a vertex count above
 // 65,535 is refused, so a mesh never wraps its indices silently.
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,23 @@
 namespace engine {
 
 enum class IndexFormat { UInt16, UInt32 };
+
+// The bounds of positions given in order, in one or several runs: exactly the bounds a mesh of
+// all of them, in that order, recalculates (NaN and signed zeros taken alike), whatever the runs.
+class BoundsBuilder {
+public:
+    BoundsBuilder();
+    void Add(std::span<const Vec3> positions);
+    // Empty bounds when nothing was added.
+    Bounds Result() const;
+
+private:
+    // Running minima and maxima of the positions read as one run of floats x, y, z, x, ...:
+    // lane k takes the floats whose index is k modulo kLanes, so lane k % 3 is an axis.
+    static constexpr size_t kLanes = 12;
+    float m_min[kLanes], m_max[kLanes];
+    size_t m_count = 0;  // floats added
+};
 
 class Mesh : public Asset {
 public:
@@ -62,7 +81,19 @@ public:
     void Rebuild(Fill&& fill) {
         BeginRebuild();
         fill(m_vertices, m_normals, m_subMeshes.front());
-        EndRebuild();
+        EndRebuild(nullptr);
+    }
+
+    // Rebuild for a fill that measures what it writes: `fill(vertices, normals, triangles,
+    // bounds)` also adds every position it appends, in order, to `bounds`, and the mesh takes
+    // that result instead of walking its vertices again (which a fill can do while they are
+    // still in a cache). Otherwise the same as Rebuild.
+    template <class Fill>
+    void RebuildMeasured(Fill&& fill) {
+        BeginRebuild();
+        BoundsBuilder bounds;
+        fill(m_vertices, m_normals, m_subMeshes.front(), bounds);
+        EndRebuild(&bounds);
     }
 
     // Bumped on every change, so a device knows when to upload again.
@@ -70,7 +101,7 @@ public:
 
 private:
     void BeginRebuild();
-    void EndRebuild();
+    void EndRebuild(const BoundsBuilder* measured);
 
     std::string m_name;
     std::vector<Vec3> m_vertices, m_normals;

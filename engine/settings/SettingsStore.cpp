@@ -230,6 +230,27 @@ void SettingsStore::SetString(const std::string& key, const std::string& value) 
     Save();
 }
 
+bool SettingsStore::SetStringSaved(const std::string& key, const std::string& value) {
+    std::optional<Value> previous;
+    if (auto it = m_values.find(key); it != m_values.end()) previous = it->second;
+    std::optional<bool> reported;
+    if (auto it = m_reportedStringInts.find(key); it != m_reportedStringInts.end()) reported = it->second;
+    const bool wasDirty = m_dirty;
+
+    m_values[key] = value;
+    m_reportedStringInts.erase(key);
+    m_dirty = true;
+    if (Save()) return true;
+
+    if (previous)
+        m_values[key] = std::move(*previous);
+    else
+        m_values.erase(key);
+    if (reported) m_reportedStringInts[key] = *reported;
+    m_dirty = wasDirty;
+    return false;
+}
+
 void SettingsStore::DeleteKey(const std::string& key) {
     if (m_values.erase(key)) {
         m_dirty = true;

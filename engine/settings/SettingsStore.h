@@ -34,6 +34,11 @@ public:
     void SetInt(const std::string& key, int value);
     std::string GetString(const std::string& key, const std::string& defaultValue = "") const;
     void SetString(const std::string& key, const std::string& value);
+    // SetString for a caller that must know the value reached the disk: true when the save
+    // that follows it succeeded (always for an in-memory store). Otherwise (the error logged)
+    // the store is left as it was before the call, so the value is neither read back in this
+    // run nor left behind to fail every later save.
+    bool SetStringSaved(const std::string& key, const std::string& value);
     void DeleteKey(const std::string& key);
     void DeleteAll();
     // Writes pending changes to disk; false (with the error logged) when that failed.

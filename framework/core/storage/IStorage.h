@@ -17,7 +17,7 @@ public:
     virtual platform::rx::ObservablePtr<bool> Load(IPersistence* loadingObject,
                                                    const std::string& keyName) = 0;
     // Stores the payload's JSON text under the key. False (logged, nothing stored) when the
-    // payload cannot be written.
+    // payload cannot be written or the settings store cannot save it to disk.
     virtual bool Save(const IPersistence* savingObject, const std::string& keyName) = 0;
 
     template <class T>

@@ -70,7 +70,9 @@ bool Storage::Save(const IPersistence* savingObject, const std::string& keyName)
         if (!savingObject) throw std::invalid_argument("there is no object to save");
         std::string text =
             platform::json::JsonSerializer::Serialize(savingObject->Persistence(), SerializerSettings());
-        Store().SetString(keyName, text);
+        // The store refuses a file over its size limit, or a disk that fails: that is no save.
+        if (!Store().SetStringSaved(keyName, text))
+            throw std::runtime_error("the settings store could not write it to disk");
         return true;
     } catch (const std::exception& e) {
         engine::Log::Error("Error on save {0} by key '{1}': {2}\r\n{3}",

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <span>
 #include <vector>
 
 #include "engine/render/Mesh.h"
@@ -69,4 +75,86 @@ TEST(MeshRebuild, GivesWhatANewMeshWouldInTheSameStorage) {
     EXPECT_EQ(m.vertexCount(), 0u);
     EXPECT_TRUE(m.GetTriangles(0).empty());
     EXPECT_EQ(m.bounds().size(), Vec3(0.0f));
+}
+
+namespace {
+
+bool SameBits(const Bounds& a, const Bounds& b) {
+    return std::memcmp(&a, &b, sizeof(Bounds)) == 0;
+}
+
+// The bounds walked float by float: twelve running minima and maxima, lane k taking the floats
+// at k modulo 12, the lanes then folded in order.
+Bounds WalkedBounds(const std::vector<Vec3>& points) {
+    float mn[12], mx[12];
+    std::fill(mn, mn + 12, std::numeric_limits<float>::max());
+    std::fill(mx, mx + 12, -std::numeric_limits<float>::max());
+    const float* f = &points.front().x;
+    for (size_t i = 0; i < 3 * points.size(); ++i) {
+        mn[i % 12] = f[i] < mn[i % 12] ? f[i] : mn[i % 12];
+        mx[i % 12] = mx[i % 12] < f[i] ? f[i] : mx[i % 12];
+    }
+    Vec3 lo(mn[0], mn[1], mn[2]), hi(mx[0], mx[1], mx[2]);
+    for (int k = 3; k < 12; ++k) {
+        lo[k % 3] = std::min(lo[k % 3], mn[k]);
+        hi[k % 3] = std::max(hi[k % 3], mx[k]);
+    }
+    return Bounds::FromMinMax(lo, hi);
+}
+
+}  // namespace
+
+TEST(BoundsBuilder, RunsOfAnySplitGiveTheWalkedBoundsToTheBit) {
+    // 61 points: 183 floats, so the runs below leave the twelve-float lanes at every phase and
+    // the four-wide walk with halves, a block left over and a tail. The greatest x and least y
+    // go to each place in turn; a NaN is to be passed over; z is flat, on zeros of random sign.
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<float> coord(-1.0f, 1.0f);
+    const std::vector<std::vector<size_t>> splits{{61},        {1, 60},    {3, 29, 29},  {5, 7, 11, 13, 25},
+                                                  {30, 1, 30}, {0, 61, 0}, {4, 4, 4, 49}};
+    for (size_t extreme = 0; extreme < 61; ++extreme) {
+        std::vector<Vec3> points(61);
+        for (Vec3& p : points) p = Vec3(coord(rng), coord(rng), rng() % 2 ? 0.0f : -0.0f);
+        points[extreme].x = 5.0f;
+        points[extreme].y = -5.0f;
+        points[(extreme + 17) % 61].x = std::numeric_limits<float>::quiet_NaN();
+        Mesh whole;
+        whole.SetVertices(points);
+        const Bounds expected = WalkedBounds(points);
+        ASSERT_EQ(expected.max().x, 5.0f);
+        ASSERT_EQ(expected.min().y, -5.0f);
+        EXPECT_TRUE(SameBits(whole.bounds(), expected)) << "extreme at " << extreme;
+        for (const auto& runs : splits) {
+            BoundsBuilder builder;
+            size_t at = 0;
+            for (size_t run : runs) {
+                builder.Add(std::span<const Vec3>(points).subspan(at, run));
+                at += run;
+            }
+            ASSERT_EQ(at, points.size());
+            EXPECT_TRUE(SameBits(builder.Result(), expected))
+                << "extreme at " << extreme << ", runs from " << runs[0];
+        }
+    }
+    EXPECT_TRUE(SameBits(BoundsBuilder().Result(), Bounds{}));
+}
+
+TEST(MeshRebuild, MeasuredRebuildTakesTheBoundsTheFillMeasured) {
+    Mesh m;
+    Fill(m, 10);
+    const uint64_t version = m.version();
+    m.RebuildMeasured(
+        [](std::vector<Vec3>& v, std::vector<Vec3>& n, std::vector<uint32_t>& t, BoundsBuilder& b) {
+            EXPECT_TRUE(v.empty() && n.empty() && t.empty());
+            v = {Vec3(-1, 0, 2), Vec3(3, 4, 2), Vec3(0, -2, 5)};
+            n.assign(3, Vec3(1, 0, 0));
+            t.insert(t.end(), {0, 2, 1});
+            b.Add(std::span<const Vec3>(v).first(2));
+            b.Add(std::span<const Vec3>(v).last(1));
+        });
+    EXPECT_GT(m.version(), version);
+    EXPECT_EQ(m.vertexCount(), 3u);
+    EXPECT_TRUE(m.uv().empty());
+    EXPECT_EQ(m.bounds().min(), Vec3(-1, -2, 2));
+    EXPECT_EQ(m.bounds().max(), Vec3(3, 4, 5));
 }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -198,6 +199,46 @@ TEST(SettingsStore, SaveRefusesTextTheLoaderWouldSetAside) {
     EXPECT_FALSE(s.Save());
     EXPECT_TRUE(log.Contains("more than the limit"));
     EXPECT_EQ(SettingsStore(path).GetInt("Level"), 2);  // the last good file stays
+}
+
+TEST(SettingsStore, AStringThatCannotBeSavedLeavesTheStoreAsItWas) {
+    struct Case {
+        const char* name;
+        std::function<void(SettingsStore&)> before;  // what "slot" held
+    };
+    const std::vector<Case> cases{
+        {"absent", [](SettingsStore&) {}},
+        {"a string", [](SettingsStore& s) { s.SetString("slot", "old"); }},
+        {"an integer", [](SettingsStore& s) { s.SetInt("slot", 7); }},
+    };
+    for (const Case& c : cases) {
+        support::TempDir dir;
+        const std::string path = dir.file("settings.json");
+        engine::LogCapture log;
+        engine::Log::SetConsole(false);
+        SettingsStore s(path);
+        s.SetInt("Level", 2);
+        c.before(s);
+        const std::string fileBefore = ReadAll(path);
+        const bool had = s.HasKey("slot");
+        const std::string text = s.GetString("slot", "none");
+        const int number = s.GetInt("slot", -1);
+
+        EXPECT_FALSE(s.SetStringSaved("slot", std::string(SettingsStore::kMaxFileBytes, 'x'))) << c.name;
+        EXPECT_TRUE(log.Contains("more than the limit")) << c.name;
+        EXPECT_EQ(s.HasKey("slot"), had) << c.name;
+        EXPECT_EQ(s.GetString("slot", "none"), text) << c.name;
+        EXPECT_EQ(s.GetInt("slot", -1), number) << c.name;
+        EXPECT_EQ(ReadAll(path), fileBefore) << c.name;
+
+        // Nothing is left behind to fail the next save, and a value that fits is saved.
+        s.SetInt("Level", 3);
+        EXPECT_TRUE(s.SetStringSaved("slot", "small")) << c.name;
+        SettingsStore reread(path);
+        EXPECT_EQ(reread.GetInt("Level"), 3) << c.name;
+        EXPECT_EQ(reread.GetString("slot"), "small") << c.name;
+    }
+    EXPECT_TRUE(SettingsStore("").SetStringSaved("slot", std::string(SettingsStore::kMaxFileBytes, 'x')));
 }
 
 TEST(SettingsStore, LargestIntsLoad) {

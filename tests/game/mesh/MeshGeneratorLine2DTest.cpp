@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -87,7 +90,121 @@ Reference Sweep(const std::vector<SectionPoint>& sec, const std::vector<Vec3>& p
     return r;
 }
 
+// Distance in units in the last place (+0 and -0 are the same point).
+int64_t UlpDistance(float a, float b) {
+    auto ordered = [](float f) {
+        int32_t i;
+        std::memcpy(&i, &f, sizeof i);
+        return i < 0 ? -static_cast<int64_t>(i & 0x7fffffff) : static_cast<int64_t>(i);
+    };
+    return std::llabs(ordered(a) - ordered(b));
+}
+
 }  // namespace
+
+// A recorded sweep, kept to the last bit: a lopsided open section (normals not unit) along a
+// path with turns of several angles, a repeated point and a reversal. Any rewrite of the sweep
+// must give these positions and normals within one unit in the last place, and these indices.
+TEST(MeshGeneratorLine2DTest, RecordedSweepStaysWithinOneUlp) {
+    const std::vector<SectionPoint> sec{{{-0.07f, 0.05f}, {0.0f, 1.0f}},
+                                        {{0.03f, 0.09f}, {0.6f, 0.8f}},
+                                        {{0.11f, -0.02f}, {1.0f, 0.0f}},
+                                        {{-0.04f, -0.08f}, {-0.3f, -0.9f}}};
+    const std::vector<Vec3> path{{0.0f, 0.0f, 0.0f},  {0.7f, -0.3f, 0.0f}, {0.9f, -1.1f, 0.0f},
+                                 {0.9f, -1.1f, 0.0f}, {0.2f, -1.6f, 0.0f}, {0.55f, -1.35f, 0.0f}};
+    struct Row {
+        Vec3 position, normal;
+    };
+    const std::vector<Row> expected{
+        {{-0x1.42b2ep-6f, -0x1.787b58p-5f, 0x1.1eb852p-4f}, {-0x1.d69a2cp-1f, 0x1.935f96p-2f, -0x0p+0f}},
+        {{-0x1.226dcap-5f, -0x1.52d56ap-4f, -0x1.eb851ep-6f}, {-0x1.d69a2cp-1f, 0x1.935f96p-2f, -0x0p+0f}},
+        {{0x1.0228b2p-7f, 0x1.2d2f7ap-6f, -0x1.c28f5cp-4f}, {-0x1.d69a2cp-1f, 0x1.935f96p-2f, -0x0p+0f}},
+        {{0x1.0228b2p-5f, 0x1.2d2f7ap-4f, 0x1.47ae14p-5f}, {-0x1.d69a2cp-1f, 0x1.935f96p-2f, -0x0p+0f}},
+        {{-0x1.42b2ep-6f, -0x1.787b58p-5f, 0x1.1eb852p-4f}, {0x0p+0f, 0x1p+0f, 0x0p+0f}},
+        {{-0x1.226dcap-5f, -0x1.52d56ap-4f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.54f0a4p-1f, -0x1.50f064p-2f, 0x1.1eb852p-4f}, {0x0p+0f, 0x1p+0f, 0x0p+0f}},
+        {{0x1.46f8d6p-1f, -0x1.68baf2p-2f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{-0x1.226dcap-5f, -0x1.52d56ap-4f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.0228b2p-7f, 0x1.2d2f7ap-6f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.46f8d6p-1f, -0x1.68baf2p-2f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.6d624cp-1f, -0x1.274decp-2f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.0228b2p-7f, 0x1.2d2f7ap-6f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.0228b2p-5f, 0x1.2d2f7ap-4f, 0x1.47ae14p-5f}, {-0x1.333334p-2f, -0x1.ccccccp-1f, 0x0p+0f}},
+        {{0x1.6d624cp-1f, -0x1.274decp-2f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.825604p-1f, -0x1.039e18p-2f, 0x1.47ae14p-5f}, {-0x1.333334p-2f, -0x1.ccccccp-1f, 0x0p+0f}},
+        {{0x1.54f0a4p-1f, -0x1.50f064p-2f, 0x1.1eb852p-4f}, {0x0p+0f, 0x1p+0f, 0x0p+0f}},
+        {{0x1.46f8d6p-1f, -0x1.68baf2p-2f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.c061d4p-1f, -0x1.1b26f8p+0f, 0x1.1eb852p-4f}, {0x0p+0f, 0x1p+0f, 0x0p+0f}},
+        {{0x1.b672aap-1f, -0x1.1c64dep+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.46f8d6p-1f, -0x1.68baf2p-2f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.6d624cp-1f, -0x1.274decp-2f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.b672aap-1f, -0x1.1c64dep+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.d1c462p-1f, -0x1.18faa8p+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.6d624cp-1f, -0x1.274decp-2f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.825604p-1f, -0x1.039e18p-2f, 0x1.47ae14p-5f}, {-0x1.333334p-2f, -0x1.ccccccp-1f, 0x0p+0f}},
+        {{0x1.d1c462p-1f, -0x1.18faa8p+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.e0ab24p-1f, -0x1.171ddp+0f, 0x1.47ae14p-5f}, {-0x1.333334p-2f, -0x1.ccccccp-1f, 0x0p+0f}},
+        {{0x1.c061d4p-1f, -0x1.1b26f8p+0f, 0x1.1eb852p-4f}, {0x0p+0f, 0x1p+0f, 0x0p+0f}},
+        {{0x1.b672aap-1f, -0x1.1c64dep+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.c55c32p-1f, -0x1.14646p+0f, 0x1.1eb852p-4f}, {0x0p+0f, 0x1p+0f, 0x0p+0f}},
+        {{0x1.bf6884p-1f, -0x1.1039cep+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.b672aap-1f, -0x1.1c64dep+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.d1c462p-1f, -0x1.18faa8p+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.bf6884p-1f, -0x1.1039cep+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.cfc6a4p-1f, -0x1.1baee4p+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.d1c462p-1f, -0x1.18faa8p+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.e0ab24p-1f, -0x1.171ddp+0f, 0x1.47ae14p-5f}, {-0x1.333334p-2f, -0x1.ccccccp-1f, 0x0p+0f}},
+        {{0x1.cfc6a4p-1f, -0x1.1baee4p+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.d8b428p-1f, -0x1.21eecp+0f, 0x1.47ae14p-5f}, {-0x1.333334p-2f, -0x1.ccccccp-1f, 0x0p+0f}},
+        {{0x1.c55c32p-1f, -0x1.14646p+0f, 0x1.1eb852p-4f}, {0x0p+0f, 0x1p+0f, 0x0p+0f}},
+        {{0x1.bf6884p-1f, -0x1.1039cep+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.99999ap-3f, -0x1.99999ap+0f, 0x1.1eb852p-4f}, {0x0p+0f, 0x1p+0f, 0x0p+0f}},
+        {{0x1.99999ap-3f, -0x1.99999ap+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.bf6884p-1f, -0x1.1039cep+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.cfc6a4p-1f, -0x1.1baee4p+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.99999ap-3f, -0x1.99999ap+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.99999ap-3f, -0x1.99999ap+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.cfc6a4p-1f, -0x1.1baee4p+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.d8b428p-1f, -0x1.21eecp+0f, 0x1.47ae14p-5f}, {-0x1.333334p-2f, -0x1.ccccccp-1f, 0x0p+0f}},
+        {{0x1.99999ap-3f, -0x1.99999ap+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.99999ap-3f, -0x1.99999ap+0f, 0x1.47ae14p-5f}, {-0x1.333334p-2f, -0x1.ccccccp-1f, 0x0p+0f}},
+        {{0x1.99999ap-3f, -0x1.99999ap+0f, 0x1.1eb852p-4f}, {0x0p+0f, 0x1p+0f, 0x0p+0f}},
+        {{0x1.99999ap-3f, -0x1.99999ap+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.287acep-1f, -0x1.64040cp+0f, 0x1.1eb852p-4f}, {0x0p+0f, 0x1p+0f, 0x0p+0f}},
+        {{0x1.34622ap-1f, -0x1.6c5932p+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.99999ap-3f, -0x1.99999ap+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.99999ap-3f, -0x1.99999ap+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.34622ap-1f, -0x1.6c5932p+0f, -0x1.eb851ep-6f}, {0x1.333334p-1f, 0x1.99999ap-1f, 0x0p+0f}},
+        {{0x1.13a5ecp-1f, -0x1.556f06p+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.99999ap-3f, -0x1.99999ap+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.99999ap-3f, -0x1.99999ap+0f, 0x1.47ae14p-5f}, {-0x1.333334p-2f, -0x1.ccccccp-1f, 0x0p+0f}},
+        {{0x1.13a5ecp-1f, -0x1.556f06p+0f, -0x1.c28f5cp-4f}, {0x1p+0f, 0x0p+0f, 0x0p+0f}},
+        {{0x1.01caep-1f, -0x1.48ef4cp+0f, 0x1.47ae14p-5f}, {-0x1.333334p-2f, -0x1.ccccccp-1f, 0x0p+0f}},
+        {{0x1.287acep-1f, -0x1.64040cp+0f, 0x1.1eb852p-4f}, {0x1.a0a1acp-1f, 0x1.29980cp-1f, 0x0p+0f}},
+        {{0x1.34622ap-1f, -0x1.6c5932p+0f, -0x1.eb851ep-6f}, {0x1.a0a1acp-1f, 0x1.29980cp-1f, 0x0p+0f}},
+        {{0x1.13a5ecp-1f, -0x1.556f06p+0f, -0x1.c28f5cp-4f}, {0x1.a0a1acp-1f, 0x1.29980cp-1f, 0x0p+0f}},
+        {{0x1.01caep-1f, -0x1.48ef4cp+0f, 0x1.47ae14p-5f}, {0x1.a0a1acp-1f, 0x1.29980cp-1f, 0x0p+0f}},
+    };
+    const std::vector<uint32_t> triangles{
+        0,  2,  1,  0,  3,  2,  5,  6,  4,  5,  7,  6,  9,  10, 8,  9,  11, 10, 13, 14, 12,
+        13, 15, 14, 17, 18, 16, 17, 19, 18, 21, 22, 20, 21, 23, 22, 25, 26, 24, 25, 27, 26,
+        29, 30, 28, 29, 31, 30, 33, 34, 32, 33, 35, 34, 37, 38, 36, 37, 39, 38, 41, 42, 40,
+        41, 43, 42, 45, 46, 44, 45, 47, 46, 49, 50, 48, 49, 51, 50, 53, 54, 52, 53, 55, 54,
+        57, 58, 56, 57, 59, 58, 61, 62, 60, 61, 63, 62, 64, 65, 66, 64, 66, 67,
+    };
+
+    const auto mesh = MeshGeneratorLine2D().Generate(sec, path);
+    ASSERT_EQ(mesh->vertexCount(), expected.size());
+    ASSERT_EQ(mesh->normals().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_LE(UlpDistance(mesh->vertices()[i][a], expected[i].position[a]), 1)
+                << "vertex " << i << " axis " << a << ": " << mesh->vertices()[i][a];
+            EXPECT_LE(UlpDistance(mesh->normals()[i][a], expected[i].normal[a]), 1)
+                << "normal " << i << " axis " << a << ": " << mesh->normals()[i][a];
+        }
+    EXPECT_EQ(mesh->GetTriangles(), triangles);
+}
 
 TEST(MeshGeneratorLine2DTest, TwoPointPathGivesCapsAndOneBandInOrder) {
     MeshGeneratorLine2D generator;
@@ -178,6 +295,10 @@ TEST(MeshGeneratorLine2DTest, MatchesAStepByStepSweepOnRandomPaths) {
         ASSERT_EQ(mesh->GetTriangles().size(), 3 * MeshGeneratorLine2D::TriangleCount(m, n));
         EXPECT_EQ(mesh->GetTriangles(), ref.triangles) << "round " << round;
         EXPECT_EQ(mesh->normals(), ref.normals) << "round " << round;
+        // Measured while sweeping, the bounds are those of the vertices.
+        Mesh copy;
+        copy.SetVertices(mesh->vertices());
+        EXPECT_EQ(mesh->bounds(), copy.bounds()) << "round " << round;
         for (size_t i = 0; i < ref.vertices.size(); ++i) {
             ExpectNear(mesh->vertices()[i], ref.vertices[i], "round " + std::to_string(round), 1e-5f);
             ASSERT_TRUE(std::isfinite(mesh->vertices()[i].x) && std::isfinite(mesh->vertices()[i].y));

@@ -79,7 +79,9 @@ TEST_F(LevelPoolTest, EachLevelsCellsAreOneSeamlessPoolUnderAMaskManager) {
             SceneObject& o = mask->sceneObject();
             EXPECT_EQ(o.tag(), "ground");
             // Only the cells at the vehicles' start (y 0) are dug on the first frame.
-            if (o.transform().position().y < -1.5f) EXPECT_FALSE(mask->enabled());
+            if (o.transform().position().y < -1.5f) {
+                EXPECT_FALSE(mask->enabled());
+            }
             EXPECT_NE(o.GetComponent<engine::BoxCollider>(), nullptr);
             Vec3 p = o.transform().position();
             ASSERT_TRUE(OnGrid(p.x, -kHalfWidth) && OnGrid(p.y, kTop)) << p.x << ", " << p.y;
@@ -125,9 +127,10 @@ TEST_F(LevelPoolTest, RacingDownTheDeepestLevelDigsBehindTheVehiclesAndLeavesThe
                 reach = std::min(reach, box->bounds().min().y);
         for (SpriteMask* mask : Pool()) {
             Vec3 p = mask->transform().position();
-            if (p.y < reach - kCell)
+            if (p.y < reach - kCell) {
                 ASSERT_FALSE(mask->enabled())
                     << "triggers reach " << reach << ": cell at " << p.x << ", " << p.y << " is dug";
+            }
         }
         for (SceneObject* v : {player, bot}) {
             const Vec3 at = v->transform().position();

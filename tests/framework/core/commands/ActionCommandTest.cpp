@@ -29,7 +29,9 @@ TEST(ActionCommandTest, CompletionFlagsAndResults) {
         cmd.Execute();  // immediate work completes inside Execute
         EXPECT_EQ(cmd.IsCompleted(), c.completed) << c.what;
         EXPECT_EQ(results, c.results) << c.what;
-        if (!results.empty()) EXPECT_EQ(sender, &cmd) << c.what;
+        if (!results.empty()) {
+            EXPECT_EQ(sender, &cmd) << c.what;
+        }
     }
 }
 

@@ -146,6 +146,37 @@ TEST_F(StorageTest, LoadFailuresAndEmptyEntries) {
     EXPECT_FALSE(fresh.Persistence());
 }
 
+TEST_F(StorageTest, SaveTheStoreCannotWriteIsReportedAndStoresNothing) {
+    engine::LogCapture log;
+    ProgressKeeper keeper;
+    auto saved = std::make_shared<Progress>();
+    saved->m_level = 4;
+    keeper.SetPersistence(Box::Of(saved));
+    ASSERT_TRUE(storage.Save(keeper, "progress"));
+
+    // Quotes: the payload's text escapes each one (two bytes, well under the serializer's own
+    // limit), the settings file escapes that again (four bytes, over the file's limit).
+    auto huge = std::make_shared<Progress>();
+    huge->m_nick = std::string(engine::SettingsStore::kMaxFileBytes * 3 / 10, '"');
+    keeper.SetPersistence(Box::Of(huge));
+    EXPECT_FALSE(storage.Save(keeper, "progress"));
+    EXPECT_FALSE(storage.Save(keeper, "fresh"));
+    EXPECT_TRUE(log.Contains("more than the limit"));
+    EXPECT_TRUE(log.Contains("Error on save"));
+    EXPECT_TRUE(log.Contains("by key 'fresh'"));
+
+    // The earlier save stands, in this run and on disk; the failed key holds nothing.
+    EXPECT_FALSE(Value(storage.HasProperty("fresh")));
+    engine::SettingsStore fromDisk(h.settingsPath());
+    for (engine::SettingsStore* s : {&h.settings(), &fromDisk}) {
+        EXPECT_NE(s->GetString("progress").find("\"m_level\": 4"), std::string::npos) << s->GetString("progress");
+        EXPECT_FALSE(s->HasKey("fresh"));
+    }
+    keeper.SetPersistence(Box::Of(std::make_shared<Progress>()));
+    ASSERT_TRUE(Value(storage.Load(keeper, "progress")));
+    EXPECT_EQ(keeper.Persistence().As<Progress>()->m_level, 4);
+}
+
 TEST_F(StorageTest, DefaultKeyIsTheClassNameOfThePersistingObject) {
     ProgressKeeper a, b;
     a.SetPersistence(Box::Make<Progress>());
