@@ -169,7 +169,8 @@ BENCHMARK(BM_FrameTimeFullOverEmpty)->Unit(benchmark::kMillisecond);
 // The game scene itself, two seconds into the race on level 0 (tunnels, dust, both vehicles,
 // the drawing tray and the labels): rendering and presenting one whole frame, rasterising
 // included, the draw calls it takes, the CPU time of submitting it, and the pixels that differ
-// from the same frame drawn without mesh batching (-1: sizes differ).
+// from the same frame drawn without mesh batching, with every mask written and with the full
+// quad program only (-1: sizes differ).
 void BM_RaceViewFrame(benchmark::State& state) {
     RegisterGameTypes();
     Log::SetConsole(false);
@@ -216,6 +217,11 @@ void BM_RaceViewFrame(benchmark::State& state) {
     FrameImage everyMask = draw(true);
     device.SetMergeMasks(true);
     double maskDiffering = unlike(everyMask, batched);
+    // And with every quad drawn by the full quad program.
+    device.SetLeanPrograms(false);
+    FrameImage fullPrograms = draw(true);
+    device.SetLeanPrograms(true);
+    double programDiffering = unlike(fullPrograms, batched);
     const bool economies = state.range(0) != 0;
     device.SetBatchMeshes(economies);
     device.Finish();
@@ -255,6 +261,7 @@ void BM_RaceViewFrame(benchmark::State& state) {
     state.counters["submit_ms"] = 1e3 * cpu / n;
     state.counters["pixels_unlike_unbatched"] = differing;
     state.counters["pixels_unlike_every_mask"] = maskDiffering;
+    state.counters["pixels_unlike_full_programs"] = programDiffering;
     state.counters["rows_under_ui"] = device.sceneRowsSkipped();
 }
 // Arguments: 1 the renderer's economies on (as the game draws), 0 one draw per opaque sub-mesh;

@@ -39,6 +39,7 @@ void PushQuad(FrameData& f, const Vec3 corners[4], const Vec2 uv[4], const uint3
     uint32_t index = static_cast<uint32_t>(f.quads.size() / 4);
     for (int i = 0; i < 4; ++i)
         f.quads.push_back({corners[i], uv[i], color[i], local[i], half, radius, alphaFromRed});
+    const bool shaped = radius > 0.0f || alphaFromRed > 0.0f;
     if (!f.commands.empty()) {
         DrawCommand& last = f.commands.back();
         if (last.kind == DrawCommand::Kind::Quads && last.texture == tex && last.stencil == stencil &&
@@ -47,6 +48,7 @@ void PushQuad(FrameData& f, const Vec3 corners[4], const Vec2 uv[4], const uint3
             // it: opaque sprites never cost a draw call of their own.
             ++last.quadCount;
             last.blendQuads = last.blendQuads || blend;
+            last.shaped = last.shaped || shaped;
             return;
         }
     }
@@ -59,6 +61,7 @@ void PushQuad(FrameData& f, const Vec3 corners[4], const Vec2 uv[4], const uint3
     c.alphaCutoff = cutoff;
     c.cutout = cutout;
     c.blendQuads = blend;
+    c.shaped = shaped;
     f.commands.push_back(c);
 }
 

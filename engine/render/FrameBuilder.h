@@ -59,6 +59,7 @@ struct DrawCommand {
     float alphaCutoff = 0.0f;  // masks discard at or below this alpha
     bool cutout = false;       // a mask whose shape comes from alpha (texture or rounded corners)
     bool blendQuads = true;    // false: opaque quads, written without blending
+    bool shaped = false;       // some quad has rounded corners or takes its alpha from red
 };
 
 struct FrameData {

@@ -132,6 +132,48 @@ void main() {
 }
 )";
 
+// The same colour for quads with square corners and their alpha from the texture's: fewer
+// values to interpolate and nothing to branch on, for the layers that fill the screen.
+constexpr const char* kPlainQuadVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uVP;
+out vec2 vUV;
+out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = uVP * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kPlainQuadFs = R"(
+in vec2 vUV;
+in vec4 vColor;
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTex, vUV);
+}
+)";
+
+// Masks shaped by their geometry write only the stencil: no colour is computed.
+constexpr const char* kStencilVs = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uVP;
+void main() {
+    gl_Position = uVP * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kStencilFs = R"(
+out vec4 fragColor;
+void main() {
+    fragColor = vec4(1.0);
+}
+)";
+
 GLuint Compile(GLenum type, const char* body) {
     GLuint s = glCreateShader(type);
     const char* src[2] = {kHeader, body};
@@ -174,10 +216,14 @@ constexpr uint64_t kEvictAfterFrames = 180;
 
 struct GlRenderDevice::Impl {
     bool offscreen;
-    // Quads are drawn by two programs: the mask pass discards below the cutoff; the other never
-    // discards, so the rasteriser can reject fragments by depth and stencil before shading them.
+    bool leanPrograms = true;
+    // Quads are drawn by four programs: masks shaped by alpha discard below the cutoff; masks
+    // shaped by geometry compute no colour; quads with square corners and plain alpha take the
+    // lean one, the rest the full one. None but the first discards, so the rasteriser can reject
+    // fragments by depth and stencil before shading them. On a software rasteriser each value
+    // interpolated and each instruction counts for every fragment.
     // Meshes: one sub-mesh a draw (matrices as single uniforms), or a batch of them.
-    GLuint meshProgram = 0, batchProgram = 0, quadProgram = 0, maskProgram = 0;
+    GLuint meshProgram = 0, batchProgram = 0;
     struct MeshUniforms {
         GLint mvp = -1, normalMat = -1, color = -1, mainTex = -1, maskTex = -1, useMask = -1, lit = -1,
               lightDir = -1;
@@ -192,7 +238,14 @@ struct GlRenderDevice::Impl {
             lightDir = glGetUniformLocation(p, "uLightDir");
         }
     } meshU, batchU;
-    GLint uVP = -1, uTex = -1, uMaskProgVP = -1, uMaskProgTex = -1, uCutoff = -1;
+    struct QuadProgram {
+        GLuint id = 0;
+        GLint vp = -1, tex = -1;
+        explicit QuadProgram(GLuint p)
+            : id(p), vp(glGetUniformLocation(p, "uVP")), tex(glGetUniformLocation(p, "uTex")) {}
+    };
+    QuadProgram quadProgram, maskProgram, plainProgram, stencilProgram;
+    GLint uCutoff = -1;
     GLuint quadVao = 0, quadVbo = 0, quadEbo = 0;
     size_t quadCapacity = 0;  // quads the index buffer covers
     GLuint white = 0;
@@ -234,18 +287,17 @@ struct GlRenderDevice::Impl {
     std::vector<glm::mat3> batchNormal;
     std::unordered_map<uint64_t, GpuTexture> textures;
 
-    explicit Impl(bool off) : offscreen(off) {
+    explicit Impl(bool off)
+        : offscreen(off),
+          quadProgram(Link(kQuadVs, kQuadFs)),
+          maskProgram(Link(kQuadVs, kQuadFs, "#define MASK_PASS\n")),
+          plainProgram(Link(kPlainQuadVs, kPlainQuadFs)),
+          stencilProgram(Link(kStencilVs, kStencilFs)) {
         meshProgram = Link(kMeshVs, kMeshFs);
         batchProgram = Link(kMeshVs, kMeshFs, "", ("#define BATCH " + std::to_string(kMaxMeshBatch) + "\n").c_str());
-        quadProgram = Link(kQuadVs, kQuadFs);
-        maskProgram = Link(kQuadVs, kQuadFs, "#define MASK_PASS\n");
         meshU.Find(meshProgram);
         batchU.Find(batchProgram);
-        uVP = glGetUniformLocation(quadProgram, "uVP");
-        uTex = glGetUniformLocation(quadProgram, "uTex");
-        uMaskProgVP = glGetUniformLocation(maskProgram, "uVP");
-        uMaskProgTex = glGetUniformLocation(maskProgram, "uTex");
-        uCutoff = glGetUniformLocation(maskProgram, "uCutoff");
+        uCutoff = glGetUniformLocation(maskProgram.id, "uCutoff");
 
         glGenTextures(1, &white);
         glBindTexture(GL_TEXTURE_2D, white);
@@ -284,8 +336,8 @@ struct GlRenderDevice::Impl {
         glDeleteVertexArrays(1, &quadVao);
         glDeleteProgram(meshProgram);
         glDeleteProgram(batchProgram);
-        glDeleteProgram(quadProgram);
-        glDeleteProgram(maskProgram);
+        for (const QuadProgram* p : {&quadProgram, &maskProgram, &plainProgram, &stencilProgram})
+            glDeleteProgram(p->id);
         if (fbo) {
             glDeleteFramebuffers(1, &fbo);
             glDeleteRenderbuffers(1, &colorRb);
@@ -524,7 +576,7 @@ struct GlRenderDevice::Impl {
     }
 
     // The program and state bound by the last command drawn.
-    enum class Bound { None, Mesh, MeshBatch, Quad, Mask };
+    enum class Bound { None, Mesh, MeshBatch, Quad, Mask, PlainQuad, Stencil };
 
     // Draws a frame's commands; returns the number of draw calls.
     int Draw(const FrameData& f, bool depth) {
@@ -620,14 +672,23 @@ struct GlRenderDevice::Impl {
     int DrawQuads(const DrawCommand& c, const Mat4& vp, bool depth, Bound& bound) {
         if (c.quadCount == 0) return 0;
         bool maskPass = c.stencil == StencilMode::Write || c.stencil == StencilMode::WriteRim;
-        // Only masks shaped by alpha need the discarding program; geometry-shaped ones and
-        // everything else use the one that never discards.
+        // Only masks shaped by alpha need the discarding program.
         bool cutout = maskPass && c.cutout;
-        Bound want = cutout ? Bound::Mask : Bound::Quad;
+        Bound want = Bound::Quad;
+        if (cutout)
+            want = Bound::Mask;
+        else if (leanPrograms && maskPass)
+            want = Bound::Stencil;
+        else if (leanPrograms && !c.shaped)
+            want = Bound::PlainQuad;
         if (bound != want) {
-            glUseProgram(cutout ? maskProgram : quadProgram);
-            glUniformMatrix4fv(cutout ? uMaskProgVP : uVP, 1, GL_FALSE, &vp[0][0]);
-            glUniform1i(cutout ? uMaskProgTex : uTex, 0);
+            const QuadProgram& p = want == Bound::Mask      ? maskProgram
+                                   : want == Bound::Stencil ? stencilProgram
+                                   : want == Bound::Quad    ? quadProgram
+                                                            : plainProgram;
+            glUseProgram(p.id);
+            glUniformMatrix4fv(p.vp, 1, GL_FALSE, &vp[0][0]);
+            if (p.tex >= 0) glUniform1i(p.tex, 0);
             glBindVertexArray(quadVao);
             glDepthMask(GL_FALSE);
             bound = want;
@@ -685,6 +746,10 @@ struct GlRenderDevice::Impl {
 
 GlRenderDevice::GlRenderDevice(bool offscreen) : m_impl(std::make_unique<Impl>(offscreen)) {}
 GlRenderDevice::~GlRenderDevice() = default;
+
+void GlRenderDevice::SetLeanPrograms(bool on) {
+    m_impl->leanPrograms = on;
+}
 
 std::string GlRenderDevice::RendererName() {
     const GLubyte* r = glGetString(GL_RENDERER);

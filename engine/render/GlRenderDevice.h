@@ -46,6 +46,9 @@ public:
     // Off: every opaque sub-mesh is a draw of its own (see FrameBuilder::SetBatchMeshes).
     void SetBatchMeshes(bool on) { m_builder.SetBatchMeshes(on); }
     void SetMergeMasks(bool on) { m_builder.SetMergeMasks(on); }
+    // Off: every quad is drawn by the full quad program, masks shaped by geometry included (the
+    // same pixels as the lean programs for plain quads and stencil-only masks).
+    void SetLeanPrograms(bool on);
     // Off: the scene is drawn under opaque user interface too (see Present; the same pixels).
     void SetSkipUnderOpaqueUi(bool on) { m_skipUnderUi = on; }
     // Draw calls and quads of the last frame (scene and 2D list).

@@ -8,6 +8,7 @@
 #include "OffscreenGl.h"
 #include "engine/core/Engine.h"
 #include "engine/render/FrameBuilder.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/render/SpriteMask.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -210,4 +211,64 @@ TEST(SpriteTilingRender, ATunnelOfOverlappingMasksShowsWithoutSeams) {
     }
     EXPECT_TRUE(support::Near(PixelAt(img, {-2.0f, 3.0f + 0.37f}), Color32::From(kRim)));
     EXPECT_TRUE(support::Near(PixelAt(img, {-2.0f, 3.0f + 0.6f}), Color32::From(kGround)));
+}
+
+// Quads with square corners are drawn by a lean program and masks shaped by geometry by one
+// that computes no colour: tiled, tinted, see-through and opaque sprites, masked layers, a line
+// and rounded sprites (the full program) come out as the full program alone draws them.
+TEST(SpriteTilingRender, TheLeanProgramsDrawThePixelsOfTheFullOne) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
+    support::Harness h;
+    support::OffscreenGl gl(h);
+    ASSERT_TRUE(gl.ok());
+    support::AddOrthoCamera(h.scene(), {0.2f, 0.3f, 0.4f, 1});
+    auto tex = std::make_shared<Texture2D>(3, 2);
+    for (int i = 0; i < 6; ++i)
+        tex->SetPixel32(i % 3, i / 3, {static_cast<uint8_t>(40 * i), static_cast<uint8_t>(250 - 37 * i), 90, 255});
+    tex->SetWrapMode(WrapMode::Repeat);
+    tex->Apply();
+    auto* tunnel = AddSprite(h.scene(), {20, 20});
+    tunnel->SetSprite(tex);
+    tunnel->SetTiling({7.3f, 5.1f});
+    tunnel->SetMaskInteraction(SpriteMaskInteraction::VisibleInsideMask);
+    auto* rim = AddSprite(h.scene(), {20, 20});
+    rim->SetColor({0.9f, 0.8f, 0.1f, 1});
+    rim->SetMaskInteraction(SpriteMaskInteraction::VisibleOnMaskRim);
+    auto* ground = AddSprite(h.scene(), {5, 8}, {0.3f, -1, 0});
+    ground->SetSprite(tex);
+    ground->SetTiling({2.7f, 3.3f});
+    ground->SetTileOffset({0.1f, 0.35f});
+    ground->SetBottomTint({0.45f, 0.5f, 0.6f, 1});
+    ground->SetMaskInteraction(SpriteMaskInteraction::VisibleOutsideMask);
+    ground->SetSortingOrder(1);
+    for (int i = 0; i < 9; ++i) AddMask(h.scene(), {-1.5f + i * 0.31f, 2.0f - i * 0.45f}, 0.62f)->SetRimWidth(0.12f);
+    AddMask(h.scene(), {1.5f, -3.0f}, 0.8f)->SetRoundness(0.0f);
+    auto* glass = AddSprite(h.scene(), {3, 1.5f}, {-0.5f, 0.5f, 0});
+    glass->SetSprite(tex);
+    glass->SetColor({1, 1, 1, 0.45f});
+    glass->SetSortingOrder(2);
+    auto* button = AddSprite(h.scene(), {2, 1}, {1, 3, 0});
+    button->SetRoundness(0.6f);
+    button->SetSortingOrder(2);
+    auto* line = h.scene().CreateObject("Line")->AddComponent<LineRenderer>();
+    line->SetPositionCount(3);
+    line->SetPosition(0, {-2, -3, 0});
+    line->SetPosition(1, {0, -2.2f, 0});
+    line->SetPosition(2, {2, -3.4f, 0});
+    line->SetWidth(0.15f);
+    line->SetSortingOrder(3);
+    FrameData f = Build(h);
+    auto count = [&](auto pred) { return std::count_if(f.commands.begin(), f.commands.end(), pred); };
+    ASSERT_GT(count([](const DrawCommand& c) { return c.shaped; }), 0);
+    ASSERT_GT(count([](const DrawCommand& c) { return !c.shaped && c.stencil == StencilMode::None; }), 0);
+    ASSERT_GT(count([](const DrawCommand& c) { return !c.cutout && c.stencil == StencilMode::Write; }), 0);
+    auto draw = [&](bool lean) {
+        gl.device().SetLeanPrograms(lean);
+        h.Step();
+        return gl.device().ReadPixels();
+    };
+    FrameImage full = draw(false), lean = draw(true);
+    ASSERT_EQ(full.width, lean.width);
+    EXPECT_TRUE(full.rgba == lean.rgba);
+    EXPECT_FALSE(PixelAt(lean, {0.3f, -3.5f}) == PixelAt(lean, {0.3f, -3.4f})) << "the ground is textured";
 }
