@@ -222,6 +222,15 @@ void BM_RaceViewFrame(benchmark::State& state) {
     FrameImage fullPrograms = draw(true);
     device.SetLeanPrograms(true);
     double programDiffering = unlike(fullPrograms, batched);
+    // And with each masked layer one whole quad: the pieces' own corners give the interpolated
+    // texture coordinates and colours, so a pixel may differ in the last bit (the largest
+    // difference of a colour channel is counted too).
+    device.SetFitMaskedLayers(false);
+    FrameImage wholeLayers = draw(true);
+    device.SetFitMaskedLayers(true);
+    double layerDiffering = unlike(wholeLayers, batched), layerLargest = 0;
+    for (size_t i = 0; layerDiffering >= 0 && i < batched.rgba.size(); ++i)
+        layerLargest = std::max(layerLargest, std::abs(double(wholeLayers.rgba[i]) - double(batched.rgba[i])));
     const bool economies = state.range(0) != 0;
     device.SetBatchMeshes(economies);
     device.Finish();
@@ -262,6 +271,8 @@ void BM_RaceViewFrame(benchmark::State& state) {
     state.counters["pixels_unlike_unbatched"] = differing;
     state.counters["pixels_unlike_every_mask"] = maskDiffering;
     state.counters["pixels_unlike_full_programs"] = programDiffering;
+    state.counters["pixels_unlike_whole_layers"] = layerDiffering;
+    state.counters["largest_difference_whole_layers"] = layerLargest;
     state.counters["rows_under_ui"] = device.sceneRowsSkipped();
 }
 // Arguments: 1 the renderer's economies on (as the game draws), 0 one draw per opaque sub-mesh;

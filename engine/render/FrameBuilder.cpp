@@ -338,6 +338,7 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
             c->cells.assign(static_cast<size_t>(c->columns) * static_cast<size_t>(c->rows), 0);
             c->valid = true;
         }
+        m_filled.assign(m_inside.cells.size(), 0);
     }
     // The world rectangle of a mask's quad grown by `grow` on each side; false when it lies
     // outside the view.
@@ -351,7 +352,7 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
     // An untextured circle lying flat, with a coverage grid to place it on, is held back for
     // EmitDisks (writes of one value commute, so only rims-before-masks orders them).
     auto heldBack = [&](const SpriteMask& m, const Mat4& model, Vec2 size, Vec2 mn, Vec2 mx) {
-        if (!m_mergeMasks || !m_inside.valid || m.sprite() || m.roundness() < 1.0f || size.x != size.y) return false;
+        if (!m_inside.valid || m.sprite() || m.roundness() < 1.0f || size.x != size.y) return false;
         float sx = glm::length(Vec3(model[0])), sy = glm::length(Vec3(model[1]));
         if (model[0][1] != 0.0f || model[1][0] != 0.0f || std::abs(sx - sy) > 1e-6f * sx || !(sx > 0.0f))
             return false;
@@ -474,6 +475,15 @@ void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
                 if (dx + dy <= r2) m_full[static_cast<size_t>(y) * static_cast<size_t>(g.columns) + static_cast<size_t>(x)] = 1;
             }
     }
+    // The stencil is certain in those cells once the pass is written: masked layers leave them out.
+    const uint8_t filled = mode == StencilMode::Write ? kFilledAny | kFilledMask : kFilledAny;
+    for (size_t i = 0; i < m_full.size(); ++i)
+        if (m_full[i]) m_filled[i] |= filled;
+    if (!m_mergeMasks) {
+        for (const Disk& d : m_disks) PushMaskShape(f, d.model, d.size, 1.0f, mode);
+        m_disks.clear();
+        return;
+    }
     const Vec2 uv[4] = {};
     const uint32_t colors[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
     const Vec2 local[4] = {};
@@ -546,38 +556,69 @@ void FrameBuilder::EmitSprite(FrameData& f, const SpriteRenderer& s) {
         corner(u0, v1, pos[3], uv[3], color[3], local[3]);
         PushQuad(f, pos, uv, color, local, ah, radius, 0.0f, tex, mode, 0.0f, false, blend);
     };
-    // A sprite seen only inside masks or on their rims, lying flat in the view: drawn only over
-    // the grid cells the masks touch (the stencil still cuts the exact shapes), not over the
-    // whole screen.
-    const Coverage* cover = mode == StencilMode::Inside ? &m_inside : mode == StencilMode::Rim ? &m_rim : nullptr;
+    // A masked sprite lying flat in the view is drawn only over the grid cells where it can
+    // show (the stencil still cuts the exact shapes): inside masks, the cells the masks touch;
+    // on their rims, the cells the rims touch but no mask fills; outside them, the view's cells
+    // no mask or rim fills. A software rasteriser shades every fragment it visits, the ones the
+    // stencil then rejects too.
     bool flat = std::abs(x.y) < 1e-6f && std::abs(x.z) < 1e-6f && std::abs(y.x) < 1e-6f && std::abs(y.z) < 1e-6f &&
                 std::abs(x.x) > 1e-6f && std::abs(y.y) > 1e-6f;
-    if (!cover || !cover->valid || !flat) {
+    const Coverage& grid = m_inside;
+    const bool fit = m_fitLayers && flat && grid.valid &&
+                     (mode == StencilMode::Inside || mode == StencilMode::Rim ||
+                      (mode == StencilMode::Outside &&
+                       std::any_of(m_filled.begin(), m_filled.end(), [](uint8_t v) { return v & kFilledAny; })));
+    if (!fit) {
         piece(0.0f, 0.0f, 1.0f, 1.0f);
         return;
     }
+    auto shows = [&](size_t cell) {
+        switch (mode) {
+            case StencilMode::Inside:
+                return m_inside.cells[cell] != 0;
+            case StencilMode::Rim:
+                return m_rim.cells[cell] != 0 && !(m_filled[cell] & kFilledMask);
+            default:
+                return !(m_filled[cell] & kFilledAny);
+        }
+    };
     // World x / y to the sprite's 0..1 (a mirrored sprite runs the other way).
     float x0 = c.x - x.x, y0 = c.y - y.y;
     auto toU = [&](float wx) { return std::clamp((wx - x0) / (2.0f * x.x), 0.0f, 1.0f); };
     auto toV = [&](float wy) { return std::clamp((wy - y0) / (2.0f * y.y), 0.0f, 1.0f); };
-    for (int row = 0; row < cover->rows; ++row) {
-        const uint8_t* line = &cover->cells[static_cast<size_t>(row) * static_cast<size_t>(cover->columns)];
-        float wy0 = cover->origin.y + static_cast<float>(row) * cover->step, wy1 = wy0 + cover->step;
-        float va = toV(wy0), vb = toV(wy1);
-        if (va == vb) continue;
-        for (int col = 0; col < cover->columns;) {
-            if (!line[col]) {
+    // Runs of cells where it shows, row by row; rows with the same runs make one band of quads.
+    auto emitBand = [&](int rowFrom, int rowTo) {
+        float va = toV(grid.origin.y + static_cast<float>(rowFrom) * grid.step);
+        float vb = toV(grid.origin.y + static_cast<float>(rowTo) * grid.step);
+        if (va == vb) return;
+        for (auto [col, end] : m_bandRuns) {
+            float ua = toU(grid.origin.x + static_cast<float>(col) * grid.step);
+            float ub = toU(grid.origin.x + static_cast<float>(end) * grid.step);
+            if (ua != ub) piece(std::min(ua, ub), std::min(va, vb), std::max(ua, ub), std::max(va, vb));
+        }
+    };
+    m_bandRuns.clear();
+    int bandStart = 0;
+    for (int row = 0; row < grid.rows; ++row) {
+        m_rowRuns.clear();
+        size_t first = static_cast<size_t>(row) * static_cast<size_t>(grid.columns);
+        for (int col = 0; col < grid.columns;) {
+            if (!shows(first + static_cast<size_t>(col))) {
                 ++col;
                 continue;
             }
             int end = col;
-            while (end < cover->columns && line[end]) ++end;
-            float ua = toU(cover->origin.x + static_cast<float>(col) * cover->step);
-            float ub = toU(cover->origin.x + static_cast<float>(end) * cover->step);
-            if (ua != ub) piece(std::min(ua, ub), std::min(va, vb), std::max(ua, ub), std::max(va, vb));
+            while (end < grid.columns && shows(first + static_cast<size_t>(end))) ++end;
+            m_rowRuns.emplace_back(col, end);
             col = end;
         }
+        if (m_rowRuns != m_bandRuns) {
+            emitBand(bandStart, row);
+            std::swap(m_bandRuns, m_rowRuns);
+            bandStart = row;
+        }
     }
+    emitBand(bandStart, grid.rows);
 }
 
 void FrameBuilder::Build2D(const DrawList2D& list, int width, int height, FrameData& f) {

@@ -4,6 +4,7 @@
 // particle expanded into one shared quad stream. Runs of quads that share a texture and a
 // stencil mode become a single command, so thousands of equal cells cost one draw call.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -97,10 +98,14 @@ public:
     // Round masks covered by the grid cells wholly inside other masks are left out (on by
     // default, see EmitDisks); off, every mask is written (the same stencil).
     void SetMergeMasks(bool on) { m_mergeMasks = on; }
+    // Sprites drawn only inside masks, on their rims or outside them, lying flat, are drawn only
+    // over the grid cells where they can show (on by default); off, each is one quad.
+    void SetFitMaskedLayers(bool on) { m_fitLayers = on; }
 
 private:
     bool m_batchMeshes = true;
     bool m_mergeMasks = true;
+    bool m_fitLayers = true;
     // Opaque sub-meshes waiting to be grouped by material, in the order they were met.
     struct Opaque {
         const Material* material;
@@ -130,7 +135,12 @@ private:
         void Mark(Vec2 mn, Vec2 mx);
     };
     Coverage m_inside, m_rim;
+    // Per cell of the same grid, what the stencil is certainly everywhere in it once the masks
+    // are written: kFilledAny a value (rim or mask), kFilledMask the mask's own.
+    static constexpr uint8_t kFilledAny = 1, kFilledMask = 2;
+    std::vector<uint8_t> m_filled;
     void EmitSprite(FrameData& f, const SpriteRenderer& s);
+    std::vector<std::pair<int, int>> m_rowRuns, m_bandRuns;  // [first, end) columns
     // Round masks of one stencil pass, held back so that the grid cells lying wholly inside one
     // of them are written as a few rectangles, and a mask whose every cell is among those is
     // not written itself: the interior of a tunnel costs one write per pixel, not one per

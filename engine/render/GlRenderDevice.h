@@ -46,6 +46,7 @@ public:
     // Off: every opaque sub-mesh is a draw of its own (see FrameBuilder::SetBatchMeshes).
     void SetBatchMeshes(bool on) { m_builder.SetBatchMeshes(on); }
     void SetMergeMasks(bool on) { m_builder.SetMergeMasks(on); }
+    void SetFitMaskedLayers(bool on) { m_builder.SetFitMaskedLayers(on); }
     // Off: every quad is drawn by the full quad program, masks shaped by geometry included (the
     // same pixels as the lean programs for plain quads and stencil-only masks).
     void SetLeanPrograms(bool on);

@@ -272,3 +272,67 @@ TEST(SpriteTilingRender, TheLeanProgramsDrawThePixelsOfTheFullOne) {
     EXPECT_TRUE(full.rgba == lean.rgba);
     EXPECT_FALSE(PixelAt(lean, {0.3f, -3.5f}) == PixelAt(lean, {0.3f, -3.4f})) << "the ground is textured";
 }
+
+// A dug tunnel of round cells with rims: the ground (outside masks) leaves out the grid cells
+// the masks or rims fill and the rim layer the cells the masks fill, with the pixels of whole
+// layers (plain colours; a tinted, textured ground may differ in the last bit, its pieces'
+// corners giving the interpolated values).
+TEST(SpriteTilingRender, GroundAndRimLeaveOutTheCellsMasksFillWithTheSamePixels) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
+    support::Harness h;
+    support::OffscreenGl gl(h);
+    ASSERT_TRUE(gl.ok());
+    support::AddOrthoCamera(h.scene());
+    auto* tunnel = AddSprite(h.scene(), {20, 20});
+    tunnel->SetColor({0.1f, 0.2f, 0.8f, 1});
+    tunnel->SetMaskInteraction(SpriteMaskInteraction::VisibleInsideMask);
+    auto* rim = AddSprite(h.scene(), {20, 20});
+    rim->SetColor({0.9f, 0.8f, 0.1f, 1});
+    rim->SetMaskInteraction(SpriteMaskInteraction::VisibleOnMaskRim);
+    auto* ground = AddSprite(h.scene(), {20, 20});
+    ground->SetColor({0.6f, 0.4f, 0.2f, 1});
+    ground->SetMaskInteraction(SpriteMaskInteraction::VisibleOutsideMask);
+    ground->SetSortingOrder(1);
+    for (int row = 0; row < 16; ++row)
+        for (int col = 0; col < 6; ++col)
+            AddMask(h.scene(), {-1.2f + 0.25f * col + 0.5f * std::sin(0.4f * row), 2.0f - 0.25f * row}, 0.62f)
+                ->SetRimWidth(0.12f);
+    auto area = [&](StencilMode mode) {
+        FrameData f = Build(h);
+        float sum = 0;
+        for (const DrawCommand& c : f.commands) {
+            if (c.stencil != mode) continue;
+            for (uint32_t q = c.firstQuad; q < c.firstQuad + c.quadCount; ++q) {
+                const QuadVertex* v = &f.quads[q * 4];
+                sum += std::abs((v[1].position.x - v[0].position.x) * (v[3].position.y - v[0].position.y));
+            }
+        }
+        return sum;
+    };
+    // The view is 10 x 5.625; the tunnel about 1.9 x 4.3, most of it filled cells.
+    EXPECT_LT(area(StencilMode::Outside), 56.25f - 4.0f);
+    EXPECT_GT(area(StencilMode::Outside), 56.25f - 9.0f);
+    EXPECT_LT(area(StencilMode::Rim), 0.6f * area(StencilMode::Inside));
+    auto draw = [&](bool fit) {
+        gl.device().SetFitMaskedLayers(fit);
+        h.Step();
+        return gl.device().ReadPixels();
+    };
+    FrameImage whole = draw(false), fitted = draw(true);
+    ASSERT_EQ(whole.rgba.size(), fitted.rgba.size());
+    EXPECT_TRUE(whole.rgba == fitted.rgba);
+
+    auto tex = std::make_shared<Texture2D>(3, 2);
+    for (int i = 0; i < 6; ++i)
+        tex->SetPixel32(i % 3, i / 3, {static_cast<uint8_t>(40 * i), static_cast<uint8_t>(250 - 37 * i), 90, 255});
+    tex->SetWrapMode(WrapMode::Repeat);
+    tex->Apply();
+    ground->SetSprite(tex);
+    ground->SetTiling({6.3f, 4.1f});
+    ground->SetBottomTint({0.4f, 0.5f, 0.6f, 1});
+    whole = draw(false);
+    fitted = draw(true);
+    int largest = 0;
+    for (size_t i = 0; i < whole.rgba.size(); ++i) largest = std::max(largest, std::abs(whole.rgba[i] - fitted.rgba[i]));
+    EXPECT_LE(largest, 2);
+}
