@@ -90,14 +90,11 @@ void PushTransformedQuad(FrameData& f, const Mat4& m, Vec2 size, float roundness
 // A mask without a texture is its rounded rectangle as geometry: a fan of triangles (two per
 // quad) from the centre, so writing it needs no discarding shader. Each corner arc has
 // kArcSteps segments, enough that the outline stays within half a pixel on a phone screen.
-void PushMaskShape(FrameData& f, const Mat4& m, Vec2 size, float roundness, StencilMode stencil) {
-    constexpr int kArcSteps = 6;
-    Vec2 h = glm::abs(size * 0.5f);
-    float r = std::clamp(roundness, 0.0f, 1.0f) * std::min(h.x, h.y);
-    if (r <= 0.0f) {
-        PushTransformedQuad(f, m, size, 0.0f, 0xffffffffu, nullptr, stencil, 0.0f);
-        return;
-    }
+constexpr int kArcSteps = 6;
+constexpr int kShapeQuads = 2 * (kArcSteps + 1);
+
+// The fan's quads of a rounded rectangle (roundness > 0), corners in the world.
+void ShapeQuads(const Mat4& m, Vec2 h, float r, Vec3 (&quads)[kShapeQuads][4]) {
     Vec2 outline[4 * (kArcSteps + 1) + 1];
     int n = 0;
     const Vec2 centres[4] = {{h.x - r, h.y - r}, {-(h.x - r), h.y - r}, {-(h.x - r), -(h.y - r)}, {h.x - r, -(h.y - r)}};
@@ -109,14 +106,31 @@ void PushMaskShape(FrameData& f, const Mat4& m, Vec2 size, float roundness, Sten
     outline[n] = outline[0];
     auto world = [&](Vec2 p) { return Vec3(m * Vec4(p, 0.0f, 1.0f)); };
     const Vec3 centre = world(Vec2(0.0f));
+    for (int i = 0, k = 0; i + 1 < n + 1; i += 2, ++k) {
+        quads[k][0] = centre;
+        quads[k][1] = world(outline[i]);
+        quads[k][2] = world(outline[i + 1]);
+        quads[k][3] = world(outline[std::min(i + 2, n)]);
+    }
+}
+
+void PushShapeQuad(FrameData& f, const Vec3 (&corners)[4], Vec2 h, StencilMode stencil) {
     const Vec2 uv[4] = {};
     const uint32_t colors[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
     const Vec2 local[4] = {};
-    for (int i = 0; i + 1 < n + 1; i += 2) {
-        Vec2 c = outline[std::min(i + 2, n)];
-        const Vec3 corners[4] = {centre, world(outline[i]), world(outline[i + 1]), world(c)};
-        PushQuad(f, corners, uv, colors, local, h, 0.0f, 0.0f, nullptr, stencil, 0.0f);
+    PushQuad(f, corners, uv, colors, local, h, 0.0f, 0.0f, nullptr, stencil, 0.0f);
+}
+
+void PushMaskShape(FrameData& f, const Mat4& m, Vec2 size, float roundness, StencilMode stencil) {
+    Vec2 h = glm::abs(size * 0.5f);
+    float r = std::clamp(roundness, 0.0f, 1.0f) * std::min(h.x, h.y);
+    if (r <= 0.0f) {
+        PushTransformedQuad(f, m, size, 0.0f, 0xffffffffu, nullptr, stencil, 0.0f);
+        return;
     }
+    Vec3 quads[kShapeQuads][4];
+    ShapeQuads(m, h, r, quads);
+    for (const auto& q : quads) PushShapeQuad(f, q, h, stencil);
 }
 
 const Texture2D* TextureOf(const std::shared_ptr<Texture2D>& own, const Renderer& r) {
@@ -351,15 +365,17 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
     };
     // An untextured circle lying flat, with a coverage grid to place it on, is held back for
     // EmitDisks (writes of one value commute, so only rims-before-masks orders them).
-    auto heldBack = [&](const SpriteMask& m, const Mat4& model, Vec2 size, Vec2 mn, Vec2 mx) {
+    auto heldBack = [&](bool rims, const SpriteMask& m, const Mat4& model, Vec2 size, Vec2 mn, Vec2 mx) {
         if (!m_inside.valid || m.sprite() || m.roundness() < 1.0f || size.x != size.y) return false;
         float sx = glm::length(Vec3(model[0])), sy = glm::length(Vec3(model[1]));
         if (model[0][1] != 0.0f || model[1][0] != 0.0f || std::abs(sx - sy) > 1e-6f * sx || !(sx > 0.0f))
             return false;
-        m_disks.push_back({model, size, Vec2(model[3]), mn, mx, 0.5f * std::abs(size.x) * sx});
+        (rims ? m_rimDisks : m_maskDisks).push_back({model, size, Vec2(model[3]), mn, mx, 0.5f * std::abs(size.x) * sx});
         return true;
     };
-    m_disks.clear();
+    m_rimDisks.clear();
+    m_maskDisks.clear();
+    m_laterMasks.clear();
     // Rims first, so that every mask's own shape overwrites the rims of its neighbours.
     for (SpriteMask* m : m_masks) {
         if (m->rimWidth() <= 0.0f || !m->sceneObject().activeInHierarchy()) continue;
@@ -370,14 +386,14 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         Vec2 mn, mx;
         if (!maskRect(model, m->size() + grow, mn, mx)) continue;
         if (m_rim.valid) m_rim.Mark(mn, mx);
-        if (heldBack(*m, model, m->size() + grow, mn, mx)) continue;
+        if (heldBack(true, *m, model, m->size() + grow, mn, mx)) continue;
         if (m->sprite())
             PushTransformedQuad(f, model, m->size() + grow, 0.0f, 0xffffffffu, m->sprite().get(),
                                 StencilMode::WriteRim, m->alphaCutoff());
         else
             PushMaskShape(f, model, m->size() + grow, m->roundness(), StencilMode::WriteRim);
     }
-    EmitDisks(f, StencilMode::WriteRim);
+    // The masks' circles are known before the rims' are written: a rim inside a mask is overwritten.
     for (SpriteMask* m : m_masks) {
         if (!m->sceneObject().activeInHierarchy()) continue;
         Mat4 model = m->transform().localToWorldMatrix();
@@ -386,7 +402,14 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         if (!maskRect(model, m->size(), mn, mx)) continue;
         if (m_inside.valid) m_inside.Mark(mn, mx);
         if (m_rim.valid) m_rim.Mark(mn, mx);
-        if (heldBack(*m, model, m->size(), mn, mx)) continue;
+        if (!heldBack(false, *m, model, m->size(), mn, mx)) m_laterMasks.push_back({m, model});
+    }
+    if (m_inside.valid) {
+        FillCells(m_rimDisks, m_rimFull);
+        FillCells(m_maskDisks, m_maskFull);
+    }
+    EmitDisks(f, StencilMode::WriteRim);
+    for (const auto& [m, model] : m_laterMasks) {
         if (m->sprite())
             PushTransformedQuad(f, model, m->size(), 0.0f, 0xffffffffu, m->sprite().get(), StencilMode::Write,
                                 m->alphaCutoff());
@@ -449,46 +472,109 @@ void FrameBuilder::FlushOpaque(FrameData& f) {
     m_groups.clear();
 }
 
-void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
-    if (m_disks.empty()) return;
+void FrameBuilder::CellRange(Vec2 mn, Vec2 mx, int& x0, int& x1, int& y0, int& y1) const {
     const Coverage& g = m_inside;
-    m_full.assign(g.cells.size(), 0);
-    auto cellRange = [&](Vec2 mn, Vec2 mx, int& x0, int& x1, int& y0, int& y1) {
-        // Grown by a little, so that a pixel on a cell's edge is in a cell counted here.
-        float e = 1e-3f * g.step;
-        x0 = std::max(static_cast<int>(std::floor((mn.x - e - g.origin.x) / g.step)), 0);
-        x1 = std::min(static_cast<int>(std::floor((mx.x + e - g.origin.x) / g.step)), g.columns - 1);
-        y0 = std::max(static_cast<int>(std::floor((mn.y - e - g.origin.y) / g.step)), 0);
-        y1 = std::min(static_cast<int>(std::floor((mx.y + e - g.origin.y) / g.step)), g.rows - 1);
-    };
-    // The circle is drawn as a polygon of 24 sides inside it, which holds the circle of
-    // cos(7.5 degrees) = 0.9914 of its radius; a cell counts when its corners are well inside that.
-    for (const Disk& d : m_disks) {
+    // Grown by a little, so that a pixel on a cell's edge is in a cell counted here.
+    float e = 1e-3f * g.step;
+    x0 = std::max(static_cast<int>(std::floor((mn.x - e - g.origin.x) / g.step)), 0);
+    x1 = std::min(static_cast<int>(std::floor((mx.x + e - g.origin.x) / g.step)), g.columns - 1);
+    y0 = std::max(static_cast<int>(std::floor((mn.y - e - g.origin.y) / g.step)), 0);
+    y1 = std::min(static_cast<int>(std::floor((mx.y + e - g.origin.y) / g.step)), g.rows - 1);
+}
+
+bool FrameBuilder::InCells(const std::vector<uint8_t>& cells, Vec2 mn, Vec2 mx) const {
+    int x0, x1, y0, y1;
+    CellRange(mn, mx, x0, x1, y0, y1);
+    const size_t columns = static_cast<size_t>(m_inside.columns);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (!cells[static_cast<size_t>(y) * columns + static_cast<size_t>(x)]) return false;
+    return true;
+}
+
+// The circle is drawn as a polygon of 24 sides inside it, which holds the circle of
+// cos(7.5 degrees) = 0.9914 of its radius: what lies within 0.985 of the radius is well inside.
+constexpr float kWellInside = 0.985f;
+
+void FrameBuilder::FillCells(const std::vector<Disk>& disks, DiskCells& out) {
+    const Coverage& g = m_inside;
+    out.full.assign(g.cells.size(), 0);
+    // A cell counts when its corners are well inside a circle.
+    for (const Disk& d : disks) {
         int x0, x1, y0, y1;
-        cellRange(d.mn, d.mx, x0, x1, y0, y1);
-        float r2 = (0.985f * d.radius) * (0.985f * d.radius);
+        CellRange(d.mn, d.mx, x0, x1, y0, y1);
+        float r2 = (kWellInside * d.radius) * (kWellInside * d.radius);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
                 Vec2 a = g.origin + g.step * Vec2(static_cast<float>(x), static_cast<float>(y)) - d.centre;
                 Vec2 b = a + Vec2(g.step);
                 float dx = std::max(a.x * a.x, b.x * b.x), dy = std::max(a.y * a.y, b.y * b.y);
-                if (dx + dy <= r2) m_full[static_cast<size_t>(y) * static_cast<size_t>(g.columns) + static_cast<size_t>(x)] = 1;
+                if (dx + dy <= r2) out.full[static_cast<size_t>(y) * static_cast<size_t>(g.columns) + static_cast<size_t>(x)] = 1;
             }
     }
+    // The circles by the cell of their centre (clamped to the grid), for finding those near a point.
+    auto cellOf = [&](Vec2 p) {
+        int x = std::clamp(static_cast<int>(std::floor((p.x - g.origin.x) / g.step)), 0, g.columns - 1);
+        int y = std::clamp(static_cast<int>(std::floor((p.y - g.origin.y) / g.step)), 0, g.rows - 1);
+        return static_cast<size_t>(y) * static_cast<size_t>(g.columns) + static_cast<size_t>(x);
+    };
+    out.start.assign(g.cells.size() + 1, 0);
+    out.reach = 0.0f;
+    for (const Disk& d : disks) {
+        ++out.start[cellOf(d.centre) + 1];
+        out.reach = std::max(out.reach, d.radius);
+    }
+    for (size_t i = 1; i < out.start.size(); ++i) out.start[i] += out.start[i - 1];
+    out.order.resize(disks.size());
+    m_fillAt.assign(out.start.begin(), out.start.end() - 1);
+    for (size_t i = 0; i < disks.size(); ++i) out.order[static_cast<size_t>(m_fillAt[cellOf(disks[i].centre)]++)] = static_cast<int>(i);
+}
+
+bool FrameBuilder::WellInsideOne(const std::vector<Disk>& disks, const DiskCells& cells, const Vec3 (&q)[4], int before) const {
+    Vec2 mn(q[0]), mx(q[0]);
+    for (const Vec3& p : q) {
+        mn = glm::min(mn, Vec2(p));
+        mx = glm::max(mx, Vec2(p));
+    }
+    int x0, x1, y0, y1;
+    CellRange(mn - Vec2(cells.reach), mx + Vec2(cells.reach), x0, x1, y0, y1);
+    const size_t columns = static_cast<size_t>(m_inside.columns);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            size_t cell = static_cast<size_t>(y) * columns + static_cast<size_t>(x);
+            for (int k = cells.start[cell]; k < cells.start[cell + 1]; ++k) {
+                int j = cells.order[static_cast<size_t>(k)];
+                if (j >= before) continue;
+                const Disk& d = disks[static_cast<size_t>(j)];
+                float r2 = (kWellInside * d.radius) * (kWellInside * d.radius);
+                bool inside = true;
+                for (const Vec3& p : q) inside = inside && glm::dot(Vec2(p) - d.centre, Vec2(p) - d.centre) <= r2;
+                if (inside) return true;
+            }
+        }
+    return false;
+}
+
+void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
+    const bool rims = mode == StencilMode::WriteRim;
+    std::vector<Disk>& disks = rims ? m_rimDisks : m_maskDisks;
+    if (disks.empty()) return;
+    const DiskCells& own = rims ? m_rimFull : m_maskFull;
     // The stencil is certain in those cells once the pass is written: masked layers leave them out.
-    const uint8_t filled = mode == StencilMode::Write ? kFilledAny | kFilledMask : kFilledAny;
-    for (size_t i = 0; i < m_full.size(); ++i)
-        if (m_full[i]) m_filled[i] |= filled;
+    const uint8_t filled = rims ? kFilledAny : kFilledAny | kFilledMask;
+    for (size_t i = 0; i < own.full.size(); ++i)
+        if (own.full[i]) m_filled[i] |= filled;
     if (!m_mergeMasks) {
-        for (const Disk& d : m_disks) PushMaskShape(f, d.model, d.size, 1.0f, mode);
-        m_disks.clear();
+        for (const Disk& d : disks) PushMaskShape(f, d.model, d.size, 1.0f, mode);
+        disks.clear();
         return;
     }
+    const Coverage& g = m_inside;
     const Vec2 uv[4] = {};
     const uint32_t colors[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
     const Vec2 local[4] = {};
     for (int y = 0; y < g.rows; ++y) {
-        const uint8_t* line = &m_full[static_cast<size_t>(y) * static_cast<size_t>(g.columns)];
+        const uint8_t* line = &own.full[static_cast<size_t>(y) * static_cast<size_t>(g.columns)];
         for (int x = 0; x < g.columns;) {
             if (!line[x]) {
                 ++x;
@@ -503,16 +589,30 @@ void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
             x = end;
         }
     }
-    for (const Disk& d : m_disks) {
-        int x0, x1, y0, y1;
-        cellRange(d.mn, d.mx, x0, x1, y0, y1);
-        bool covered = true;
-        for (int y = y0; y <= y1 && covered; ++y)
-            for (int x = x0; x <= x1 && covered; ++x)
-                covered = m_full[static_cast<size_t>(y) * static_cast<size_t>(g.columns) + static_cast<size_t>(x)] != 0;
-        if (!covered) PushMaskShape(f, d.model, d.size, 1.0f, mode);
+    // A pair of the fan's triangles is left out where its pixels are written anyway: in cells
+    // written as rectangles, well inside a circle of the pass met before (whose own pixels are
+    // all written, by the same rule) or, for a rim, in a mask (written after the rims, over them).
+    // A circle whose every cell is written as rectangles is left out whole.
+    for (size_t i = 0; i < disks.size(); ++i) {
+        const Disk& d = disks[i];
+        if (InCells(own.full, d.mn, d.mx) || (rims && InCells(m_maskFull.full, d.mn, d.mx))) continue;
+        Vec2 h = glm::abs(d.size * 0.5f);
+        Vec3 quads[kShapeQuads][4];
+        ShapeQuads(d.model, h, std::min(h.x, h.y), quads);
+        for (const auto& q : quads) {
+            Vec2 mn(q[0]), mx(q[0]);
+            for (const Vec3& p : q) {
+                mn = glm::min(mn, Vec2(p));
+                mx = glm::max(mx, Vec2(p));
+            }
+            if (InCells(own.full, mn, mx) || WellInsideOne(disks, own, q, static_cast<int>(i))) continue;
+            if (rims && (InCells(m_maskFull.full, mn, mx) ||
+                         WellInsideOne(m_maskDisks, m_maskFull, q, static_cast<int>(m_maskDisks.size()))))
+                continue;
+            PushShapeQuad(f, q, h, mode);
+        }
     }
-    m_disks.clear();
+    disks.clear();
 }
 
 void FrameBuilder::Coverage::Mark(Vec2 mn, Vec2 mx) {

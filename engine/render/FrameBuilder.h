@@ -142,16 +142,31 @@ private:
     void EmitSprite(FrameData& f, const SpriteRenderer& s);
     std::vector<std::pair<int, int>> m_rowRuns, m_bandRuns;  // [first, end) columns
     // Round masks of one stencil pass, held back so that the grid cells lying wholly inside one
-    // of them are written as a few rectangles, and a mask whose every cell is among those is
-    // not written itself: the interior of a tunnel costs one write per pixel, not one per
+    // of them are written as a few rectangles, and of each mask only the triangles whose pixels
+    // nothing else writes: the interior of a tunnel costs one write per pixel, not one per
     // overlapping circle.
     struct Disk {
         Mat4 model;
         Vec2 size, centre, mn, mx;
         float radius;  // in the world
     };
-    std::vector<Disk> m_disks;
-    std::vector<uint8_t> m_full;
+    std::vector<Disk> m_rimDisks, m_maskDisks;
+    std::vector<std::pair<SpriteMask*, Mat4>> m_laterMasks;  // masks written after the rims' circles
+    // The grid cells lying wholly inside one of a pass's circles, and the circles by the cell of
+    // their centre: those of cell c are order[start[c] .. start[c + 1]).
+    struct DiskCells {
+        std::vector<uint8_t> full;
+        std::vector<int> start, order;
+        float reach = 0.0f;  // the largest radius
+    };
+    DiskCells m_rimFull, m_maskFull;
+    std::vector<int> m_fillAt;
+    void FillCells(const std::vector<Disk>& disks, DiskCells& out);
+    void CellRange(Vec2 mn, Vec2 mx, int& x0, int& x1, int& y0, int& y1) const;
+    // True when every cell the rectangle touches (grown by a little) is set.
+    bool InCells(const std::vector<uint8_t>& cells, Vec2 mn, Vec2 mx) const;
+    // True when the quad's corners lie well inside one of the circles with an index below `before`.
+    bool WellInsideOne(const std::vector<Disk>& disks, const DiskCells& cells, const Vec3 (&q)[4], int before) const;
     void EmitDisks(FrameData& f, StencilMode mode);
 };
 
