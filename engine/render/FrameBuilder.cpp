@@ -385,8 +385,11 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
                   scale.y > 1e-6f ? 2.0f * m->rimWidth() / scale.y : 0.0f);
         Vec2 mn, mx;
         if (!maskRect(model, m->size() + grow, mn, mx)) continue;
+        if (heldBack(true, *m, model, m->size() + grow, mn, mx)) {
+            m_rim.MarkDisk(m_rimDisks.back().centre, m_rimDisks.back().radius);
+            continue;
+        }
         if (m_rim.valid) m_rim.Mark(mn, mx);
-        if (heldBack(true, *m, model, m->size() + grow, mn, mx)) continue;
         if (m->sprite())
             PushTransformedQuad(f, model, m->size() + grow, 0.0f, 0xffffffffu, m->sprite().get(),
                                 StencilMode::WriteRim, m->alphaCutoff());
@@ -400,9 +403,13 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         ++f.maskCount;
         Vec2 mn, mx;
         if (!maskRect(model, m->size(), mn, mx)) continue;
+        if (heldBack(false, *m, model, m->size(), mn, mx)) {
+            for (Coverage* c : {&m_inside, &m_rim}) c->MarkDisk(m_maskDisks.back().centre, m_maskDisks.back().radius);
+            continue;
+        }
         if (m_inside.valid) m_inside.Mark(mn, mx);
         if (m_rim.valid) m_rim.Mark(mn, mx);
-        if (!heldBack(false, *m, model, m->size(), mn, mx)) m_laterMasks.push_back({m, model});
+        m_laterMasks.push_back({m, model});
     }
     if (m_inside.valid) {
         FillCells(m_rimDisks, m_rimFull);
@@ -622,6 +629,22 @@ void FrameBuilder::Coverage::Mark(Vec2 mn, Vec2 mx) {
     int y1 = std::min(static_cast<int>(std::floor((mx.y - origin.y) / step)), rows - 1);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] = 1;
+}
+
+void FrameBuilder::Coverage::MarkDisk(Vec2 centre, float radius) {
+    // The cells whose nearest point lies inside the circle, grown by a little: every pixel of
+    // its polygon is in one of them, one on a cell's edge in both.
+    float r = 1.01f * radius;
+    int x0 = std::max(static_cast<int>(std::floor((centre.x - r - origin.x) / step)), 0);
+    int x1 = std::min(static_cast<int>(std::floor((centre.x + r - origin.x) / step)), columns - 1);
+    int y0 = std::max(static_cast<int>(std::floor((centre.y - r - origin.y) / step)), 0);
+    int y1 = std::min(static_cast<int>(std::floor((centre.y + r - origin.y) / step)), rows - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            Vec2 a = origin + step * Vec2(static_cast<float>(x), static_cast<float>(y));
+            Vec2 d = glm::clamp(centre, a, a + Vec2(step)) - centre;
+            if (glm::dot(d, d) <= r * r) cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] = 1;
+        }
 }
 
 void FrameBuilder::EmitSprite(FrameData& f, const SpriteRenderer& s) {

@@ -133,6 +133,7 @@ private:
         std::vector<uint8_t> cells;
         bool valid = false;
         void Mark(Vec2 mn, Vec2 mx);
+        void MarkDisk(Vec2 centre, float radius);
     };
     Coverage m_inside, m_rim;
     // Per cell of the same grid, what the stencil is certainly everywhere in it once the masks
