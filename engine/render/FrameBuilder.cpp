@@ -256,6 +256,10 @@ bool DrawAlike(const Material* a, const Material* b) {
 
 }  // namespace
 
+// Rows of the coverage grid over the view's height: finer cells leave fewer fragments to the
+// stencil at the masks' edges, for more quads.
+constexpr float kGridRows = 128.0f;
+
 void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f) {
     f.Clear();
     RenderWorld* world = scene.FindSystem<RenderWorld>();
@@ -342,8 +346,7 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
             viewMin = glm::min(viewMin, p);
             viewMax = glm::max(viewMax, p);
         }
-        // About 64 rows over the view's height.
-        float step = std::max((viewMax.y - viewMin.y) / 64.0f, 1e-4f);
+        float step = std::max((viewMax.y - viewMin.y) / kGridRows, 1e-4f);
         for (Coverage* c : {&m_inside, &m_rim}) {
             c->origin = viewMin;
             c->step = step;

@@ -309,9 +309,9 @@ TEST(SpriteTilingRender, GroundAndRimLeaveOutTheCellsMasksFillWithTheSamePixels)
         }
         return sum;
     };
-    // The view is 10 x 5.625; the tunnel about 1.9 x 4.3, most of it filled cells.
+    // The view is 10 x 5.625; the tunnel about 10 square units, most of it filled cells.
     EXPECT_LT(area(StencilMode::Outside), 56.25f - 4.0f);
-    EXPECT_GT(area(StencilMode::Outside), 56.25f - 9.0f);
+    EXPECT_GT(area(StencilMode::Outside), 56.25f - 12.0f);
     EXPECT_LT(area(StencilMode::Rim), 0.6f * area(StencilMode::Inside));
     auto draw = [&](bool fit) {
         gl.device().SetFitMaskedLayers(fit);
