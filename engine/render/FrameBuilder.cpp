@@ -256,9 +256,10 @@ bool DrawAlike(const Material* a, const Material* b) {
 
 }  // namespace
 
-// Rows of the coverage grid over the view's height: finer cells leave fewer fragments to the
-// stencil at the masks' edges, for more quads.
-constexpr float kGridRows = 128.0f;
+// Rows of the coverage grid over the view's height. Finer cells leave fewer fragments to the
+// stencil at the masks' edges, but cost the builder more: in the browser 128 rows gave no
+// more frames than 64.
+constexpr float kGridRows = 64.0f;
 
 void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f) {
     f.Clear();
