@@ -484,22 +484,17 @@ void FrameBuilder::FlushOpaque(FrameData& f) {
 }
 
 void FrameBuilder::CellRange(Vec2 mn, Vec2 mx, int& x0, int& x1, int& y0, int& y1) const {
-    const Coverage& g = m_inside;
     // Grown by a little, so that a pixel on a cell's edge is in a cell counted here.
-    float e = 1e-3f * g.step;
-    x0 = std::max(static_cast<int>(std::floor((mn.x - e - g.origin.x) / g.step)), 0);
-    x1 = std::min(static_cast<int>(std::floor((mx.x + e - g.origin.x) / g.step)), g.columns - 1);
-    y0 = std::max(static_cast<int>(std::floor((mn.y - e - g.origin.y) / g.step)), 0);
-    y1 = std::min(static_cast<int>(std::floor((mx.y + e - g.origin.y) / g.step)), g.rows - 1);
+    const Vec2 e(1e-3f * m_inside.step);
+    m_inside.Range(mn - e, mx + e, x0, x1, y0, y1);
 }
 
 bool FrameBuilder::InCells(const std::vector<uint8_t>& cells, Vec2 mn, Vec2 mx) const {
     int x0, x1, y0, y1;
     CellRange(mn, mx, x0, x1, y0, y1);
-    const size_t columns = static_cast<size_t>(m_inside.columns);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            if (!cells[static_cast<size_t>(y) * columns + static_cast<size_t>(x)]) return false;
+            if (!cells[m_inside.Index(x, y)]) return false;
     return true;
 }
 
@@ -520,14 +515,14 @@ void FrameBuilder::FillCells(const std::vector<Disk>& disks, DiskCells& out) {
                 Vec2 a = g.origin + g.step * Vec2(static_cast<float>(x), static_cast<float>(y)) - d.centre;
                 Vec2 b = a + Vec2(g.step);
                 float dx = std::max(a.x * a.x, b.x * b.x), dy = std::max(a.y * a.y, b.y * b.y);
-                if (dx + dy <= r2) out.full[static_cast<size_t>(y) * static_cast<size_t>(g.columns) + static_cast<size_t>(x)] = 1;
+                if (dx + dy <= r2) out.full[g.Index(x, y)] = 1;
             }
     }
     // The circles by the cell of their centre (clamped to the grid), for finding those near a point.
     auto cellOf = [&](Vec2 p) {
         int x = std::clamp(static_cast<int>(std::floor((p.x - g.origin.x) / g.step)), 0, g.columns - 1);
         int y = std::clamp(static_cast<int>(std::floor((p.y - g.origin.y) / g.step)), 0, g.rows - 1);
-        return static_cast<size_t>(y) * static_cast<size_t>(g.columns) + static_cast<size_t>(x);
+        return g.Index(x, y);
     };
     out.start.assign(g.cells.size() + 1, 0);
     out.reach = 0.0f;
@@ -541,18 +536,13 @@ void FrameBuilder::FillCells(const std::vector<Disk>& disks, DiskCells& out) {
     for (size_t i = 0; i < disks.size(); ++i) out.order[static_cast<size_t>(m_fillAt[cellOf(disks[i].centre)]++)] = static_cast<int>(i);
 }
 
-bool FrameBuilder::WellInsideOne(const std::vector<Disk>& disks, const DiskCells& cells, const Vec3 (&q)[4], int before) const {
-    Vec2 mn(q[0]), mx(q[0]);
-    for (const Vec3& p : q) {
-        mn = glm::min(mn, Vec2(p));
-        mx = glm::max(mx, Vec2(p));
-    }
+bool FrameBuilder::WellInsideOne(const std::vector<Disk>& disks, const DiskCells& cells, const Vec3 (&q)[4], Vec2 mn,
+                                 Vec2 mx, int before) const {
     int x0, x1, y0, y1;
     CellRange(mn - Vec2(cells.reach), mx + Vec2(cells.reach), x0, x1, y0, y1);
-    const size_t columns = static_cast<size_t>(m_inside.columns);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
-            size_t cell = static_cast<size_t>(y) * columns + static_cast<size_t>(x);
+            size_t cell = m_inside.Index(x, y);
             for (int k = cells.start[cell]; k < cells.start[cell + 1]; ++k) {
                 int j = cells.order[static_cast<size_t>(k)];
                 if (j >= before) continue;
@@ -585,7 +575,7 @@ void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
     const uint32_t colors[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
     const Vec2 local[4] = {};
     for (int y = 0; y < g.rows; ++y) {
-        const uint8_t* line = &own.full[static_cast<size_t>(y) * static_cast<size_t>(g.columns)];
+        const uint8_t* line = &own.full[g.Index(0, y)];
         for (int x = 0; x < g.columns;) {
             if (!line[x]) {
                 ++x;
@@ -616,9 +606,9 @@ void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
                 mn = glm::min(mn, Vec2(p));
                 mx = glm::max(mx, Vec2(p));
             }
-            if (InCells(own.full, mn, mx) || WellInsideOne(disks, own, q, static_cast<int>(i))) continue;
+            if (InCells(own.full, mn, mx) || WellInsideOne(disks, own, q, mn, mx, static_cast<int>(i))) continue;
             if (rims && (InCells(m_maskFull.full, mn, mx) ||
-                         WellInsideOne(m_maskDisks, m_maskFull, q, static_cast<int>(m_maskDisks.size()))))
+                         WellInsideOne(m_maskDisks, m_maskFull, q, mn, mx, static_cast<int>(m_maskDisks.size()))))
                 continue;
             PushShapeQuad(f, q, h, mode);
         }
@@ -626,28 +616,31 @@ void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
     disks.clear();
 }
 
+void FrameBuilder::Coverage::Range(Vec2 mn, Vec2 mx, int& x0, int& x1, int& y0, int& y1) const {
+    x0 = std::max(static_cast<int>(std::floor((mn.x - origin.x) / step)), 0);
+    x1 = std::min(static_cast<int>(std::floor((mx.x - origin.x) / step)), columns - 1);
+    y0 = std::max(static_cast<int>(std::floor((mn.y - origin.y) / step)), 0);
+    y1 = std::min(static_cast<int>(std::floor((mx.y - origin.y) / step)), rows - 1);
+}
+
 void FrameBuilder::Coverage::Mark(Vec2 mn, Vec2 mx) {
-    int x0 = std::max(static_cast<int>(std::floor((mn.x - origin.x) / step)), 0);
-    int x1 = std::min(static_cast<int>(std::floor((mx.x - origin.x) / step)), columns - 1);
-    int y0 = std::max(static_cast<int>(std::floor((mn.y - origin.y) / step)), 0);
-    int y1 = std::min(static_cast<int>(std::floor((mx.y - origin.y) / step)), rows - 1);
+    int x0, x1, y0, y1;
+    Range(mn, mx, x0, x1, y0, y1);
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] = 1;
+        for (int x = x0; x <= x1; ++x) cells[Index(x, y)] = 1;
 }
 
 void FrameBuilder::Coverage::MarkDisk(Vec2 centre, float radius) {
     // The cells whose nearest point lies inside the circle, grown by a little: every pixel of
     // its polygon is in one of them, one on a cell's edge in both.
     float r = 1.01f * radius;
-    int x0 = std::max(static_cast<int>(std::floor((centre.x - r - origin.x) / step)), 0);
-    int x1 = std::min(static_cast<int>(std::floor((centre.x + r - origin.x) / step)), columns - 1);
-    int y0 = std::max(static_cast<int>(std::floor((centre.y - r - origin.y) / step)), 0);
-    int y1 = std::min(static_cast<int>(std::floor((centre.y + r - origin.y) / step)), rows - 1);
+    int x0, x1, y0, y1;
+    Range(centre - Vec2(r), centre + Vec2(r), x0, x1, y0, y1);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             Vec2 a = origin + step * Vec2(static_cast<float>(x), static_cast<float>(y));
             Vec2 d = glm::clamp(centre, a, a + Vec2(step)) - centre;
-            if (glm::dot(d, d) <= r * r) cells[static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x)] = 1;
+            if (glm::dot(d, d) <= r * r) cells[Index(x, y)] = 1;
         }
 }
 
@@ -728,7 +721,7 @@ void FrameBuilder::EmitSprite(FrameData& f, const SpriteRenderer& s) {
     int bandStart = 0;
     for (int row = 0; row < grid.rows; ++row) {
         m_rowRuns.clear();
-        size_t first = static_cast<size_t>(row) * static_cast<size_t>(grid.columns);
+        size_t first = grid.Index(0, row);
         for (int col = 0; col < grid.columns;) {
             if (!shows(first + static_cast<size_t>(col))) {
                 ++col;

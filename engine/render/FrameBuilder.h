@@ -132,6 +132,11 @@ private:
         int columns = 0, rows = 0;
         std::vector<uint8_t> cells;
         bool valid = false;
+        // The columns x0..x1 and rows y0..y1 of the cells the rectangle touches, within the grid.
+        void Range(Vec2 mn, Vec2 mx, int& x0, int& x1, int& y0, int& y1) const;
+        size_t Index(int x, int y) const {
+            return static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x);
+        }
         void Mark(Vec2 mn, Vec2 mx);
         void MarkDisk(Vec2 centre, float radius);
     };
@@ -166,8 +171,10 @@ private:
     void CellRange(Vec2 mn, Vec2 mx, int& x0, int& x1, int& y0, int& y1) const;
     // True when every cell the rectangle touches (grown by a little) is set.
     bool InCells(const std::vector<uint8_t>& cells, Vec2 mn, Vec2 mx) const;
-    // True when the quad's corners lie well inside one of the circles with an index below `before`.
-    bool WellInsideOne(const std::vector<Disk>& disks, const DiskCells& cells, const Vec3 (&q)[4], int before) const;
+    // True when the quad's corners (within the rectangle mn..mx) lie well inside one of the
+    // circles with an index below `before`.
+    bool WellInsideOne(const std::vector<Disk>& disks, const DiskCells& cells, const Vec3 (&q)[4], Vec2 mn, Vec2 mx,
+                       int before) const;
     void EmitDisks(FrameData& f, StencilMode mode);
 };
 
