@@ -5,6 +5,8 @@
 #include "WebMain.h"
 
 #include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
+#include <malloc.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -55,6 +57,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* deepline_state() {
     j["frame"] = eng.frameCount();
     j["time"] = eng.time();
     j["screen"] = {eng.screenWidth(), eng.screenHeight()};
+    // The wasm memory (it only ever grows) and the part of it the allocator has handed out.
+    struct mallinfo mi = mallinfo();
+    j["memory"] = {{"heap", emscripten_get_heap_size()}, {"used", mi.uordblks}, {"top", mi.arena}};
     j["storedLevel"] = eng.settings().GetInt(LevelManager::kLevelKey, 0);
     j["storedLevelNumber"] = eng.settings().GetInt(LevelManager::kLevelNumberKey, 0);
     if (LevelManager* m = LevelManager::Instance()) {
