@@ -9,16 +9,19 @@ const fs = require('node:fs');
 
 const root = path.resolve(__dirname, '../..');
 const buildDir = process.env.DEEPLINE_WEB_BUILD || path.join(root, 'build/web');
+// What a host serves (web/make_site.py): hashed names, manifest, service worker, compressed copies.
+const siteDir = path.join(buildDir, 'site');
 const { chromium } = require(path.join(root, 'build/web-tools/node_modules/playwright-core'));
 
 const kBrowser = process.env.DEEPLINE_CHROMIUM || '/usr/lib/chromium/chromium';
 const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const shotsDir = path.join(buildDir, 'screens');
 
-// Starts scripts/serve-web on a free port; resolves to { url, stop }.
-function serve() {
+// Starts scripts/serve-web on a free port, serving `dir` (the site by default); resolves to
+// { url, stop }.
+function serve(dir = siteDir) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(root, 'scripts/serve-web'), buildDir, '127.0.0.1', '0', '--quiet'],
+    const server = spawn('python3', [path.join(root, 'scripts/serve-web'), dir, '127.0.0.1', '0', '--quiet'],
                          { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     server.stdout.on('data', (d) => {
@@ -30,11 +33,16 @@ function serve() {
   });
 }
 
+// SwiftShader's WebGL 2, and nothing the browser would fetch on its own.
+const kBrowserFlags = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+                       '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                       '--no-first-run', '--disable-quic'];
+
 async function launch() {
   return chromium.launch({
     executablePath: kBrowser,
     headless: true,
-    args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+    args: [...kBrowserFlags, ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
   });
 }
 
@@ -117,4 +125,4 @@ async function shot(page, name) {
   await page.screenshot({ path: path.join(shotsDir, name + '.png') });
 }
 
-module.exports = { serve, launch, phonePage, ready, state, frames, touch, drag, startButtonCss, shot, kPhone };
+module.exports = { kBrowser, kBrowserFlags, root, buildDir, siteDir, serve, launch, phonePage, ready, state, frames, touch, drag, startButtonCss, shot, kPhone };
