@@ -16,6 +16,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/vehicles/PlayerController.h"
@@ -86,6 +87,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* deepline_state() {
         engine::Rect r = rect->screenRect();
         j[name] = {r.x, r.y, r.width, r.height};
     }
+    // Every button the player can touch now, named by its object (its label when unnamed).
+    nlohmann::json buttons = nlohmann::json::array();
+    for (const auto& o : eng.scene().objects()) {
+        if (!o->activeInHierarchy() || !o->GetComponent<engine::Button>()) continue;
+        auto* rect = o->GetComponent<engine::RectTransform>();
+        if (!rect) continue;
+        engine::Rect r = rect->screenRect();
+        buttons.push_back({{"name", o->name()}, {"rect", {r.x, r.y, r.width, r.height}}});
+    }
+    j["buttons"] = buttons;
     text = j.dump();
     return text.c_str();
 }

@@ -52,8 +52,8 @@ self.addEventListener('fetch', (event) => {
   }
   if (!FILES.includes(name)) return;
   event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
-    const hit = await cache.match(name);
+    // (caches.match never makes a cache, as caches.open would for a build already deleted.)
+    const hit = await caches.match(name, { cacheName: CACHE });
     return hit || fetch(request);
   })());
 });

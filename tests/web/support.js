@@ -38,6 +38,17 @@ const kBrowserFlags = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-un
                        '--disable-background-networking', '--disable-component-update', '--disable-sync',
                        '--no-first-run', '--disable-quic'];
 
+// A browser with a profile on disk (not an incognito context, which the browser never lets install
+// an app): { context, close }.
+async function launchProfile() {
+  const dir = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'deepline-profile-'));
+  const context = await chromium.launchPersistentContext(dir, {
+    executablePath: kBrowser, headless: true, ...kPhone,
+    args: [...kBrowserFlags, ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
+  });
+  return { context, close: async () => { await context.close(); fs.rmSync(dir, { recursive: true, force: true }); } };
+}
+
 async function launch() {
   return chromium.launch({
     executablePath: kBrowser,
@@ -49,8 +60,9 @@ async function launch() {
 // A new phone page; console errors and page errors are collected in page.errors and every
 // console line in page.lines.
 // `scale` overrides the phone's device pixel ratio (the figures compare 3 with 1).
-async function phonePage(browser, url, scale) {
-  const context = await browser.newContext(scale ? { ...kPhone, deviceScaleFactor: scale } : kPhone);
+// `overrides` change the context's options (a desktop window: { hasTouch: false, isMobile: false }).
+async function phonePage(browser, url, scale, overrides = {}) {
+  const context = await browser.newContext({ ...kPhone, ...(scale ? { deviceScaleFactor: scale } : {}), ...overrides });
   const page = await context.newPage();
   page.errors = [];
   page.lines = [];
@@ -125,4 +137,4 @@ async function shot(page, name) {
   await page.screenshot({ path: path.join(shotsDir, name + '.png') });
 }
 
-module.exports = { kBrowser, kBrowserFlags, root, buildDir, siteDir, serve, launch, phonePage, ready, state, frames, touch, drag, startButtonCss, shot, kPhone };
+module.exports = { chromium, kBrowser, kBrowserFlags, root, buildDir, siteDir, serve, launch, launchProfile, phonePage, ready, state, frames, touch, drag, startButtonCss, shot, kPhone };
