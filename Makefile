@@ -66,7 +66,8 @@ format:
 clean:
 	rm -rf build
 
-# The web build: build/web/deepline.{html,js,wasm,data}. Bullet and PCRE2 are compiled from
+# The web build: build/web/deepline.{html,js,wasm,data}, and build/web/site, what a host
+# serves (hashed names, service worker, brotli and gzip copies). Bullet and PCRE2 are compiled from
 # Debian's sources once (build/web-deps); emcc needs NODE_PATH for its JS tools.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_JOBS := $(shell j=$(JOBS); [ $$j -gt 4 ] && j=4; echo $$j)
@@ -79,8 +80,8 @@ web-deps:
 
 web: web-deps
 	@$(WEB_ENV) cmake --preset web >/dev/null
-	@$(WEB_ENV) cmake --build build/web -j $(WEB_JOBS) --target deepline
-	@scripts/web-sizes build/web
+	@$(WEB_ENV) cmake --build build/web -j $(WEB_JOBS) --target deepline_site
+	@scripts/web-sizes build/web/site
 
 # The unit tests that run as wasm under node, then the page in headless Chromium.
 web-test: web
@@ -93,4 +94,4 @@ web-bench: web
 	node bench/web/figures.js
 
 serve: web
-	@scripts/serve-web build/web $(HOST) $(PORT)
+	@scripts/serve-web build/web/site $(HOST) $(PORT)

@@ -9,7 +9,9 @@
 include(GNUInstallDirs)
 
 install(TARGETS deepline RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/deepline/assets)
+# The generated WAVs are the encoder's input; the clips play their .ogg copies.
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/deepline/assets
+        PATTERN "*.wav" EXCLUDE)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/deepline.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 48 64 128 256)
   install(FILES ${CMAKE_SOURCE_DIR}/packaging/icons/deepline-${size}.png
