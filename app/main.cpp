@@ -26,17 +26,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Assets next to the binary, in the install prefix, or in the source tree.
+// Assets next to the binary, in the install prefix, or (a build run in place) in the source tree.
 std::string FindAssets(const std::string& given) {
     if (!given.empty()) return given;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    fs::path installed = exe.parent_path().parent_path() / "share/deepline/assets";
     if (!ec) {
-        for (fs::path cand :
-             {exe.parent_path() / "assets", exe.parent_path().parent_path() / "share/deepline/assets"})
+        for (fs::path cand : {exe.parent_path() / "assets", installed})
             if (fs::is_directory(cand / "Scenes", ec)) return cand.string();
     }
+#ifdef DEEPLINE_SOURCE_ASSETS
     return DEEPLINE_SOURCE_ASSETS;
+#else
+    return installed.string();  // an installed build: its error names where the assets belong
+#endif
 }
 
 // A camera framing everything drawn, for previews of templates that bring none.
