@@ -18,6 +18,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/window/PlatformWindow.h"
 #include "App.h"
+#include "ComponentList.h"
 #include "Version.h"
 #include "WebMain.h"
 #include "game/GameTypes.h"
@@ -151,7 +152,14 @@ int main(int argc, char** argv) {
     preview->add_option("--out", previewOut, "PNG file to write")->required();
     preview->add_option("--frames", previewFrames, "Edit-mode frames before the picture")
         ->capture_default_str();
+    bool listComponents = false;
+    app.add_flag("--list-components", listComponents,
+                 "Print the components a level file can use, with their fields, types and defaults");
     CLI11_PARSE(app, argc, argv);
+    if (listComponents) {
+        fmt::print("{}", ComponentListMarkdown());
+        return 0;
+    }
 
     // The console shows warnings and errors in a window, errors alone headless or with --quiet,
     // and information lines too with --verbose. Every line of a game run goes to the log file beside
