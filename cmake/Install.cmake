@@ -9,6 +9,7 @@
 #   PREFIX/share/doc/deepline/copyright              the licence, machine-readable (packaging/copyright)
 #   PREFIX/share/doc/deepline/changelog.gz           the release history (packaging/changelog)
 #   PREFIX/share/man/man6/deepline.6.gz              the manual page
+#   PREFIX/share/lintian/overrides/deepline          lintian's false positives, each with its reason
 include(GNUInstallDirs)
 
 # The release history is the one place of the release date; its latest entry must be this version.
@@ -26,7 +27,8 @@ foreach(line IN LISTS changelog_lines)
   if(line MATCHES "^ -- .*  [A-Z][a-z][a-z], ([0-9][0-9]?) ([A-Z][a-z][a-z]) ([0-9][0-9][0-9][0-9]) ")
     set(day ${CMAKE_MATCH_1})
     set(year ${CMAKE_MATCH_3})
-    list(FIND "Jan;Feb;Mar;Apr;May;Jun;Jul;Aug;Sep;Oct;Nov;Dec" ${CMAKE_MATCH_2} month)
+    set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+    list(FIND months ${CMAKE_MATCH_2} month)
     math(EXPR month "${month} + 1")
     if(month LESS 10)
       set(month 0${month})
@@ -63,6 +65,8 @@ foreach(size 16 22 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME deepline.png)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME deepline)
 
 # The manual page and the changelog, compressed at build time as Debian wants them (gzip -9, no name
 # or time stamp, so the same text gives the same bytes).
