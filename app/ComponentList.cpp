@@ -23,10 +23,14 @@ using engine::FieldKind;
 using engine::Json;
 using engine::TypeInfo;
 
+// The compiler's name of a type, without the standard library's inline namespaces.
 std::string Demangled(std::type_index t) {
     int status = 0;
     std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && d ? std::string(d.get()) : std::string(t.name());
+    std::string name = status == 0 && d ? std::string(d.get()) : std::string(t.name());
+    for (std::string_view inner : {"__cxx11::", "__2::", "__1::"})
+        for (size_t at; (at = name.find(inner)) != std::string::npos;) name.erase(at, inner.size());
+    return name;
 }
 
 // The first template argument of `cpp` when it is `prefix<...>`, else empty.
@@ -88,11 +92,11 @@ public:
             {"unsigned long", "integer"},
             {"float", "number"},
             {"double", "number"},
-            {"std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> >", "string"},
             {"std::string", "string"},
             {"engine::Color", "colour"},
         };
         if (auto it = kPlain.find(cpp); it != kPlain.end()) return it->second;
+        if (cpp.rfind("std::basic_string<char,", 0) == 0) return "string";
         for (int n : {2, 3, 4})
             if (cpp.rfind(fmt::format("glm::vec<{}, float,", n), 0) == 0) return fmt::format("vector of {}", n);
         if (cpp.rfind("glm::qua<float", 0) == 0) return "rotation";
