@@ -10,6 +10,7 @@
 #   PREFIX/share/doc/deepline/changelog.gz           the release history (packaging/changelog)
 #   PREFIX/share/man/man6/deepline.6.gz              the manual page
 #   PREFIX/share/lintian/overrides/deepline          lintian's false positives, each with its reason
+#                                                    (in the package only)
 include(GNUInstallDirs)
 
 # The release history is the one place of the release date; its latest entry must be this version.
@@ -65,8 +66,11 @@ foreach(size 16 22 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME deepline.png)
 endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME deepline)
+# lintian's override file is the package's alone: a plain install into a prefix has no use for it.
+install(CODE "if(DEEPLINE_DEBIAN_PACKAGE)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/lintian/overrides\" TYPE FILE
+       RENAME deepline FILES \"${CMAKE_SOURCE_DIR}/packaging/lintian-overrides\")
+endif()")
 
 # The manual page and the changelog, compressed at build time as Debian wants them (gzip -9, no name
 # or time stamp, so the same text gives the same bytes).
@@ -112,7 +116,7 @@ set(CPACK_PACKAGE_CONTACT "${DEEPLINE_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_CUSTOM_INSTALL_VARIABLES "DEEPLINE_INSTALL_BINDIR=games")
+set(CPACK_CUSTOM_INSTALL_VARIABLES "DEEPLINE_INSTALL_BINDIR=games" "DEEPLINE_DEBIAN_PACKAGE=ON")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

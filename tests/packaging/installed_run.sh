@@ -13,10 +13,11 @@ prefix=$tmp/prefix
 
 for f in bin/deepline share/deepline/assets/Scenes/Game.json share/deepline/assets/Resources/Prefabs/Levels/Level0.json \
          share/applications/deepline.desktop share/doc/deepline/copyright share/doc/deepline/changelog.gz \
-         share/man/man6/deepline.6.gz share/metainfo/invalid.example.deepline.metainfo.xml share/lintian/overrides/deepline; do
+         share/man/man6/deepline.6.gz share/metainfo/invalid.example.deepline.metainfo.xml; do
   [ -s "$prefix/$f" ] || fail "$f is not installed"
 done
 [ -x "$prefix/bin/deepline" ] || fail "bin/deepline is not executable"
+[ ! -e "$prefix/share/lintian" ] || fail "a plain install holds the package's lintian overrides"
 grep -q '^Exec=deepline$' "$prefix/share/applications/deepline.desktop" || fail "the desktop entry does not start deepline"
 grep -q '^Icon=deepline$' "$prefix/share/applications/deepline.desktop" || fail "the desktop entry names no icon"
 # Each icon is a PNG of the size its folder says (width and height in the header's bytes 16-23).

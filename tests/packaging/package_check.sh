@@ -25,7 +25,7 @@ control=$(dpkg-deb -f "$deb")
 grep -qx 'Section: games' <<<"$control" || fail "section is not games"
 for f in usr/games/deepline usr/share/deepline/assets/Scenes/Game.json usr/share/doc/deepline/copyright \
          usr/share/doc/deepline/changelog.gz usr/share/man/man6/deepline.6.gz usr/share/applications/deepline.desktop \
-         usr/share/metainfo/invalid.example.deepline.metainfo.xml; do
+         usr/share/metainfo/invalid.example.deepline.metainfo.xml usr/share/lintian/overrides/deepline; do
   [ -s "$root/$f" ] || fail "$f is not in the package"
 done
 [ ! -e "$root/usr/bin" ] || fail "the package has a usr/bin: the game belongs in usr/games"
