@@ -10,7 +10,7 @@ ARGS   ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: play test deps build bench format asan clean install package web web-deps serve web-test web-bench
+.PHONY: play test deps build bench format asan clean install package package-check web web-deps serve web-test web-bench
 
 # Only the game's target: tests and benchmarks wait for `make test`.
 play: deps
@@ -28,7 +28,9 @@ test: deps build
 	@if ctest --test-dir $(BUILD) -N -L window 2>/dev/null | grep -q "Total Tests: [1-9]"; then \
 	  xvfb-run -a -s "-screen 0 540x960x24" ctest --test-dir $(BUILD) --output-on-failure -L window; \
 	fi
-	@# The web build is one build whatever the native preset; `make asan` does not repeat it.
+	@# The package and the web build are one build each whatever the native preset; `make asan`
+	@# does not repeat them.
+	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory package-check JOBS=$(JOBS); fi
 	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory web-test JOBS=$(JOBS); fi
 
 deps:
@@ -44,11 +46,17 @@ install: deps
 	@cmake --build build/package -j $(JOBS)
 	@cmake --install build/package --prefix $(PREFIX) --strip
 
+DEB := build/package/deepline_$(shell sed -n 's/^project.deepline VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)_$(shell dpkg --print-architecture 2>/dev/null || echo amd64).deb
+
 package: deps
 	@cmake --preset package >/dev/null
 	@cmake --build build/package -j $(JOBS)
-	@cd build/package && cpack
-	@ls build/package/deepline_*.deb
+	@cd build/package && cpack >/dev/null
+	@echo $(DEB)
+
+# The package as a packager checks it: lintian clean, Debian's layout, the game run from it unpacked.
+package-check: package
+	@tests/packaging/package_check.sh $(DEB) .
 
 bench: deps
 	@cmake --preset release >/dev/null
