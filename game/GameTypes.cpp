@@ -15,9 +15,12 @@
 #include "game/effects/VehicleFeedback.h"
 #include "game/level_flow/CameraController.h"
 #include "game/level_flow/Finish.h"
+#include "game/level_flow/HudClearance.h"
 #include "game/level_flow/LevelLabel.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/level_flow/LevelTuning.h"
+#include "game/level_flow/RaceClock.h"
+#include "game/level_flow/RaceProgress.h"
 #include "game/mesh/SectionPoint.h"
 #include "game/obstacles/Box.h"
 #include "game/obstacles/ColorObstacle.h"
@@ -45,6 +48,9 @@ void RegisterGameTypes() {
     r.Register<Finish, engine::Component>("Finish");
     r.Register<LevelLabel, engine::Component>("LevelLabel");
     r.Register<LevelTuning, engine::Component>("LevelTuning");
+    r.Register<RaceClock, engine::Component>("RaceClock");
+    r.Register<RaceProgress, engine::Component>("RaceProgress");
+    r.Register<HudClearance, engine::Component>("HudClearance");
     r.Register<LineManager, engine::Component>("LineManager");
     // Vehicles and their drills.
     r.Register<VehicleRig, engine::Component>("VehicleRig");

@@ -28,6 +28,8 @@ public:
     // and one "+speed": true for the first pick-up, false for those within kPickupCueGap of it.
     static constexpr double kPickupCueGap = 0.3;
     bool TakePickupCue();
+    // When the last pick-up cue was given (game time; far in the past before the first).
+    double lastPickupCue() const { return m_lastPickupCue; }
     uint64_t digVoice() const { return m_digVoice; }
     float digRate() const { return m_digRate; }
     static void Describe(engine::TypeBuilder<VehicleFeedback>& t);
