@@ -92,6 +92,24 @@ TEST_F(FeedbackTest, DiamondsTakenTogetherShareOneChimeAndOnePop) {
     EXPECT_EQ(Playing("Sounds/Diamond"), 1);
 }
 
+TEST_F(FeedbackTest, DiamondsTakenOneAfterAnotherShowOnePopAtATime) {
+    ASSERT_NE(player, nullptr);
+    // A column of diamonds half a second apart: each pop lasts longer than that, and only the
+    // newest one shows, so the "+speed"s never stack.
+    auto* first = Place("Prefabs/Pickups/Diamond", PlayerBox())->GetComponent<PickupFeedback>();
+    h.Step();
+    ASSERT_TRUE(first->showsPop());
+    h.StepSeconds(0.5f);
+    ASSERT_TRUE(first->showsPop()) << "still young enough to show on its own";
+    auto* second = Place("Prefabs/Pickups/Diamond", PlayerBox())->GetComponent<PickupFeedback>();
+    h.Step();
+    EXPECT_TRUE(second->showsCue());
+    EXPECT_TRUE(second->showsPop());
+    EXPECT_FALSE(first->showsPop()) << "the newer pop takes over";
+    h.StepSeconds(PickupFeedback::kPopSeconds);
+    EXPECT_FALSE(second->showsPop()) << "a pop ends after its time";
+}
+
 TEST_F(FeedbackTest, TheDiggingLoopFollowsHowMuchTheVehicleDigs) {
     ASSERT_NE(player, nullptr);
     h.Step(5);
