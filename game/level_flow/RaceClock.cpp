@@ -37,6 +37,7 @@ void RaceClock::Hook() {
     if (PlayerController* p = PlayerController::Instance()) m_player = &p->sceneObject();
     if (BotController* b = BotController::Instance()) m_bot = &b->sceneObject();
     m_level = manager->level();
+    m_levelNumber = manager->levelNumber();
     m_finishEdge = finish->transform().position().y;
     if (auto* box = finish->sceneObject().GetComponent<engine::BoxCollider>()) m_finishEdge = box->bounds().min().y;
     manager->OnStartLevel.Add([this] { OnRaceStart(); });
@@ -65,9 +66,7 @@ void RaceClock::OnRaceStart() {
                     engine::Vec3 s = f->mesh()->bounds().size();
                     drill = fmt::format("{:.2f} x {:.2f} units, {} vertices", s.x, s.y, f->mesh()->vertexCount());
                 }
-    float botSpeed = 0;
-    if (auto* b = BotController::Instance()) botSpeed = b->speed();
-    engine::Log::Info("race start on level {}: player drill {}; bot speed {:.2f}", m_level, drill, botSpeed);
+    engine::Log::Info("race start on level {}: player drill {}", m_levelNumber, drill);
 }
 
 double RaceClock::elapsed() const {
@@ -119,10 +118,13 @@ void RaceClock::Decide(bool playerWon) {
         engine::Settings::SetInt(BestTimeKey(m_level), static_cast<int>(std::min(ms, double(INT_MAX))));
     }
     ShowTimes();
-    engine::Log::Info("race over on level {}: {}: you {}{}, bot {}{}, margin {:+.2f} s, best {}", m_level,
+    float botSpeed = 0;
+    if (auto* b = BotController::Instance()) botSpeed = b->speed();
+    engine::Log::Info("race over on level {}: {}: you {}{}, bot {}{} (speed {:.2f}), margin {:+.2f} s, best {}",
+                      m_levelNumber,
                       playerWon ? "you win" : "you lose", FormatSeconds(m_playerTime),
                       m_playerArrived ? "" : " (at its pace)", FormatSeconds(m_botTime),
-                      m_botArrived ? "" : " (at its pace)", m_botTime - m_playerTime,
+                      m_botArrived ? "" : " (at its pace)", botSpeed, m_botTime - m_playerTime,
                       FormatSeconds(m_newBest ? m_playerTime : m_previousBest));
 }
 

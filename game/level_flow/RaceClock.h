@@ -78,5 +78,6 @@ private:
     double m_startTime = 0, m_decidedAt = 0;
     double m_playerTime = kNoTime, m_botTime = kNoTime, m_previousBest = kNoTime;
     float m_playerStartEdge = 0, m_botStartEdge = 0, m_finishEdge = 0;
-    int m_level = 0;
+    int m_level = 0;        // the template
+    int m_levelNumber = 1;  // as the player counts it
 };

@@ -243,8 +243,8 @@ TEST_F(RaceClockTest, ARaceOfLevelOneWritesAShortLogThatSaysWhatHappened) {
     EXPECT_LT(lines.size(), 60u);
     EXPECT_TRUE(h.log().Contains("level 1 (template 0): screen 540 x 960, seed"));
     EXPECT_TRUE(h.log().Contains("mask pool 'Cells':"));
-    EXPECT_TRUE(h.log().Contains("race start on level 0: player drill"));
-    EXPECT_TRUE(h.log().Contains("race over on level 0: you lose: you "));
+    EXPECT_TRUE(h.log().Contains("race start on level 1: player drill"));
+    EXPECT_TRUE(h.log().Contains("race over on level 1: you lose: you "));
     for (const engine::LogLine& l : lines) {
         // Every line is words, not a bare number.
         bool letters = false;
