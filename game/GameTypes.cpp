@@ -16,6 +16,7 @@
 #include "game/level_flow/CameraController.h"
 #include "game/level_flow/Finish.h"
 #include "game/level_flow/HudClearance.h"
+#include "game/level_flow/LevelHint.h"
 #include "game/level_flow/LevelLabel.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/level_flow/LevelTuning.h"
@@ -51,6 +52,7 @@ void RegisterGameTypes() {
     r.Register<RaceClock, engine::Component>("RaceClock");
     r.Register<RaceProgress, engine::Component>("RaceProgress");
     r.Register<HudClearance, engine::Component>("HudClearance");
+    r.Register<LevelHint, engine::Component>("LevelHint");
     r.Register<LineManager, engine::Component>("LineManager");
     // Vehicles and their drills.
     r.Register<VehicleRig, engine::Component>("VehicleRig");

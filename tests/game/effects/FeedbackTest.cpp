@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Text.h"
@@ -17,6 +20,7 @@
 #include "game/effects/PickupFeedback.h"
 #include "game/effects/VehicleFeedback.h"
 #include "game/level_flow/LevelManager.h"
+#include "game/obstacles/DestructibleObstacle.h"
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -216,4 +220,42 @@ TEST_F(FeedbackTest, WhilePausedTheNoticeShowsAndTheRaceStandsStill) {
     h.Step(2);
     EXPECT_FALSE(Active("PausedShade"));
     EXPECT_LT(player->transform().position().y, y) << "racing again";
+}
+
+TEST(CrateStrength, ACratesBadgeCountsTheHitsItTakesAndStrongCratesLookReinforced) {
+    // Level 5 has crates of 8 points (nine hits) beside the lane and one-hit crates in the
+    // bot's lane: they must read apart before anyone touches them.
+    support::Harness h(support::GameAssets());
+    h.settings().SetInt("Level", 4);
+    ASSERT_TRUE(h.LoadScene("Game"));
+    h.Step(2);
+    std::vector<CrateFeedback*> crates = h.scene().FindComponents<CrateFeedback>();
+    ASSERT_FALSE(crates.empty());
+    std::map<int, std::set<std::string>> looks;  // badge number -> material colours seen
+    for (CrateFeedback* c : crates) {
+        auto* obstacle = c->sceneObject().GetComponent<DestructibleObstacle>();
+        ASSERT_NE(obstacle, nullptr);
+        EXPECT_EQ(c->badgeNumber(), std::min(9, CrateFeedback::HitsToBreak(obstacle->hp())));
+        engine::Color col = c->sceneObject().GetComponent<engine::MeshRenderer>()->material()->color();
+        looks[c->badgeNumber()].insert(fmt::format("{:.2f},{:.2f},{:.2f}", col.r, col.g, col.b));
+    }
+    ASSERT_TRUE(looks.count(9) && looks.count(1)) << "both kinds are on level 5";
+    EXPECT_EQ(looks[9].size(), 1u);
+    EXPECT_NE(*looks[9].begin(), *looks[1].begin()) << "a reinforced crate has a look of its own";
+}
+
+TEST_F(FeedbackTest, EachHitCountsTheBadgeDown) {
+    ASSERT_NE(player, nullptr);
+    SceneObject* crate = Place("Prefabs/Obstacles/Crate", Vec3(30, 30, 0));  // 3 points: four hits
+    auto* feel = crate->GetComponent<CrateFeedback>();
+    h.Step();
+    EXPECT_EQ(feel->badgeNumber(), 4);
+    auto* badge = crate->transform().Find("Badge")->sceneObject().GetComponent<engine::SpriteRenderer>();
+    EXPECT_FLOAT_EQ(badge->tileOffset().x, 0.4f) << "the strip's fifth cell, the 4";
+    EXPECT_FLOAT_EQ(badge->tiling().x, 0.1f);
+    crate->transform().SetPosition(PlayerBox());
+    h.Step();
+    ASSERT_EQ(feel->hits(), 2);  // both trigger boxes
+    EXPECT_EQ(feel->badgeNumber(), 2);
+    EXPECT_FLOAT_EQ(badge->tileOffset().x, 0.2f);
 }

@@ -16,6 +16,7 @@
 #include "game/effects/MuteButton.h"
 #include "game/level_flow/Finish.h"
 #include "game/level_flow/HudClearance.h"
+#include "game/level_flow/LevelHint.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/level_flow/RaceClock.h"
 #include "game/level_flow/RaceProgress.h"
@@ -250,5 +251,36 @@ TEST_F(RaceClockTest, ARaceOfLevelOneWritesAShortLogThatSaysWhatHappened) {
         bool letters = false;
         for (char c : l.text) letters |= std::isalpha(static_cast<unsigned char>(c)) != 0;
         EXPECT_TRUE(letters) << l.text;
+    }
+}
+
+TEST(LevelHintTest, ALevelsTipShowsOnItsStartCardUntilItsFirstRace) {
+    support::Harness h(support::GameAssets());
+    struct Case {
+        int level;
+        bool tip;
+    };
+    // Level 3 says "keep it short" in words; level 2's crates say "narrow" on their own.
+    for (Case c : {Case{2, true}, Case{1, false}}) {
+        SCOPED_TRACE(c.level);
+        h.settings().SetInt("Level", c.level);
+        ASSERT_TRUE(h.LoadScene("Game"));
+        h.Step(2);
+        SceneObject* hint = support::Named(h.scene(), "StartMenuHint");
+        ASSERT_NE(hint, nullptr);
+        EXPECT_EQ(hint->activeSelf(), c.tip);
+        if (c.tip) {
+            EXPECT_NE(hint->GetComponent<engine::Text>()->text().find("short"), std::string::npos);
+            // Shown again on a reload before any race.
+            ASSERT_TRUE(h.LoadScene("Game"));
+            h.Step(2);
+            EXPECT_TRUE(support::Named(h.scene(), "StartMenuHint")->activeSelf());
+            LevelManager::Instance()->OnStartGameButton();
+            h.Step();
+            EXPECT_EQ(h.settings().GetInt(LevelHint::ShownKey(c.level)), 1);
+            ASSERT_TRUE(h.LoadScene("Game"));
+            h.Step(2);
+            EXPECT_FALSE(support::Named(h.scene(), "StartMenuHint")->activeSelf()) << "once seen, left out";
+        }
     }
 }
