@@ -39,8 +39,13 @@ void CrateFeedback::OnContactBegin(engine::Collider& other) {
     engine::Vec3 at = transform().position() + engine::Vec3(0, 0, -1.2f);
     BurstStyle chips;
     chips.colors = m_chipColors;
+    // A vehicle's two trigger boxes hit together: one sound for the pair, not two stacked.
+    double now = engine::Time::time();
+    bool sound = now - m_lastSound > kSoundGap;
+    if (sound) m_lastSound = now;
     if (breaks) {
-        engine::Audio::PlayOneShot(m_shatterSound, 0.9f);
+        if (sound || !m_shattered) engine::Audio::PlayOneShot(m_shatterSound, 0.9f);
+        m_shattered = true;
         chips.count = 28;
         chips.speed = 5.0f;
         chips.size = 0.16f;
@@ -48,7 +53,7 @@ void CrateFeedback::OnContactBegin(engine::Collider& other) {
         SpawnBurst(at, chips);
         return;
     }
-    engine::Audio::PlayOneShot(m_hitSound, 0.8f);
+    if (sound) engine::Audio::PlayOneShot(m_hitSound, 0.8f);
     SpawnBurst(at, chips);
     if (crate) ShowHitsLeft(HitsToBreak(crate->hp() - 1));
     m_flashLeft = m_flashSeconds;

@@ -42,6 +42,9 @@ private:
     int m_strongHits = 5;
     engine::Color m_strongColor{0.56f, 0.63f, 0.72f, 1};
     int m_badgeNumber = -1;
+    static constexpr double kSoundGap = 0.05;  // hits closer than this share one sound
+    double m_lastSound = -1e9;
+    bool m_shattered = false;
     int m_hits = 0;
     float m_flashLeft = 0;
 };

@@ -14,7 +14,10 @@
 class VehicleFeedback : public engine::Component {
 public:
     // Cells dug per second at which the digging loop plays at full m_digGain.
-    static constexpr float kFullDigRate = 12.0f;
+    static constexpr float kFullDigRate = 6.0f;
+    // How fast the loop's level follows the digging: up, and down (seconds, exponential).
+    static constexpr float kDigAttack = 0.05f;
+    static constexpr float kDigRelease = 0.35f;
 
     void OnStart() override;
     void OnContactBegin(engine::Collider& other) override;
@@ -43,6 +46,7 @@ private:
     uint64_t m_digVoice = 0;
     int m_dugThisFrame = 0;
     float m_digRate = 0;  // cells per second, smoothed
+    float m_digLevel = 0; // the loop's level, 0..1
     double m_grindUntil = -1, m_boostUntil = -1, m_lastPickupCue = -1e9;
     float m_trailRate = -1;  // the trail's own rate, read once
     engine::Vec3 m_grindAt{0.0f};
