@@ -23,15 +23,16 @@ ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"
 
 # The gain each clip is played at (engine/ui/Button.cpp for the click, game/effects for the rest,
 # the win and lose screens' SoundOnShow in the Game scene, the player's m_digGain for the loop)
-# and the loudness it should have when played, in dB of full scale.
+# and the loudness it should have when played, in dB of full scale: low enough that a thud
+# over the digging loop and a chime still peak well under full scale in the mix.
 PLAYED = {
-    "Click": (0.7, -22.0),
-    "CrateHit": (0.8, -19.0),
-    "Shatter": (0.9, -19.0),
-    "Diamond": (0.8, -19.5),
-    "Dig": (0.9, -21.0),
-    "Lose": (0.9, -18.5),
-    "Win": (0.9, -17.0),  # nothing louder than the win jingle
+    "Click": (0.7, -25.0),
+    "CrateHit": (0.8, -22.0),
+    "Shatter": (0.9, -22.0),
+    "Diamond": (0.8, -22.5),
+    "Dig": (0.9, -24.0),
+    "Lose": (0.9, -21.5),
+    "Win": (0.9, -20.0),  # nothing louder than the win jingle
 }
 WINDOW = 0.05  # seconds: the loudness window
 
