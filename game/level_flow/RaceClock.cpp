@@ -62,9 +62,9 @@ void RaceClock::OnRaceStart() {
     if (auto* p = PlayerController::Instance())
         if (!p->drills().empty())
             if (engine::SceneObject* d = p->drills().front().get())
-                if (auto* f = d->GetComponent<engine::MeshFilter>(); f && f->mesh()) {
-                    engine::Vec3 s = f->mesh()->bounds().size();
-                    drill = fmt::format("{:.2f} x {:.2f} units, {} vertices", s.x, s.y, f->mesh()->vertexCount());
+                if (auto* f = d->GetComponent<engine::MeshFilter>(); f && f->sharedMesh()) {
+                    engine::Vec3 s = f->sharedMesh()->bounds().size();
+                    drill = fmt::format("{:.2f} x {:.2f} units, {} vertices", s.x, s.y, f->sharedMesh()->vertexCount());
                 }
     engine::Log::Info("race start on level {}: player drill {}", m_levelNumber, drill);
 }

@@ -27,7 +27,7 @@ std::optional<engine::Rect> ScreenRect(const engine::SceneObject& vehicle, const
     for (engine::Renderer* r : shown) {
         if (!r->isActiveAndEnabled()) continue;
         if (auto* m = dynamic_cast<engine::MeshRenderer*>(r))
-            if (auto* f = m->sceneObject().GetComponent<engine::MeshFilter>(); !f || !f->mesh()) continue;
+            if (auto* f = m->sceneObject().GetComponent<engine::MeshFilter>(); !f || !f->sharedMesh()) continue;
         engine::Bounds b = r->bounds();
         for (int corner = 0; corner < 8; ++corner) {
             engine::Vec3 p(corner & 1 ? b.max().x : b.min().x, corner & 2 ? b.max().y : b.min().y,
