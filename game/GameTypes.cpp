@@ -8,6 +8,7 @@
 #include "game/effects/MuteButton.h"
 #include "game/effects/PausedNotice.h"
 #include "game/effects/PickupFeedback.h"
+#include "game/effects/RockShove.h"
 #include "game/effects/ScreenConfetti.h"
 #include "game/effects/SoundOnShow.h"
 #include "game/effects/Sparkle.h"
@@ -81,6 +82,7 @@ void RegisterGameTypes() {
     r.Register<CrateFeedback, engine::Component>("CrateFeedback");
     r.Register<VehicleFeedback, engine::Component>("VehicleFeedback");
     r.Register<PickupFeedback, engine::Component>("PickupFeedback");
+    r.Register<RockShove, engine::Component>("RockShove");
     r.Register<Sparkle, engine::Component>("Sparkle");
     r.Register<SoundOnShow, engine::Component>("SoundOnShow");
     r.Register<MuteButton, engine::Component>("MuteButton");

@@ -259,3 +259,19 @@ TEST_F(FeedbackTest, EachHitCountsTheBadgeDown) {
     EXPECT_EQ(feel->badgeNumber(), 2);
     EXPECT_FLOAT_EQ(badge->tileOffset().x, 0.2f);
 }
+
+TEST_F(FeedbackTest, ARockInAVehiclesWayIsShovedOutOfItsTunnel) {
+    ASSERT_NE(player, nullptr);
+    // A rock a little right of the player's line: it goes right, clear of the trigger boxes.
+    SceneObject* rock = Place("Prefabs/Obstacles/Rock", PlayerBox() + Vec3(0.1f, 0, 0));
+    h.Step();
+    h.StepSeconds(0.6f);
+    float right = -1e9f;
+    for (auto* box : player->sceneObject().GetComponents<engine::BoxCollider>())
+        right = std::max(right, box->bounds().max().x);
+    float rockLeft = rock->GetComponent<engine::BoxCollider>()->bounds().min().x;
+    EXPECT_GT(rockLeft, right) << "out of the tunnel";
+    EXPECT_LT(rockLeft, right + 0.2f) << "just beside it";
+    EXPECT_NEAR(rock->transform().position().y, PlayerBox().y, 1e-4f) << "only sideways";
+    EXPECT_EQ(player->MRotateSpeed(), 300.0f) << "once clear, the drill turns again";
+}
