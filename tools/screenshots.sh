@@ -15,12 +15,14 @@ shot() {  # name, then deepline flags; one shot at each size
     local name=$1
     shift
     for size in "540 960 $name" "1170 2532 $name-phone"; do
-        set -- "$@"
         read -r w h file <<<"$size"
         rm -f "$work/settings.json"
-        # An autoplay stopped before the result exits with 5: that is the point of a mid-race shot.
+        # An autoplay exits with 1 for a lost race and 5 when stopped before the result (a
+        # mid-race shot): both are what the shot is for.
+        local status=0
         "$BIN" --headless --quiet --seed 7 --settings "$work/settings.json" --width "$w" --height "$h" "$@" \
-            --screenshot "$OUT/$file.png" >/dev/null || [ $? -eq 5 ]
+            --screenshot "$OUT/$file.png" >/dev/null || status=$?
+        [ "$status" -eq 0 ] || [ "$status" -eq 1 ] || [ "$status" -eq 5 ]
         echo "$OUT/$file.png"
     done
 }

@@ -13,8 +13,10 @@
 
 class VehicleFeedback : public engine::Component {
 public:
-    // Cells dug per second at which the digging loop plays at full m_digGain.
-    static constexpr float kFullDigRate = 6.0f;
+    // Cells dug per second at which the digging loop plays at full m_digGain: what a narrow
+    // drill sinking at speed 1 digs (a row of cells every 0.4 units), so the loop is at its
+    // level whenever the vehicle digs its way down, and fades only where it stands still.
+    static constexpr float kFullDigRate = 2.5f;
     // How fast the loop's level follows the digging: up, and down (seconds, exponential).
     static constexpr float kDigAttack = 0.05f;
     static constexpr float kDigRelease = 0.35f;
