@@ -162,7 +162,8 @@ TEST_F(RaceClockTest, TheBestTimeIsKeptAcrossRacesAndOnlyABetterOneReplacesIt) {
     }
     EXPECT_GT(times[0], times[1] + 0.9);
     EXPECT_NEAR(times[2], times[0], 0.05);
-    EXPECT_EQ(h.settings().GetInt(LevelManager::kLevelKey), 0) << "the level key keeps its meaning";
+    EXPECT_EQ(h.settings().GetInt(LevelManager::kLevelKey), 1)
+        << "the level key keeps its meaning: the won level moved on, the best time beside it";
 }
 
 TEST_F(RaceClockTest, TheGaugeFollowsBothVehiclesFromStartToFinish) {
