@@ -3,7 +3,7 @@
 // Per level: the CPU time of a frame (median and 99th percentile), the glyph atlases baked
 // after the level's first frame, and the heap allocations (counted at malloc, Bullet's
 // included) per steady frame: a frame in which no object or component was created,
-// destroyed or switched on or off and no drill was rebuilt.
+// destroyed or switched on or off, no routine was started and no drill was rebuilt.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/render/NullRenderDevice.h"
 #include "engine/ui/Font.h"
 #include "framework/core/installers/InstallFramework.h"
@@ -30,6 +31,7 @@ struct RaceFigures {
     long long atlasesAfterFirstFrame = 0;
     long long steadyFrames = 0, steadyAllocations = 0, frames = 0;
     bool finished = false;
+    std::string error;
 };
 
 RaceFigures PlayLevel(int level) {
@@ -46,25 +48,45 @@ RaceFigures PlayLevel(int level) {
     eng->onBeginFrame = [&] { player.Step(*eng); };
     LevelManager::SelectLevel(level);
     Tavok::Core::InstallFramework(*eng);
-    if (!eng->LoadSceneNow("Game")) return out;
+    if (!eng->LoadSceneNow("Game")) {
+        out.error = eng->lastError();
+        return out;
+    }
     const float dt = 1.0f / 60.0f;
     std::vector<double> ms;
     ms.reserve(60 * 120);
     long long atlasesAtFirstFrame = -1;
+    // The vehicles' meshes change when a drill is rebuilt (the bot's every 1.5 s).
+    auto vehicleMeshes = [&] {
+        uint64_t sum = 0;
+        std::vector<engine::MeshFilter*> filters;
+        for (const char* tag : {"Player", "Bot"})
+            for (engine::SceneObject* v : eng->scene().FindWithTag(tag)) {
+                filters.clear();
+                v->GetComponentsInChildren(filters, true);
+                for (engine::MeshFilter* f : filters)
+                    if (f->sharedMesh()) sum += f->sharedMesh()->uid() * 1000003u + f->sharedMesh()->version();
+            }
+        return sum;
+    };
     for (int i = 0; i < 60 * 300 && !player.finished(); ++i) {
         const uint64_t version = engine::SceneObject::hierarchyVersion();
+        const uint64_t meshes = vehicleMeshes();
+        const size_t routines = eng->scene().routineCount();
         const long long mallocs = bench::MallocCount();
         auto t0 = std::chrono::steady_clock::now();
         eng->Frame(dt);
         ms.push_back(1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         const long long made = bench::MallocCount() - mallocs;
         if (atlasesAtFirstFrame < 0) atlasesAtFirstFrame = engine::FontCache::Instance().atlasesBaked();
-        if (i > 0 && engine::SceneObject::hierarchyVersion() == version) {
+        if (i > 0 && engine::SceneObject::hierarchyVersion() == version && eng->scene().routineCount() <= routines &&
+            vehicleMeshes() == meshes) {
             ++out.steadyFrames;
             out.steadyAllocations += made;
         }
     }
-    out.finished = player.finished();
+    out.finished = player.finished() && player.error().empty();
+    out.error = player.error() + eng->contentError();
     out.frames = static_cast<long long>(ms.size());
     out.atlasesAfterFirstFrame = engine::FontCache::Instance().atlasesBaked() - atlasesAtFirstFrame;
     if (!ms.empty()) {
@@ -85,7 +107,7 @@ void BM_Race(benchmark::State& state) {
         engine::FontCache::Instance().Clear();
         f = PlayLevel(static_cast<int>(state.range(0)));
     }
-    if (!f.finished) state.SkipWithError("the race was not decided");
+    if (!f.finished) state.SkipWithError(("the race was not decided: " + f.error).c_str());
     state.counters["frames"] = static_cast<double>(f.frames);
     state.counters["frame_ms_median"] = f.medianMs;
     state.counters["frame_ms_p99"] = f.p99Ms;

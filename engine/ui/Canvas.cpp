@@ -52,7 +52,8 @@ void Canvas::Collect(SceneObject& o, int parent) const {
 }
 
 void Canvas::PrepareTexts(SceneObject& o, float scale) const {
-    for (const Text* t : o.GetComponents<Text>()) t->Atlas(scale);
+    for (auto& c : o.components())
+        if (auto* t = dynamic_cast<const Text*>(c.get()); t && !c->destroyed()) t->Atlas(scale);
     for (Transform* child : o.transform().children())
         if (!child->sceneObject().GetComponent<Canvas>()) PrepareTexts(child->sceneObject(), scale);
 }
