@@ -5,14 +5,13 @@
 // (Bullet's and the standard library's included).
 #include <benchmark/benchmark.h>
 
-#include "MallocCounter.h"
-
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <new>
 
+#include "MallocCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registration.h"

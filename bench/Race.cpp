@@ -65,7 +65,8 @@ RaceFigures PlayLevel(int level) {
                 filters.clear();
                 v->GetComponentsInChildren(filters, true);
                 for (engine::MeshFilter* f : filters)
-                    if (f->sharedMesh()) sum += f->sharedMesh()->uid() * 1000003u + f->sharedMesh()->version();
+                    if (f->sharedMesh())
+                        sum += f->sharedMesh()->uid() * 1000003u + f->sharedMesh()->version();
             }
         return sum;
     };
@@ -79,8 +80,8 @@ RaceFigures PlayLevel(int level) {
         ms.push_back(1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
         const long long made = bench::MallocCount() - mallocs;
         if (atlasesAtFirstFrame < 0) atlasesAtFirstFrame = engine::FontCache::Instance().atlasesBaked();
-        if (i > 0 && engine::SceneObject::hierarchyVersion() == version && eng->scene().routineCount() <= routines &&
-            vehicleMeshes() == meshes) {
+        if (i > 0 && engine::SceneObject::hierarchyVersion() == version &&
+            eng->scene().routineCount() <= routines && vehicleMeshes() == meshes) {
             ++out.steadyFrames;
             out.steadyAllocations += made;
         }

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "engine/core/Transform.h"
-#include "engine/physics/BulletAllocator.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/BulletAllocator.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine::detail {

@@ -354,7 +354,8 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         MaskPass(f, camera);
         static uint64_t passes = 0;
         m_maskPass = ++passes;
-        m_maskCommands.assign(f.commands.begin() + static_cast<std::ptrdiff_t>(firstCommand), f.commands.end());
+        m_maskCommands.assign(f.commands.begin() + static_cast<std::ptrdiff_t>(firstCommand),
+                              f.commands.end());
         m_maskQuads = f.quads.size();
         m_maskCount = f.maskCount;
     }

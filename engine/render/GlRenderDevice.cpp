@@ -251,8 +251,8 @@ struct GlRenderDevice::Impl {
     // while the builder keeps them (FrameData::maskPass) and only the rest is uploaded.
     struct QuadStream {
         GLuint vao = 0, vbo = 0;
-        size_t bytes = 0;     // the buffer's size
-        uint64_t pass = 0;    // the mask pass it holds at its start, 0: none
+        size_t bytes = 0;      // the buffer's size
+        uint64_t pass = 0;     // the mask pass it holds at its start, 0: none
         size_t passQuads = 0;  // that pass's entries
     };
     QuadStream sceneQuads, overlayQuads;
@@ -349,8 +349,8 @@ struct GlRenderDevice::Impl {
         if (keep) {
             const size_t from = f.maskQuadEnd * sizeof(QuadVertex);
             if (bytes > from)
-                glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(from), static_cast<GLsizeiptr>(bytes - from),
-                                f.quads.data() + f.maskQuadEnd);
+                glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(from),
+                                static_cast<GLsizeiptr>(bytes - from), f.quads.data() + f.maskQuadEnd);
             return;
         }
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), f.quads.data(), GL_STREAM_DRAW);
@@ -750,36 +750,33 @@ struct GlRenderDevice::Impl {
         return 1;
     }
 
-    void Evict() {
-        for (auto it = meshes.begin(); it != meshes.end();) {
+    // Drops the entries of `cache` unused for more than kEvictAfterFrames frames, freeing each
+    // with `release`.
+    template <class Cache, class Release>
+    void EvictUnused(Cache& cache, Release release) {
+        for (auto it = cache.begin(); it != cache.end();) {
             if (frame - it->second.lastUsed > kEvictAfterFrames) {
-                FreeMesh(it->second);
-                it = meshes.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = batches.begin(); it != batches.end();) {
-            if (frame - it->second.lastUsed > kEvictAfterFrames) {
-                FreeBatch(it->second);
-                it = batches.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = textures.begin(); it != textures.end();) {
-            if (frame - it->second.lastUsed > kEvictAfterFrames) {
-                glDeleteTextures(1, &it->second.id);
-                it = textures.erase(it);
+                release(it->second);
+                it = cache.erase(it);
             } else {
                 ++it;
             }
         }
     }
+
+    void Evict() {
+        EvictUnused(meshes, [&](GpuMesh& m) { FreeMesh(m); });
+        EvictUnused(batches, [&](GpuBatch& b) { FreeBatch(b); });
+        EvictUnused(textures, [](GpuTexture& t) { glDeleteTextures(1, &t.id); });
+    }
 };
 
 GlRenderDevice::GlRenderDevice(bool offscreen) : m_impl(std::make_unique<Impl>(offscreen)) {}
 GlRenderDevice::~GlRenderDevice() = default;
+
+size_t GlRenderDevice::cachedUploads() const {
+    return m_impl->meshes.size() + m_impl->batches.size() + m_impl->textures.size();
+}
 
 void GlRenderDevice::SetLeanPrograms(bool on) {
     m_impl->leanPrograms = on;

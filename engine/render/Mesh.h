@@ -105,8 +105,8 @@ public:
     void RebuildSized(size_t vertexCount, size_t indexCount, Fill&& fill) {
         BeginSizedRebuild(vertexCount, indexCount);
         BoundsBuilder bounds;
-        fill(std::span<Vec3>(m_vertices), std::span<Vec3>(m_normals), std::span<uint32_t>(m_subMeshes.front()),
-             bounds);
+        fill(std::span<Vec3>(m_vertices), std::span<Vec3>(m_normals),
+             std::span<uint32_t>(m_subMeshes.front()), bounds);
         EndRebuild(&bounds);
     }
 

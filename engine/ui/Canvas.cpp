@@ -30,8 +30,14 @@ float Canvas::scaleFactor() const {
 
 void Canvas::Collect(SceneObject& o, int parent) const {
     const int index = static_cast<int>(m_elements.size());
-    Element e{&o, parent < 0 ? nullptr : o.GetComponent<RectTransform>(), parent, nullptr,
-              static_cast<uint32_t>(m_graphics.size()), 0, static_cast<uint32_t>(m_buttons.size()), 0};
+    Element e{&o,
+              parent < 0 ? nullptr : o.GetComponent<RectTransform>(),
+              parent,
+              nullptr,
+              static_cast<uint32_t>(m_graphics.size()),
+              0,
+              static_cast<uint32_t>(m_buttons.size()),
+              0};
     for (auto& c : o.components()) {
         if (c->destroyed()) continue;
         if (auto* b = dynamic_cast<const Button*>(c.get())) {

@@ -67,9 +67,9 @@ private:
     // hierarchy changes (SceneObject::hierarchyVersion), so a frame casts no component.
     struct Element {
         SceneObject* object;
-        const RectTransform* rect;  // null: the parent's rectangle
-        int parent;                 // the parent's element, -1 for the canvas itself
-        const Button* button;       // the first button on the object, if any
+        const RectTransform* rect;            // null: the parent's rectangle
+        int parent;                           // the parent's element, -1 for the canvas itself
+        const Button* button;                 // the first button on the object, if any
         uint32_t firstGraphic, graphicCount;  // in m_graphics
         uint32_t firstButton, buttonCount;    // in m_buttons
     };

@@ -27,8 +27,9 @@ void Gui::Label(DrawList2D& list, const Rect& rect, std::string_view text, const
     if (!atlas) return;
     Rect area = ToScreenRect(rect);
     thread_local TextLayout layout;  // its storage is kept from label to label
-    TextLayout::BuildInto(layout, *atlas, text, area,
-                          {style.alignment, style.wrap, 1.0f, style.fontSize / static_cast<float>(atlas->pixelSize())});
+    TextLayout::BuildInto(
+        layout, *atlas, text, area,
+        {style.alignment, style.wrap, 1.0f, style.fontSize / static_cast<float>(atlas->pixelSize())});
     for (const GlyphQuad& g : layout.glyphs) {
         Quad2D q = g.ToQuad(*atlas, style.color);
         if (style.clip) {

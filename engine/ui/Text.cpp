@@ -40,8 +40,8 @@ const TextLayout& Text::Layout(const Rect& rect, float scale) const {
     uint64_t serial = atlas ? atlas->serial() : 0;
     const float px = PixelSize(scale);
     Cache& c = m_cache;
-    if (c.atlas == serial && c.pixels == px && c.rect == rect && c.text == m_text && c.alignment == m_alignment &&
-        c.wrap == m_wrap && c.lineSpacing == m_lineSpacing)
+    if (c.atlas == serial && c.pixels == px && c.rect == rect && c.text == m_text &&
+        c.alignment == m_alignment && c.wrap == m_wrap && c.lineSpacing == m_lineSpacing)
         return c.layout;
     c.atlas = serial;
     c.pixels = px;
@@ -51,8 +51,9 @@ const TextLayout& Text::Layout(const Rect& rect, float scale) const {
     c.wrap = m_wrap;
     c.lineSpacing = m_lineSpacing;
     if (atlas)
-        TextLayout::BuildInto(c.layout, *atlas, m_text, rect,
-                              {m_alignment, m_wrap, m_lineSpacing, px / static_cast<float>(atlas->pixelSize())});
+        TextLayout::BuildInto(
+            c.layout, *atlas, m_text, rect,
+            {m_alignment, m_wrap, m_lineSpacing, px / static_cast<float>(atlas->pixelSize())});
     else
         c.layout = TextLayout{};
     return c.layout;

@@ -263,12 +263,13 @@ std::shared_ptr<engine::Mesh> MeshGeneratorLine2D::Generate(std::span<const Sect
     std::shared_ptr<engine::Mesh> mesh = into ? std::move(into) : std::make_shared<engine::Mesh>();
     m_GeneratedMesh = mesh;
     const size_t m = sectionPoints.size(), n = pointsPositions.size();
-    const size_t vertexCount = n >= 2 ? VertexCount(m, n) : 0, indexCount = n >= 2 ? 3 * TriangleCount(m, n) : 0;
+    const size_t vertexCount = n >= 2 ? VertexCount(m, n) : 0,
+                 indexCount = n >= 2 ? 3 * TriangleCount(m, n) : 0;
     mesh->RebuildSized(vertexCount, indexCount,
                        [&](std::span<Vec3> vertices, std::span<Vec3> normals, std::span<uint32_t> triangles,
                            engine::BoundsBuilder& bounds) {
-                           Sweep(sectionPoints, pointsPositions, vertices.data(), normals.data(), triangles.data(),
-                                 bounds);
+                           Sweep(sectionPoints, pointsPositions, vertices.data(), normals.data(),
+                                 triangles.data(), bounds);
                        });
     return mesh;
 }

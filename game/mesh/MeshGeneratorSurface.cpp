@@ -28,5 +28,6 @@ void MeshGeneratorSurface::Generate(std::span<const SectionPoint> sectionPoints,
     allNormalsList.resize(allNormalsList.size() + m);
     allTrianglesList.resize(t + (m >= 3 ? 3 * (m - 2) : 0));
     Generate(sectionPoints, centerPosition, rightVector, upVector, normalVector, indexOffset, isClockwise,
-             allVerticesList.data() + v, allTrianglesList.data() + t, allNormalsList.data() + allNormalsList.size() - m);
+             allVerticesList.data() + v, allTrianglesList.data() + t,
+             allNormalsList.data() + allNormalsList.size() - m);
 }

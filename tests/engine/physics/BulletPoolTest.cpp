@@ -13,7 +13,8 @@ class BulletPool : public PhysicsTest {};
 TEST_F(BulletPool, CollidersMovingBackAndForthReuseTheirBlocks) {
     std::vector<BoxCollider*> cells;
     for (int i = 0; i < 200; ++i)
-        cells.push_back(Box("cell", Vec3(static_cast<float>(i % 20), static_cast<float>(i / 20), 0), Vec3(0.9f)));
+        cells.push_back(
+            Box("cell", Vec3(static_cast<float>(i % 20), static_cast<float>(i / 20), 0), Vec3(0.9f)));
     BoxCollider* car = KinematicTrigger("car", Vec3(0, 0, 0), Vec3(2.0f));
     auto cycle = [&](int frames) {
         for (int f = 0; f < frames; ++f) {
@@ -48,8 +49,10 @@ struct Still : engine::Component {};
 // says which it takes.
 TEST(ContactCallbacks, ATypesMaskNamesTheContactCallbacksItOverrides) {
     using engine::detail::CallbackMaskOf;
-    EXPECT_EQ((CallbackMaskOf<Entering, engine::Component>() & engine::kContactCallbacks), engine::kContactBegin);
-    EXPECT_EQ((CallbackMaskOf<Staying, engine::Component>() & engine::kContactCallbacks), engine::kContactStay);
+    EXPECT_EQ((CallbackMaskOf<Entering, engine::Component>() & engine::kContactCallbacks),
+              engine::kContactBegin);
+    EXPECT_EQ((CallbackMaskOf<Staying, engine::Component>() & engine::kContactCallbacks),
+              engine::kContactStay);
     EXPECT_EQ((CallbackMaskOf<Still, engine::Component>() & engine::kContactCallbacks), 0u);
     EXPECT_EQ((CallbackMaskOf<ContactLog, engine::Component>() & engine::kContactCallbacks),
               engine::kContactCallbacks);

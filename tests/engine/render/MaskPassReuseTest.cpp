@@ -25,8 +25,9 @@ bool SameCommands(const FrameData& a, const FrameData& b) {
     if (a.commands.size() != b.commands.size()) return false;
     for (size_t i = 0; i < a.commands.size(); ++i) {
         const DrawCommand &x = a.commands[i], &y = b.commands[i];
-        if (x.kind != y.kind || x.firstQuad != y.firstQuad || x.quadCount != y.quadCount || x.texture != y.texture ||
-            x.stencil != y.stencil || x.cutout != y.cutout || x.blendQuads != y.blendQuads || x.shaped != y.shaped)
+        if (x.kind != y.kind || x.firstQuad != y.firstQuad || x.quadCount != y.quadCount ||
+            x.texture != y.texture || x.stencil != y.stencil || x.cutout != y.cutout ||
+            x.blendQuads != y.blendQuads || x.shaped != y.shaped)
             return false;
     }
     return true;
@@ -47,7 +48,8 @@ TEST(MaskPassReuse, EveryFrameIsTheFrameMadeAnew) {
     std::vector<SpriteMask*> masks;
     for (int i = 0; i < 60; ++i) {
         SceneObject* o = s.CreateObject("Cell");
-        o->transform().SetPosition({-3.0f + 0.5f * static_cast<float>(i % 12), -2.0f + 0.5f * static_cast<float>(i / 12), 0});
+        o->transform().SetPosition(
+            {-3.0f + 0.5f * static_cast<float>(i % 12), -2.0f + 0.5f * static_cast<float>(i / 12), 0});
         SpriteMask* m = o->AddComponent<SpriteMask>();
         m->SetSize({0.62f, 0.62f});
         m->SetRoundness(1.0f);
@@ -66,10 +68,16 @@ TEST(MaskPassReuse, EveryFrameIsTheFrameMadeAnew) {
         [] {},
         [&] { masks[4]->SetEnabled(true); },
         [] {},
-        [&] { masks[3]->transform().SetPosition({0.1f, 0.2f, 0}); },
-        [&] { camera->transform().SetPosition({0.05f, -0.3f, -10}); },
+        [&] {
+            masks[3]->transform().SetPosition({0.1f, 0.2f, 0});
+        },
+        [&] {
+            camera->transform().SetPosition({0.05f, -0.3f, -10});
+        },
         [] {},
-        [&] { masks[6]->SetSize({0.8f, 0.8f}); },
+        [&] {
+            masks[6]->SetSize({0.8f, 0.8f});
+        },
         [&] { masks[9]->sceneObject().SetActive(false); },
         [&] { masks[12]->SetRimWidth(0.3f); },
         [&] {

@@ -221,9 +221,9 @@ TEST(FontCache, SizesMapToTheSmallestBucketAtOrAboveThem) {
         int size, label;
     };
     const Case cases[] = {
-        {16, 16, 16}, {17, 20, 32}, {20, 20, 32},  {20.5f, 24, 32}, {27, 28, 32},    {32, 32, 32},
-        {33, 40, 64}, {48, 48, 64}, {60, 64, 64},  {65, 80, 128},   {250, 256, 256}, {1000, 256, 256},
-        {0, 4, 4},    {-3, 4, 4},   {NAN, 4, 4},   {4.5f, 5, 8},
+        {16, 16, 16}, {17, 20, 32}, {20, 20, 32}, {20.5f, 24, 32}, {27, 28, 32},    {32, 32, 32},
+        {33, 40, 64}, {48, 48, 64}, {60, 64, 64}, {65, 80, 128},   {250, 256, 256}, {1000, 256, 256},
+        {0, 4, 4},    {-3, 4, 4},   {NAN, 4, 4},  {4.5f, 5, 8},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FontCache::SizeBucket(c.pixels), c.size) << c.pixels;
@@ -237,7 +237,8 @@ TEST(TextLayout, ScaledLayoutMatchesTheAskedSize) {
     const FontAtlas& a = Atlas(false, 40);
     const float k = 36.0f / 40.0f;
     TextLayout whole = TextLayout::Build(a, "Scaled text", {0, 0, 2000, 200});
-    TextLayout scaled = TextLayout::Build(a, "Scaled text", {0, 0, 2000, 200}, {TextAlignment::UpperLeft, false, 1, k});
+    TextLayout scaled =
+        TextLayout::Build(a, "Scaled text", {0, 0, 2000, 200}, {TextAlignment::UpperLeft, false, 1, k});
     ASSERT_EQ(whole.glyphs.size(), scaled.glyphs.size());
     EXPECT_NEAR(scaled.width, whole.width * k, 0.01f);
     EXPECT_NEAR(scaled.height, whole.height * k, 0.01f);
@@ -251,7 +252,8 @@ TEST(TextLayout, ScaledLayoutMatchesTheAskedSize) {
     }
     // Laying out into a layout that held a longer text gives what a fresh one gives.
     TextLayout reused = TextLayout::Build(a, "A much longer text than the next", {0, 0, 2000, 200});
-    TextLayout::BuildInto(reused, a, "Scaled text", {0, 0, 2000, 200}, {TextAlignment::UpperLeft, false, 1, k});
+    TextLayout::BuildInto(reused, a, "Scaled text", {0, 0, 2000, 200},
+                          {TextAlignment::UpperLeft, false, 1, k});
     ASSERT_EQ(reused.glyphs.size(), scaled.glyphs.size());
     for (size_t i = 0; i < reused.glyphs.size(); ++i) EXPECT_EQ(reused.glyphs[i].rect, scaled.glyphs[i].rect);
     EXPECT_EQ(reused.width, scaled.width);
