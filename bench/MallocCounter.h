@@ -7,6 +7,14 @@
 #include <cerrno>
 #include <cstddef>
 
+#if defined(__SANITIZE_ADDRESS__)
+// A sanitiser's runtime owns malloc: nothing is replaced and nothing counted.
+namespace bench {
+inline long long MallocCount() {
+    return 0;
+}
+}  // namespace bench
+#else
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -55,3 +63,4 @@ void free(void* p) {
     __libc_free(p);
 }
 }
+#endif
