@@ -22,21 +22,70 @@ CliRun Deepline(const std::string& args, const support::TempDir& dir) {
                                Quote(dir.file("settings.json")) + " " + args);
 }
 
-TEST(CoreCli, UnknownFlagIsRejectedWithNonZeroStatus) {
-    support::TempDir dir;
-    CliRun r = Deepline("--no-such-flag", dir);
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE((r.out + r.err).find("--no-such-flag"), std::string::npos) << r.out << r.err;
+// A wrong flag or value: one line naming it and what is wrong, a pointer to --help, status 2,
+// and nothing run.
+TEST(CoreCli, EveryBadFlagOrValueIsOneLineNamingItThenTryHelp) {
+    struct Case {
+        const char* args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"--no-such-flag", "unrecognized option '--no-such-flag'"},
+        {"stray", "unexpected argument 'stray'"},
+        {"--dt", "option '--dt' requires a value"},
+        {"--dt 0", "--dt '0': the frame time must be more than 0 and at most 1/3 s"},
+        {"--dt -1", "--dt '-1': the frame time must be more than 0 and at most 1/3 s"},
+        {"--dt 0.34", "--dt '0.34': the frame time must be more than 0 and at most 1/3 s"},
+        {"--dt 1e9", "--dt '1e9': the frame time must be more than 0 and at most 1/3 s"},
+        {"--dt nan", "--dt 'nan': not a finite number of seconds"},
+        {"--dt inf", "--dt 'inf': not a finite number of seconds"},
+        {"--dt fast", "--dt 'fast': not a number of seconds"},
+        {"--dt 0x1p-6", "--dt '0x1p-6': not a number of seconds"},
+        {"--frames 0", "--frames '0': must be at least 1"},
+        {"--frames -5", "--frames '-5': must be at least 1"},
+        {"--frames 1.5", "--frames '1.5': not a whole number"},
+        {"--frames 99999999999", "--frames '99999999999': out of range (at most 2147483647)"},
+        {"--level abc", "--level 'abc': not a whole number"},
+        {"--level 0", "--level '0': must be at least 1"},
+        {"--level -3", "--level '-3': must be at least 1"},
+        {"--width 0", "--width '0': must be from 1 to 8192 pixels"},
+        {"--width 100000", "--width '100000': must be from 1 to 8192 pixels"},
+        {"--height -1", "--height '-1': must be from 1 to 8192 pixels"},
+        {"--height tall", "--height 'tall': not a whole number"},
+        {"--seed 18446744073709551616", "--seed '18446744073709551616': does not fit in 64 bits"},
+        {"--seed -1", "--seed '-1': a seed is a whole number from 0, not negative"},
+        {"--seed 7x", "--seed '7x': not a whole number"},
+        {"preview Prefabs/Levels/Level0 --out x.png --frames 0", "preview --frames '0': must be at least 1"},
+        {"preview Prefabs/Levels/Level0", "--out is required"},
+    };
+    for (const Case& c : cases) {
+        support::TempDir dir;
+        CliRun r = Deepline(std::string("--headless ") + c.args, dir);
+        EXPECT_EQ(r.status, 2) << c.args;
+        EXPECT_EQ(r.err, std::string("deepline: ") + c.says + "\nTry 'deepline --help'.\n") << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_FALSE(std::filesystem::exists(dir.file("settings.json"))) << c.args << ": the game ran";
+    }
 }
 
-// Disabled until app/main.cpp prints the usage text on a parse error (it prints only
-// "Run with --help for more information." today).
-TEST(CoreCli, UnknownFlagPrintsTheUsageText) {
+TEST(CoreCli, GoodValuesAtTheEdgesOfTheirRangesAreTaken) {
+    for (const char* args : {"--dt 0.3333333", "--dt 1e-3", "--frames 1", "--width 1 --height 8192",
+                             "--seed 18446744073709551615", "--seed 0", "--level 2147483647"}) {
+        support::TempDir dir;
+        dir.Write("assets/Scenes/Game.json", R"({"objects": [{"id": "cam", "name": "Main Camera"}]})");
+        CliRun r = Deepline(std::string("--headless --frames 2 --assets ") + Quote(dir.file("assets")) + " " + args, dir);
+        EXPECT_EQ(r.status, 0) << args << ": " << r.err;
+    }
+}
+
+TEST(CoreCli, HelpAndVersionExitAtOnceWithStatusZero) {
     support::TempDir dir;
-    CliRun r = Deepline("--no-such-flag", dir);
-    std::string all = r.out + r.err;
-    EXPECT_NE(all.find("--headless"), std::string::npos) << "no usage text in: " << all;
-    EXPECT_NE(all.find("--assets"), std::string::npos) << all;
+    CliRun help = Deepline("--help", dir);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("--dt"), std::string::npos) << help.out;
+    CliRun version = Deepline("--version", dir);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("deepline"), std::string::npos);
 }
 
 TEST(CoreCli, BrokenSceneExitsNonZeroNamingFileObjectAndField) {

@@ -319,9 +319,12 @@ TEST_F(LevelFlowTest, NextLevelWithoutAnyTemplateStoresTheNumberPlusOne) {
     support::Harness empty(o);
     empty.WriteAsset("Scenes/Game.json", R"({"objects": [{"id": "m", "components": [{"type": "LevelManager"}]}]})");
     ASSERT_TRUE(empty.LoadScene("Game"));
-    empty.Step();
+    // Asked before the first frame: that frame finds no Level4 template, reports broken content
+    // and clears the scene, manager and all.
     empty.settings().SetInt("Level", 4);
-    LevelManager::Instance()->NextLevel();
+    LevelManager* manager = LevelManager::Instance();
+    ASSERT_NE(manager, nullptr);
+    manager->NextLevel();
     EXPECT_EQ(empty.settings().GetInt("Level"), 5);
 }
 
