@@ -80,10 +80,7 @@ int App::Start() {
     // The framework installs itself before the first scene, and is disposed at exit.
     Tavok::Core::InstallFramework(eng);
     m_frameworkInstalled = true;
-    if (!eng.LoadSceneNow(c.scene)) {
-        fmt::print(stderr, "deepline: {}\n", eng.lastError());
-        return 2;
-    }
+    if (!eng.LoadSceneNow(c.scene)) return 2;  // the error is on the console (and in the log) already
     m_limited = c.framesGiven || !c.screenshot.empty();
     if (m_host) m_last = m_host->Now();
     return 0;
@@ -131,11 +128,9 @@ int App::Run() {
             bool last = i == frames - 1 || resultShown;
             if (wantShot && last) TakeScreenshot(m_config.screenshot);
             eng.Frame(dt);
-            // Content that cannot be loaded (a broken level template) ends a headless run.
-            if (!eng.contentError().empty()) {
-                fmt::print(stderr, "deepline: {}\n", eng.contentError());
-                return 2;
-            }
+            // Content that cannot be loaded (a broken level template) ends a headless run; the
+            // error was logged (and shown) where it was found.
+            if (!eng.contentError().empty()) return 2;
             if (last) break;
             if (!untilResult && m_config.autoplay && m_player.finished() && m_config.screenshot.empty())
                 break;

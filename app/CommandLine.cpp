@@ -87,8 +87,12 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Command
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--assets", c.assets, "Folder holding Scenes/ and Resources/");
     app.add_option("--scene", c.scene, "Scene to load")->capture_default_str();
-    app.add_option("--settings", c.settings,
-                   "Settings file (default: " + engine::SettingsStore::DefaultPath() + ")");
+    std::string defaultSettings = engine::SettingsStore::DefaultPath();
+    app.add_option(
+        "--settings", c.settings,
+        "Settings file (default: " +
+            (defaultSettings.empty() ? std::string("none, there is no home folder") : defaultSettings) +
+            "; :memory: keeps nothing)");
     CLI::Option* seedOpt = app.add_option("--seed", seed, "Seed of the random generator (0: from the clock)");
     CLI::Option* levelOpt =
         app.add_option("--level", level, "Level to play, counted as on the screen (1 is the first)");

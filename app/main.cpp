@@ -74,10 +74,7 @@ int Preview(engine::EngineOptions opts, const std::string& target, const std::st
     eng.SetRenderBackend(&device);
     std::error_code ec;
     if (fs::is_regular_file(eng.assets().SceneFile(target), ec)) {
-        if (!eng.LoadSceneNow(target)) {
-            fmt::print(stderr, "deepline preview: {}\n", eng.lastError());
-            return 2;
-        }
+        if (!eng.LoadSceneNow(target)) return 2;  // the error is logged (and shown) already
         eng.scene().SetEditMode(true);
     } else {
         try {
@@ -113,7 +110,12 @@ void SetUpLog(const CommandLine& c, bool inBrowser) {
                                                         : engine::LogLevel::Warning);
     if (c.preview || inBrowser || c.settings == ":memory:") return;
     std::string path = c.settings.empty() ? engine::SettingsStore::DefaultPath() : c.settings;
-    if (path.empty()) return;  // no data folder: nothing is kept (said by the settings store)
+    if (path.empty()) {
+        engine::Log::Error(
+            "no home folder (HOME is not set and the password database has none for this user): "
+            "this run keeps no settings, progress or log on disk; give --settings PATH to keep them");
+        return;
+    }
     std::string logError;
     if (!engine::Log::OpenFile((fs::path(path).parent_path() / "deepline.log").string(), &logError))
         engine::Log::Error("{}; logging to the console only", logError);
@@ -159,8 +161,9 @@ int main(int argc, char** argv) {
     RegisterGameTypes();
     engine::EngineOptions opts;
     opts.assetsDir = FindAssets(c.assets);
+    std::string settingsPath = c.settings.empty() ? engine::SettingsStore::DefaultPath() : c.settings;
     engine::Log::Info("{}: assets {}, settings {}", DeeplineVersionText(), opts.assetsDir,
-                      c.settings.empty() ? engine::SettingsStore::DefaultPath() : c.settings);
+                      settingsPath.empty() ? std::string("kept in memory only") : settingsPath);
     opts.settingsPath = c.settings;
     opts.seed = c.seed;
     opts.screenWidth = c.width;

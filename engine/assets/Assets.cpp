@@ -523,13 +523,13 @@ AssetFileBytes ReadAssetFile(const std::string& root, const std::string& path, c
         case DataFile::Status::Missing:
             throw AssetError(fmt::format("{}: no {} '{}' (no such file)", file.path, what, path));
         case DataFile::Status::NotRegular:
-            throw AssetError(fmt::format("{}: {} '{}' is {}", file.path, what, path, reason));
+            throw AssetError(fmt::format("{} is {}", file.path, reason));
         case DataFile::Status::TooLarge:
-            throw AssetError(fmt::format("{}: {} '{}': {}", file.path, what, path, reason));
+            throw AssetError(fmt::format("{}: {}", file.path, reason));
         case DataFile::Status::Failed:
             break;
     }
-    throw AssetError(fmt::format("{}: cannot read {} '{}': {}", file.path, what, path, reason));
+    throw AssetError(fmt::format("{}: cannot read it: {}", file.path, reason));
 }
 
 // ---- AssetStore ----

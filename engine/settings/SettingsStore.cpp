@@ -1,6 +1,7 @@
 #include "engine/settings/SettingsStore.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,15 +32,21 @@ SettingsStore::~SettingsStore() {
 }
 
 std::string SettingsStore::DefaultPath() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base;
-    if (xdg && *xdg)
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/share";
+    else if (std::string home = HomeFolder(); !home.empty())
+        base = home + "/.local/share";
     else
-        base = ".";
+        return {};  // nowhere to keep anything: the store stays in memory
     return base + "/deepline/settings.json";
+}
+
+std::string SettingsStore::HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    // No HOME (a service, a bare container): the password database's entry for this user.
+    if (const struct passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+    return {};
 }
 
 namespace {

@@ -27,8 +27,12 @@ public:
     explicit SettingsStore(std::string path);
     ~SettingsStore();
 
-    // $XDG_DATA_HOME/deepline/settings.json, or ~/.local/share/deepline/settings.json.
+    // $XDG_DATA_HOME/deepline/settings.json, or ~/.local/share/deepline/settings.json where ~ is
+    // $HOME or, without it, the user's home folder in the password database. Empty when there is
+    // neither: nothing is kept on disk then (an empty path is an in-memory store).
     static std::string DefaultPath();
+    // $HOME, else the password database's home folder of this user, else empty.
+    static std::string HomeFolder();
 
     bool HasKey(const std::string& key) const;
     int GetInt(const std::string& key, int defaultValue = 0) const;

@@ -58,11 +58,11 @@ void LevelManager::OnStart() {
     m_levelNumber = StoredLevelNumber(level, engine::CurrentAssets().CountTemplates(kLevelFolder));
     if (!unreadable && Settings::GetInt(kLevelNumberKey, 0) != m_levelNumber)
         Settings::SetInt(kLevelNumberKey, m_levelNumber);
-    if (auto tpl = engine::Assets::LoadRequiredTemplate(path))
-        engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
+    std::shared_ptr<engine::Template> tpl = engine::Assets::LoadRequiredTemplate(path);
+    if (tpl) engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
     if (Finish* finish = Finish::Instance()) {
         finish->OnFinish.Add([this](engine::SceneObject* obj, int position) { LevelCompleateByFinish(obj, position); });
-    } else {
+    } else if (tpl) {  // a level that did not load was reported as such: its finish is not missing
         engine::Log::Error("level {} has no finish line", level);
     }
     if (PlayerController* p = PlayerController::Instance()) m_player = &p->sceneObject();

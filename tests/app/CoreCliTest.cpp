@@ -1,10 +1,12 @@
 // The deepline executable's command line: rejected flags, broken scenes, the headless summary.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <fstream>
 #include <sstream>
 
 #include "engine/core/TypeRegistry.h"
@@ -15,7 +17,9 @@ namespace {
 
 using CliRun = support::ProcessResult;
 
-std::string Quote(const std::string& s) { return support::ShellQuote(s); }
+std::string Quote(const std::string& s) {
+    return support::ShellQuote(s);
+}
 
 CliRun Deepline(const std::string& args, const support::TempDir& dir) {
     return support::RunProcess(Quote(DEEPLINE_BIN_DIR "/deepline") + " --settings " +
@@ -73,7 +77,8 @@ TEST(CoreCli, GoodValuesAtTheEdgesOfTheirRangesAreTaken) {
                              "--seed 18446744073709551615", "--seed 0", "--level 2147483647"}) {
         support::TempDir dir;
         dir.Write("assets/Scenes/Game.json", R"({"objects": [{"id": "cam", "name": "Main Camera"}]})");
-        CliRun r = Deepline(std::string("--headless --frames 2 --assets ") + Quote(dir.file("assets")) + " " + args, dir);
+        CliRun r = Deepline(
+            std::string("--headless --frames 2 --assets ") + Quote(dir.file("assets")) + " " + args, dir);
         EXPECT_EQ(r.status, 0) << args << ": " << r.err;
     }
 }
@@ -110,25 +115,37 @@ TEST(CoreCli, BrokenLevelTemplateStopsAHeadlessRunWithStatusTwo) {
     };
     const Case cases[] = {
         {"wrong type", [](Json& j) { j["children"][0]["position"] = "up"; }, "field 'position'"},
-        {"unknown template", [](Json& j) { j["children"].push_back({{"template", "Prefabs/NoSuch"}}); },
+        {"unknown template",
+         [](Json& j) {
+             j["children"].push_back({{"template", "Prefabs/NoSuch"}});
+         },
          "no template 'Prefabs/NoSuch'"},
-        {"cycle", [](Json& j) { j["children"].push_back({{"template", "Prefabs/Levels/Level0"}}); },
+        {"cycle",
+         [](Json& j) {
+             j["children"].push_back({{"template", "Prefabs/Levels/Level0"}});
+         },
          "contains itself"},
         {"float beyond range", [](Json& j) { j["children"][0]["position"][1] = 1e39; },
          "beyond the range of a 32-bit float"},
     };
     for (const Case& c : cases) {
         support::TempDir dir;
-        std::filesystem::copy(DEEPLINE_SOURCE_ASSETS, dir.file("assets"), std::filesystem::copy_options::recursive);
+        std::filesystem::copy(DEEPLINE_SOURCE_ASSETS, dir.file("assets"),
+                              std::filesystem::copy_options::recursive);
         std::string level = dir.file("assets/Resources/Prefabs/Levels/Level0.json");
         Json j = Json::parse(std::ifstream(level));
         c.breakIt(j);
         std::ofstream(level) << j.dump(1);
-        CliRun r = Deepline("--headless --autoplay --quiet --level 1 --assets " + Quote(dir.file("assets")), dir);
+        CliRun r =
+            Deepline("--headless --autoplay --quiet --level 1 --assets " + Quote(dir.file("assets")), dir);
         EXPECT_EQ(r.status, 2) << c.what << ": " << r.out << r.err;
         EXPECT_NE(r.err.find("Level0.json"), std::string::npos) << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(r.out.find("race over"), std::string::npos) << c.what;
+        // Said once, with nothing after it that blames something else.
+        size_t first = r.err.find(c.message);
+        EXPECT_EQ(r.err.find(c.message, first + 1), std::string::npos) << c.what << " said twice: " << r.err;
+        EXPECT_EQ(r.err.find("has no finish line"), std::string::npos) << c.what << ": " << r.err;
     }
 }
 
@@ -144,6 +161,43 @@ TEST(CoreCli, HeadlessRunPrintsOneSummaryLine) {
         if (!line.empty()) nonEmpty.push_back(line);
     ASSERT_EQ(nonEmpty.size(), 1u) << r.out;
     EXPECT_NE(nonEmpty[0].find("deepline"), std::string::npos) << nonEmpty[0];
+}
+
+size_t Count(const std::string& text, const std::string& fragment) {
+    size_t n = 0;
+    for (size_t at = text.find(fragment); at != std::string::npos; at = text.find(fragment, at + 1)) ++n;
+    return n;
+}
+
+// A data folder that cannot be made: the log file and the settings each say so once, with the
+// real reason, on the console of a headless run too; the race is still played.
+TEST(CoreCli, AnUnwritableDataFolderIsSaidOnceForEachFile) {
+    support::TempDir dir;
+    std::string blocker = dir.Write("blocker", "a file where the data folder should be");
+    CliRun r = support::RunProcess(Quote(DEEPLINE_BIN_DIR "/deepline") +
+                                   " --headless --autoplay --settings " + Quote(blocker + "/settings.json"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Count(r.err, "cannot write the log file " + blocker + "/deepline.log"), 1u) << r.err;
+    EXPECT_EQ(Count(r.err, "cannot save settings to " + blocker + "/settings.json"), 1u) << r.err;
+    EXPECT_EQ(Count(r.err, "Not a directory"), 2u) << r.err;
+    EXPECT_EQ(r.err.find("No such file or directory"), std::string::npos) << r.err;
+}
+
+// No HOME and no entry in the password database: the run says that it keeps nothing, and keeps
+// nothing (no ./deepline/ in the current folder).
+TEST(CoreCli, WithoutAHomeFolderNothingIsKeptAndTheRunSaysSo) {
+    if (::geteuid() != 0 || std::system("command -v setpriv >/dev/null") != 0)
+        GTEST_SKIP() << "needs root and setpriv to run as a user the password database does not know";
+    support::TempDir dir;
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+    CliRun r = support::RunProcess("cd " + Quote(dir.path().string()) +
+                                   " && env -u HOME -u XDG_DATA_HOME setpriv --reuid=54321 --regid=54321 "
+                                   "--clear-groups " +
+                                   Quote(DEEPLINE_BIN_DIR "/deepline") + " --headless --frames 3");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no home folder"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("keeps no settings, progress or log on disk"), std::string::npos) << r.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "something was kept in the current folder";
 }
 
 }  // namespace
