@@ -4,8 +4,8 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <climits>
 #include <cmath>
-#include <limits>
 
 #include "Version.h"
 #include "engine/compat/FromChars.h"
@@ -15,14 +15,19 @@ namespace {
 
 constexpr const char* kTryHelp = "Try 'deepline --help'.";
 
-// A whole decimal number taking up all of `text`: nothing, or why not.
-template <class T>
-std::optional<std::string> ReadWhole(const std::string& text, T& out) {
+// A whole decimal number taking up all of `text`, from `least` to `most`: nothing, or why not
+// (`below` for a number under the range, `above` for one over it, however far).
+std::optional<std::string> ReadWhole(const std::string& text, long long least, long long most, int& out,
+                                     const std::string& below, const std::string& above) {
     if (text.empty()) return std::string("an empty value, not a whole number");
-    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), out);
-    if (err == std::errc::result_out_of_range)
-        return fmt::format("out of range (at most {})", std::numeric_limits<T>::max());
-    if (err != std::errc() || end != text.data() + text.size()) return std::string("not a whole number");
+    long long v = 0;
+    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (err == std::errc::invalid_argument || end != text.data() + text.size())
+        return std::string("not a whole number");
+    if (err == std::errc::result_out_of_range) return text[0] == '-' ? below : above;
+    if (v < least) return below;
+    if (v > most) return above;
+    out = static_cast<int>(v);
     return std::nullopt;
 }
 
@@ -41,40 +46,22 @@ std::optional<std::string> CommandLine::ReadDt(const std::string& text, float& o
 }
 
 std::optional<std::string> CommandLine::ReadCount(const std::string& text, int& out) {
-    int v = 0;
-    if (!text.empty() && text[0] == '-') {
-        long long n = 0;
-        if (!ReadWhole(text, n)) return std::string("must be at least 1");
-    }
-    if (auto why = ReadWhole(text, v)) return why;
-    if (v < 1) return std::string("must be at least 1");
-    out = v;
-    return std::nullopt;
+    return ReadWhole(text, 1, INT_MAX, out, "must be at least 1",
+                     fmt::format("out of range (at most {})", INT_MAX));
 }
 
 std::optional<std::string> CommandLine::ReadSide(const std::string& text, int& out) {
-    int v = 0;
-    if (!text.empty() && text[0] == '-') {
-        long long n = 0;
-        if (!ReadWhole(text, n)) return fmt::format("must be from 1 to {} pixels", kMaxScreenSide);
-    }
-    if (auto why = ReadWhole(text, v)) {
-        if (why->rfind("out of range", 0) == 0)
-            return fmt::format("must be from 1 to {} pixels", kMaxScreenSide);
-        return why;
-    }
-    if (v < 1 || v > kMaxScreenSide) return fmt::format("must be from 1 to {} pixels", kMaxScreenSide);
-    out = v;
-    return std::nullopt;
+    std::string range = fmt::format("must be from 1 to {} pixels", kMaxScreenSide);
+    return ReadWhole(text, 1, kMaxScreenSide, out, range, range);
 }
 
 std::optional<std::string> CommandLine::ReadSeed(const std::string& text, uint64_t& out) {
     if (!text.empty() && text[0] == '-') return std::string("a seed is a whole number from 0, not negative");
     uint64_t v = 0;
-    if (auto why = ReadWhole(text, v)) {
-        if (why->rfind("out of range", 0) == 0) return std::string("does not fit in 64 bits");
-        return why;
-    }
+    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || err == std::errc::invalid_argument || end != text.data() + text.size())
+        return std::string("not a whole number");
+    if (err == std::errc::result_out_of_range) return std::string("does not fit in 64 bits");
     out = v;
     return std::nullopt;
 }

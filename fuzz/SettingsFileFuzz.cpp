@@ -52,6 +52,28 @@ std::string Expand(const uint8_t* data, size_t size) {
     return out;
 }
 
+// How deep the brackets of `text` nest, outside strings.
+size_t TextDepth(const std::string& text) {
+    size_t depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
 // How deep a JSON value nests (iteratively: the comparisons below recurse, so deep values are
 // compared as text instead).
 size_t Depth(const nlohmann::json& v) {
@@ -84,6 +106,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     engine::SettingsStore store(path);
     const bool valid = text.size() <= engine::SettingsStore::kMaxFileBytes && nlohmann::json::accept(text);
+    if (valid && TextDepth(text) > 2000) {
+        // Too deep for this harness to build a tree of it quickly (the store never builds one):
+        // the store must take it, save it, and write text no larger than it read.
+        bool object = text[text.find_first_not_of(" \t\r\n")] == '{';
+        if (store.setAsidePath().empty() != object) std::abort();
+        if (!object || !store.Save()) return 0;
+        const std::string saved = ReadAll(path);
+        if (!nlohmann::json::accept(saved) || saved.size() > 2 * text.size() + 8) std::abort();
+        engine::SettingsStore again(path);
+        if (!again.setAsidePath().empty() || again.readFailed()) std::abort();
+        return 0;
+    }
     auto j = valid ? nlohmann::json::parse(text) : nlohmann::json();
     if (!store.setAsidePath().empty()) {
         // Set aside whole: nothing of it is kept, and the original moved away untouched.

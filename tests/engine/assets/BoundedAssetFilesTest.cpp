@@ -111,6 +111,12 @@ class BoundedAssetFiles : public ::testing::TestWithParam<Case> {};
 
 TEST_P(BoundedAssetFiles, FailWithTheFileAndTheProblemNamed) {
     const Case& c = GetParam();
+#ifdef __EMSCRIPTEN__
+    // The wasm tests' file system (node's, through Emscripten) has no FIFOs and no devices.
+    if (std::string(c.name).find("Fifo") != std::string::npos ||
+        std::string(c.name).find("DevZero") != std::string::npos)
+        GTEST_SKIP() << "no FIFOs or devices under node";
+#endif
     support::Harness h;
     c.make(h);
     try {

@@ -87,6 +87,9 @@ TEST(LogFile, AnUnwritablePathIsReportedAndTheLogGoesOn) {
 // Paths that are no log file: each is refused at once (a FIFO would block the open forever),
 // with what it is named.
 TEST(LogFile, AFifoAFolderOrADanglingLinkIsRefusedAtOnceSayingWhatItIs) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm tests' file system has no FIFOs";
+#endif
     struct Case {
         const char* name;
         std::function<void(const std::string&)> make;

@@ -383,6 +383,9 @@ TEST(SettingsStore, FindIntTellsAnUnreadableValueFromAStoredZero) {
 // Files that would block a plain open or read: each is named for what it is, and the store
 // neither hangs on it nor saves over it.
 TEST(SettingsStore, AFifoADeviceOrAFolderIsRefusedWithoutBlocking) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm tests' file system has no FIFOs or devices";
+#endif
     struct Case {
         const char* name;
         std::function<void(const std::string&)> make;
