@@ -10,7 +10,7 @@ ARGS   ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: play test deps build bench format asan clean install package package-check web web-deps serve web-test web-bench
+.PHONY: play test deps build bench format asan fuzz clean install package package-check web web-deps serve web-test web-bench
 
 # Only the game's target: tests and benchmarks wait for `make test`.
 play: deps
@@ -67,6 +67,16 @@ bench: deps
 # memory until exit (run a non-GL test binary of build/asan by hand to check leaks).
 asan: deps
 	@ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 $(MAKE) test PRESET=asan
+
+# The libFuzzer targets (clang, with address and UB checks), each run for FUZZ_SECONDS on its
+# seed corpus, FUZZ_JOBS at a time; FUZZERS="settings png" runs only those.
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= $(JOBS)
+FUZZERS ?=
+fuzz: deps
+	@CXX=clang++ CC=clang cmake -S fuzz -B build/fuzz -G Ninja >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+	@fuzz/run-fuzzers $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZERS)
 
 format:
 	@find engine platform framework game app tests bench fuzz tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i

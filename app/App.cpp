@@ -3,6 +3,9 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cmath>
+
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/GlRenderDevice.h"
@@ -77,10 +80,7 @@ int App::Start() {
     // The framework installs itself before the first scene, and is disposed at exit.
     Tavok::Core::InstallFramework(eng);
     m_frameworkInstalled = true;
-    if (!eng.LoadSceneNow(c.scene)) {
-        fmt::print(stderr, "deepline: {}\n", eng.lastError());
-        return 2;
-    }
+    if (!eng.LoadSceneNow(c.scene)) return 2;  // the error is on the console (and in the log) already
     m_limited = c.framesGiven || !c.screenshot.empty();
     if (m_host) m_last = m_host->Now();
     return 0;
@@ -115,22 +115,27 @@ void App::TakeScreenshot(const std::string& path) {
 int App::Run() {
     engine::Engine& eng = *m_engine;
     if (!m_windowed) {
-        int frames = m_config.frames;
-        float dt = m_config.dt;
-        // A race may take longer than the default frame count: autoplay runs until the result
-        // (or ten minutes of game time) unless --frames is given.
-        if (m_config.autoplay && !m_config.framesGiven) frames = static_cast<int>(600.0f / dt);
+        const float dt = m_config.dt;
+        // Without --frames an autoplay runs until a second after the result is on screen (the
+        // screenshot, if any, is of that last frame), or ten minutes of game time at most.
+        const bool untilResult = m_config.autoplay && !m_config.framesGiven;
+        const double frameLimit = untilResult ? std::ceil(kMaxRaceSeconds / dt) : m_config.frames;
+        const int frames = frameLimit >= INT_MAX ? INT_MAX : static_cast<int>(frameLimit);
+        const bool wantShot = m_gl && !m_config.screenshot.empty();
         for (int i = 0; i < frames; ++i) {
-            if (m_gl && !m_config.screenshot.empty() && i == frames - 1) TakeScreenshot(m_config.screenshot);
+            bool resultShown =
+                untilResult && m_player.finished() && eng.time() + dt >= m_player.doneTime() + kResultSeconds;
+            bool last = i == frames - 1 || resultShown;
+            if (wantShot && last) TakeScreenshot(m_config.screenshot);
             eng.Frame(dt);
-            // Content that cannot be loaded (a broken level template) ends a headless run.
-            if (!eng.contentError().empty()) {
-                fmt::print(stderr, "deepline: {}\n", eng.contentError());
-                return 2;
-            }
-            if (m_config.autoplay && m_player.finished() && m_config.screenshot.empty()) break;
+            // Content that cannot be loaded (a broken level template) ends a headless run; the
+            // error was logged (and shown) where it was found.
+            if (!eng.contentError().empty()) return 2;
+            if (last) break;
+            if (!untilResult && m_config.autoplay && m_player.finished() && m_config.screenshot.empty())
+                break;
         }
-        if (m_gl && !m_config.screenshot.empty()) m_screenshotFailed = !m_gl->lastScreenshotOk();
+        if (wantShot) m_screenshotFailed = !m_gl->lastScreenshotOk();
     } else {
         while (Step()) {
         }
@@ -180,6 +185,11 @@ int App::Finish() {
     if (m_windowed && !m_config.screenshot.empty() && m_gl) m_screenshotFailed = !m_gl->lastScreenshotOk();
     if (m_screenshotFailed) {
         fmt::print(stderr, "deepline: {}\n", m_gl->lastScreenshotError());
+        return 4;
+    }
+    if (!m_config.screenshot.empty() && !m_gl) {
+        fmt::print(stderr, "deepline: no screenshot written to {}: there is no GL device to draw it\n",
+                   m_config.screenshot);
         return 4;
     }
     if (!m_config.screenshot.empty()) fmt::print("deepline: screenshot written to {}\n", m_config.screenshot);

@@ -30,6 +30,11 @@ struct AppConfig {
 
 class App {
 public:
+    // A headless autoplay without --frames: the longest race, and how long the result stays on
+    // screen before the run ends (its screenshot is of that last frame).
+    static constexpr double kMaxRaceSeconds = 600.0;
+    static constexpr double kResultSeconds = 1.0;
+
     App(AppConfig config, engine::EngineOptions options, Autoplay player);
     ~App();
     App(const App&) = delete;

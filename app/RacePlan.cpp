@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
+
+#include "engine/compat/FromChars.h"
+#include "engine/core/DataFile.h"
 
 namespace {
 
@@ -21,16 +21,30 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-// A finite decimal number taking up the whole of `s`.
-bool ParseNumber(const std::string& s, double& out) {
+// A finite decimal number taking up the whole of `s` (no hex floats, no "inf"), in the range
+// of T (a point beyond a float's range is no point).
+template <class T>
+bool ParseNumber(const std::string& s, T& out) {
     if (s.empty()) return false;
-    const char* begin = s.c_str();
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(begin, &end);
-    if (end != begin + s.size() || errno == ERANGE || !std::isfinite(v)) return false;
+    T v = 0;
+    auto [end, err] = engine::compat::FromChars(s.data(), s.data() + s.size(), v);
+    if (err != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
     out = v;
     return true;
+}
+
+// Text from the file as it goes into a message: bytes that are not printable ASCII are written
+// \xNN (a binary file is not echoed raw to the terminal), long text cut short.
+std::string Shown(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s.substr(0, 40)) {
+        if (c >= 0x20 && c < 0x7f)
+            out += static_cast<char>(c);
+        else
+            out += fmt::format("\\x{:02x}", c);
+    }
+    if (s.size() > 40) out += "...";
+    return out;
 }
 
 }  // namespace
@@ -39,7 +53,8 @@ std::string RacePlan::ErrorAt(const Action& a, const std::string& problem) const
     return fmt::format("{}:{}: {}", file, a.line, problem);
 }
 
-std::optional<RacePlan> RacePlan::Parse(const std::string& text, const std::string& file, std::string& error) {
+std::optional<RacePlan> RacePlan::Parse(const std::string& text, const std::string& file,
+                                        std::string& error) {
     RacePlan plan;
     plan.file = file;
     auto fail = [&](int line, const std::string& problem) {
@@ -64,7 +79,8 @@ std::optional<RacePlan> RacePlan::Parse(const std::string& text, const std::stri
         if (word == "start") {
             a.kind = Action::Kind::Start;
             timeText = rest;
-            if (startLine) return fail(lineNo, fmt::format("a second start (the first is on line {})", startLine));
+            if (startLine)
+                return fail(lineNo, fmt::format("a second start (the first is on line {})", startLine));
             startLine = lineNo;
         } else if (word == "stroke") {
             a.kind = Action::Kind::Stroke;
@@ -76,24 +92,30 @@ std::optional<RacePlan> RacePlan::Parse(const std::string& text, const std::stri
             std::string pt;
             while (pts >> pt) {
                 size_t comma = pt.find(',');
-                double x = 0, y = 0;
+                float x = 0, y = 0;
                 if (comma == std::string::npos || !ParseNumber(pt.substr(0, comma), x) ||
                     !ParseNumber(pt.substr(comma + 1), y))
-                    return fail(lineNo, fmt::format("'{}' is not a point x,y", pt));
+                    return fail(lineNo,
+                                fmt::format("'{}' is not a point x,y (two decimal numbers, each within "
+                                            "the range of a float)",
+                                            Shown(pt)));
                 if (a.points.size() == kMaxPoints)
                     return fail(lineNo, fmt::format("more than {} points in one stroke", kMaxPoints));
-                a.points.emplace_back(static_cast<float>(x), static_cast<float>(y));
+                a.points.emplace_back(x, y);
             }
             if (a.points.empty()) return fail(lineNo, "a stroke needs at least one point");
         } else {
-            return fail(lineNo, fmt::format("unknown action '{}' (expected 'start' or 'stroke')", word));
+            return fail(lineNo,
+                        fmt::format("unknown action '{}' (expected 'start' or 'stroke')", Shown(word)));
         }
         if (!ParseNumber(timeText, a.time))
-            return fail(lineNo, fmt::format("'{}' is not a time in seconds", timeText));
-        if (a.time < 0) return fail(lineNo, fmt::format("the time {} lies before the level appeared", timeText));
+            return fail(lineNo,
+                        fmt::format("'{}' is not a time in seconds (a decimal number)", Shown(timeText)));
+        if (a.time < 0)
+            return fail(lineNo, fmt::format("the time {} lies before the level appeared", timeText));
         if (a.time < lastTime)
-            return fail(lineNo, fmt::format("the time {} s comes before the {} s of an earlier line", timeText,
-                                            lastTime));
+            return fail(lineNo, fmt::format("the time {} s comes before the {} s of an earlier line",
+                                            timeText, lastTime));
         lastTime = a.time;
         plan.actions.push_back(std::move(a));
     }
@@ -102,19 +124,10 @@ std::optional<RacePlan> RacePlan::Parse(const std::string& text, const std::stri
 }
 
 std::optional<RacePlan> RacePlan::Load(const std::string& path, std::string& error) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
-        error = fmt::format("{}: cannot read the plan file", path);
+    std::string text, reason;
+    if (engine::DataFile::Read(path, kMaxPlanBytes, text, reason) != engine::DataFile::Status::Ok) {
+        error = fmt::format("{}: cannot read the plan file: {}", path, reason);
         return std::nullopt;
-    }
-    std::string text;
-    char buf[4096];
-    while (f.read(buf, sizeof buf) || f.gcount() > 0) {
-        text.append(buf, static_cast<size_t>(f.gcount()));
-        if (text.size() > kMaxPlanBytes) {
-            error = fmt::format("{}: larger than {} bytes, not a plan", path, kMaxPlanBytes);
-            return std::nullopt;
-        }
     }
     return Parse(text, path, error);
 }

@@ -2,11 +2,14 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <filesystem>
-#include <limits>
+#include <optional>
 
+#include "App.h"
+#include "CommandLine.h"
+#include "Version.h"
+#include "WebMain.h"
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -17,10 +20,6 @@
 #include "engine/render/Renderer.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/window/PlatformWindow.h"
-#include "App.h"
-#include "ComponentList.h"
-#include "Version.h"
-#include "WebMain.h"
 #include "game/GameTypes.h"
 
 namespace fs = std::filesystem;
@@ -79,10 +78,7 @@ int Preview(engine::EngineOptions opts, const std::string& target, const std::st
     eng.SetRenderBackend(&device);
     std::error_code ec;
     if (fs::is_regular_file(eng.assets().SceneFile(target), ec)) {
-        if (!eng.LoadSceneNow(target)) {
-            fmt::print(stderr, "deepline preview: {}\n", eng.lastError());
-            return 2;
-        }
+        if (!eng.LoadSceneNow(target)) return 2;  // the error is logged (and shown) already
         eng.scene().SetEditMode(true);
     } else {
         try {
@@ -108,115 +104,78 @@ int Preview(engine::EngineOptions opts, const std::string& target, const std::st
     return 0;
 }
 
+// The console shows warnings and errors in a window, errors alone headless or with --quiet, and
+// information lines too with --verbose. Every line of a game run goes to the log file beside the
+// settings (a preview keeps out of the player's data folder).
+void SetUpLog(const CommandLine& c, bool inBrowser) {
+    bool inWindow = !c.preview && !c.headless && (inBrowser || engine::DisplayAvailable());
+    engine::Log::SetConsoleLevel(c.verbose              ? engine::LogLevel::Info
+                                 : c.quiet || !inWindow ? engine::LogLevel::Error
+                                                        : engine::LogLevel::Warning);
+    if (c.preview || inBrowser || c.settings == ":memory:") return;
+    std::string path = c.settings.empty() ? engine::SettingsStore::DefaultPath() : c.settings;
+    if (path.empty()) {
+        engine::Log::Error(
+            "no home folder (HOME is not set and the password database has none for this user): "
+            "this run keeps no settings, progress or log on disk; give --settings PATH to keep them");
+        return;
+    }
+    std::string logError;
+    if (!engine::Log::OpenFile((fs::path(path).parent_path() / "deepline.log").string(), &logError))
+        engine::Log::Error("{}; logging to the console only", logError);
+}
+
+AppConfig ConfigOf(const CommandLine& c) {
+    AppConfig config;
+    config.scene = c.scene;
+    config.screenshot = c.screenshot;
+    config.level = c.level;
+    config.frames = c.frames;
+    config.framesGiven = c.framesGiven;
+    config.dt = c.dt;
+    config.headless = c.headless;
+    config.fullscreen = c.fullscreen;
+    config.autoplay = c.autoplay;
+    config.width = c.width;
+    config.height = c.height;
+    return config;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Deepline: two drill vehicles race down through diggable ground."};
-    // A wrong flag prints the usage text with the error.
-    app.failure_message(CLI::FailureMessage::help);
-    std::string assets, scene = "Game", settings, screenshot;
-    uint64_t seed = 0;
-    int level = -1, frames = 600, width = 540, height = 960;
-    float dt = 1.0f / 60.0f;
-    bool headless = false, fullscreen = false, autoplay = false;
-    app.add_option("--assets", assets, "Folder holding Scenes/ and Resources/");
-    app.add_option("--scene", scene, "Scene to load")->capture_default_str();
-    app.add_option("--settings", settings, "Settings file (default: $XDG_DATA_HOME/deepline/settings.json)");
-    app.add_option("--seed", seed, "Seed of the random generator (0: from the clock)");
-    app.add_option("--level", level, "Level to play, counted as on the screen (1 is the first)")
-        ->check(CLI::Range(1, std::numeric_limits<int>::max()));
-    app.add_flag("--headless", headless, "Run without a window");
-    app.add_flag("--autoplay", autoplay,
-                 "Play the level's race plan (or --plan), print both finish times; status 0 won, 1 lost");
-    std::string planFile;
-    app.add_option("--plan", planFile, "Race plan file for --autoplay (implies --autoplay)");
-    bool quiet = false, verbose = false;
-    app.add_flag("--quiet", quiet, "Show only errors of the log on the console");
-    app.add_flag("--verbose", verbose, "Show the log's information lines on the console too (over --quiet)");
-    app.set_version_flag("--version", DeeplineVersionText(), "Print the version and exit");
-    auto* framesOpt =
-        app.add_option("--frames", frames, "Frames to run (headless; in a window: stop after them)")
-            ->capture_default_str();
-    app.add_option("--dt", dt, "Fixed frame time in seconds when headless")->capture_default_str();
-    app.add_option("--width", width, "Window width")->capture_default_str();
-    app.add_option("--height", height, "Window height")->capture_default_str();
-    app.add_flag("--fullscreen", fullscreen, "Open the window full screen");
-    app.add_option("--screenshot", screenshot, "Write a PNG of the last frame (after --frames frames)");
-
-    std::string previewTarget, previewOut;
-    int previewFrames = 60;
-    CLI::App* preview = app.add_subcommand("preview", "Render a template or scene in edit mode to a PNG");
-    preview->fallthrough();  // --assets, --width, ... may follow the subcommand
-    preview->add_option("target", previewTarget, "Template (Prefabs/Levels/Level2) or scene name")
-        ->required();
-    preview->add_option("--out", previewOut, "PNG file to write")->required();
-    preview->add_option("--frames", previewFrames, "Edit-mode frames before the picture")
-        ->capture_default_str();
-    bool listComponents = false;
-    app.add_flag("--list-components", listComponents,
-                 "Print the components a level file can use, with their fields, types and defaults");
-    CLI11_PARSE(app, argc, argv);
-    if (listComponents) {
-        fmt::print("{}", ComponentListMarkdown());
-        return 0;
-    }
-
-    // The console shows warnings and errors in a window, errors alone headless or with --quiet,
-    // and information lines too with --verbose. Every line of a game run goes to the log file beside
-    // the settings (a preview keeps out of the player's data folder).
+    CommandLine c;
+    if (std::optional<int> status = CommandLine::Parse(argc, argv, c)) return *status;
 #ifdef __EMSCRIPTEN__
     constexpr bool kInBrowser = true;  // the page is the window; the browser keeps the console
 #else
     constexpr bool kInBrowser = false;
 #endif
-    bool inWindow = !*preview && !headless && (kInBrowser || engine::DisplayAvailable());
-    engine::Log::SetConsoleLevel(verbose              ? engine::LogLevel::Info
-                                 : quiet || !inWindow ? engine::LogLevel::Error
-                                                      : engine::LogLevel::Warning);
-    std::string logError;
-    if (!*preview && !kInBrowser && settings != ":memory:" &&
-        !engine::Log::OpenFile(
-            (fs::path(settings.empty() ? engine::SettingsStore::DefaultPath() : settings).parent_path() /
-             "deepline.log")
-                .string(),
-            &logError))
-        engine::Log::Warning("{}; logging to the console only", logError);
+    SetUpLog(c, kInBrowser);
     Autoplay player;
-    if (!planFile.empty()) {
+    if (!c.planFile.empty()) {
         std::string err;
-        std::optional<RacePlan> plan = RacePlan::Load(planFile, err);
+        std::optional<RacePlan> plan = RacePlan::Load(c.planFile, err);
         if (!plan) {
             fmt::print(stderr, "deepline: plan error: {}\n", err);
             return 2;
         }
         player.SetPlan(std::move(*plan));
-        autoplay = true;
     }
     RegisterGameTypes();
     engine::EngineOptions opts;
-    opts.assetsDir = FindAssets(assets);
+    opts.assetsDir = FindAssets(c.assets);
+    std::string settingsPath = c.settings.empty() ? engine::SettingsStore::DefaultPath() : c.settings;
     engine::Log::Info("{}: assets {}, settings {}", DeeplineVersionText(), opts.assetsDir,
-                      settings.empty() ? engine::SettingsStore::DefaultPath() : settings);
-    opts.settingsPath = settings;
-    opts.seed = seed;
-    opts.screenWidth = width;
-    opts.screenHeight = height;
-    if (*preview) return Preview(opts, previewTarget, previewOut, std::max(1, previewFrames));
+                      settingsPath.empty() ? std::string("kept in memory only") : settingsPath);
+    opts.settingsPath = c.settings;
+    opts.seed = c.seed;
+    opts.screenWidth = c.width;
+    opts.screenHeight = c.height;
+    if (c.preview) return Preview(opts, c.previewTarget, c.previewOut, c.previewFrames);
 
-    AppConfig config;
-    config.scene = scene;
-    config.screenshot = screenshot;
-    config.level = level;
-    config.frames = frames;
-    config.framesGiven = framesOpt->count() > 0;
-    config.dt = dt;
-    config.headless = headless;
-    config.fullscreen = fullscreen;
-    config.autoplay = autoplay;
-    config.width = width;
-    config.height = height;
     // The app lives on the heap: a browser runs its frames after main has returned.
-    auto game = std::make_unique<App>(config, opts, std::move(player));
+    auto game = std::make_unique<App>(ConfigOf(c), opts, std::move(player));
     if (int status = game->Start()) return status;
 #ifdef __EMSCRIPTEN__
     RunInBrowser(std::move(game));

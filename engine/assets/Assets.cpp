@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string_view>
+#include <unordered_set>
 
+#include "engine/core/DataFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Log.h"
@@ -19,36 +19,68 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Asset paths name files inside the assets folder only.
-void CheckRelativePath(const std::string& path, const char* what) {
-    if (path.empty()) throw AssetError(fmt::format("empty {} path", what));
-    fs::path p(path);
-    if (p.is_absolute())
-        throw AssetError(fmt::format("{} path '{}' must be relative to the assets folder", what, path));
-    for (const auto& part : p)
-        if (part == "..") throw AssetError(fmt::format("{} path '{}' leaves the assets folder", what, path));
-}
+// A JSON reader that refuses what the plain parser takes silently: a key given twice in one
+// object (the last would win), and nesting deeper than kMaxJsonDepth. Otherwise the tree is
+// built exactly as Json::parse builds it.
+class StrictJsonReader {
+public:
+    static constexpr size_t kMaxJsonDepth = 1000;
+    explicit StrictJsonReader(Json& result) : m_dom(result, false) {}
 
-// `file` must exist: "<file>: no template 'Prefabs/X'".
-void RequireFile(const std::string& file, const char* what, const std::string& path) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) throw AssetError(fmt::format("{}: no {} '{}'", file, what, path));
-}
+    bool null() { return m_dom.null(); }
+    bool boolean(bool v) { return m_dom.boolean(v); }
+    bool number_integer(Json::number_integer_t v) { return m_dom.number_integer(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return m_dom.number_unsigned(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t& s) { return m_dom.number_float(v, s); }
+    bool string(Json::string_t& v) { return m_dom.string(v); }
+    bool binary(Json::binary_t& v) { return m_dom.binary(v); }
+    bool start_object(std::size_t n) {
+        if (!Deeper()) return false;
+        m_keys.emplace_back();
+        return m_dom.start_object(n);
+    }
+    bool key(Json::string_t& k) {
+        if (!m_keys.back().insert(k).second) {
+            m_error = fmt::format("key '{}' is given twice in one object", k);
+            return false;
+        }
+        return m_dom.key(k);
+    }
+    bool end_object() {
+        m_keys.pop_back();
+        --m_depth;
+        return m_dom.end_object();
+    }
+    bool start_array(std::size_t n) { return Deeper() && m_dom.start_array(n); }
+    bool end_array() {
+        --m_depth;
+        return m_dom.end_array();
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        m_error = fmt::format("not valid JSON: {}", e.what());
+        return false;
+    }
+    const std::string& error() const { return m_error; }
+
+private:
+    bool Deeper() {
+        if (++m_depth <= kMaxJsonDepth) return true;
+        m_error = fmt::format("arrays and objects nested more than {} deep", kMaxJsonDepth);
+        return false;
+    }
+    nlohmann::detail::json_sax_dom_parser<Json> m_dom;
+    std::vector<std::unordered_set<std::string>> m_keys;
+    size_t m_depth = 0;
+    std::string m_error;
+};
 
 Json ParseText(const std::string& text, const std::string& file) {
-    try {
-        return Json::parse(text);
-    } catch (const Json::exception& e) {  // parse_error, or out_of_range for a number too large
-        throw AssetError(fmt::format("{}: not valid JSON: {}", file, e.what()));
-    }
-}
-
-Json ParseFile(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw AssetError(fmt::format("{}: cannot open file", file));
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ParseText(ss.str(), file);
+    Json j;
+    StrictJsonReader reader(j);
+    if (!Json::sax_parse(text, &reader) || !reader.error().empty())
+        throw AssetError(
+            fmt::format("{}: {}", file, reader.error().empty() ? "not valid JSON" : reader.error()));
+    return j;
 }
 
 // The first key of the JSON object `node` (in key order) that `known` does not accept, or null.
@@ -70,7 +102,9 @@ const std::string* FirstUnknownKey(const Json& node, std::initializer_list<std::
 // load ends.
 class LoadingMark {
 public:
-    LoadingMark(std::vector<std::string>& loading, std::string key) : m_loading(loading) {
+    // The outermost load starts the count of objects built (`built`) from zero.
+    LoadingMark(std::vector<std::string>& loading, std::string key, size_t& built) : m_loading(loading) {
+        if (m_loading.empty()) built = 0;
         m_loading.push_back(std::move(key));
     }
     ~LoadingMark() { m_loading.pop_back(); }
@@ -444,6 +478,10 @@ private:
     // Template instances multiply: the objects one file expands to are counted against a budget.
     void CountObjects(size_t added, const std::string& templatePath) {
         m_objectCount += added;
+        m_store.m_objectsBuilt += added;
+        if (m_store.m_objectsBuilt > AssetStore::kMaxObjectsPerLoad)
+            Fail(fmt::format("loading it builds more than {} objects, counting the templates it uses",
+                             AssetStore::kMaxObjectsPerLoad));
         if (m_objectCount <= AssetStore::kMaxObjectsPerFile) return;
         Fail(templatePath.empty()
                  ? fmt::format("the file expands to more than {} objects", AssetStore::kMaxObjectsPerFile)
@@ -461,6 +499,38 @@ private:
     std::unordered_map<std::string, Object*> m_ids;
     std::vector<Pending> m_pending;
 };
+
+// ---- files under the assets folder ----
+
+void CheckAssetPath(const std::string& path, const char* what) {
+    if (path.empty()) throw AssetError(fmt::format("empty {} path", what));
+    fs::path p(path);
+    if (p.is_absolute())
+        throw AssetError(fmt::format("{} path '{}' must be relative to the assets folder", what, path));
+    for (const auto& part : p)
+        if (part == "..") throw AssetError(fmt::format("{} path '{}' leaves the assets folder", what, path));
+}
+
+AssetFileBytes ReadAssetFile(const std::string& root, const std::string& path, const char* what,
+                             size_t maxBytes, const std::string& folder, const std::string& extension) {
+    CheckAssetPath(path, what);
+    AssetFileBytes file;
+    file.path = (fs::path(root) / folder / (path + extension)).string();
+    std::string reason;
+    switch (DataFile::Read(file.path, maxBytes, file.bytes, reason)) {
+        case DataFile::Status::Ok:
+            return file;
+        case DataFile::Status::Missing:
+            throw AssetError(fmt::format("{}: no {} '{}' (no such file)", file.path, what, path));
+        case DataFile::Status::NotRegular:
+            throw AssetError(fmt::format("{} is {}", file.path, reason));
+        case DataFile::Status::TooLarge:
+            throw AssetError(fmt::format("{}: {}", file.path, reason));
+        case DataFile::Status::Failed:
+            break;
+    }
+    throw AssetError(fmt::format("{}: cannot read it: {}", file.path, reason));
+}
 
 // ---- AssetStore ----
 
@@ -489,7 +559,7 @@ std::string AssetStore::AssetFile(const std::string& path) const {
 
 bool AssetStore::TemplateExists(const std::string& path) const {
     try {
-        CheckRelativePath(path, "template");
+        CheckAssetPath(path, "template");
     } catch (const AssetError&) {
         return false;
     }
@@ -499,13 +569,17 @@ bool AssetStore::TemplateExists(const std::string& path) const {
 
 std::shared_ptr<Template> AssetStore::LoadTemplateOrThrow(const std::string& path) {
     if (auto it = m_templates.find(path); it != m_templates.end()) return it->second;
-    CheckRelativePath(path, "template");
+    CheckAssetPath(path, "template");
     if (LoadingMark::IsLoading(m_loading, path))
         throw AssetError(fmt::format("{}: the template contains itself", TemplateFile(path)));
-    std::string file = TemplateFile(path);
-    RequireFile(file, "template", path);
-    Json j = ParseFile(file);
-    LoadingMark mark(m_loading, path);
+    if (m_loading.size() >= kMaxNesting)
+        throw AssetError(fmt::format("{}: templates and assets nested more than {} deep", TemplateFile(path),
+                                     kMaxNesting));
+    AssetFileBytes text = ReadAssetFile(m_root, path, "template", kMaxFileBytes, "Resources", ".json");
+    const std::string& file = text.path;
+    Json j = ParseText(text.bytes, file);
+    text.bytes.clear();
+    LoadingMark mark(m_loading, path, m_objectsBuilt);
     AssetLoader loader(*this, file);
     auto tpl = std::make_shared<Template>();
     tpl->m_path = path;
@@ -526,7 +600,7 @@ std::shared_ptr<Template> AssetStore::LoadTemplate(const std::string& path) {
 
 int AssetStore::CountTemplates(const std::string& folder) const {
     try {
-        CheckRelativePath(folder, "template folder");
+        CheckAssetPath(folder, "template folder");
     } catch (const AssetError&) {
         return 0;
     }
@@ -558,13 +632,16 @@ std::shared_ptr<Object> AssetStore::LoadAssetOrThrow(const std::string& path, co
         m_assets[path] = a;
         return check(a);
     }
-    CheckRelativePath(path, "asset");
     std::string loadingKey = "asset:" + path;
     if (LoadingMark::IsLoading(m_loading, loadingKey))
         throw AssetError(fmt::format("asset '{}' refers to itself", path));
-    std::string file = AssetFile(path);
-    RequireFile(file, "asset", path);
-    Json j = ParseFile(file);
+    if (m_loading.size() >= kMaxNesting)
+        throw AssetError(
+            fmt::format("{}: templates and assets nested more than {} deep", AssetFile(path), kMaxNesting));
+    AssetFileBytes text = ReadAssetFile(m_root, path, "asset", kMaxFileBytes, "", ".json");
+    const std::string& file = text.path;
+    Json j = ParseText(text.bytes, file);
+    text.bytes.clear();
     if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
         throw AssetError(fmt::format("{}: an asset needs a \"type\"", file));
     const TypeInfo* t = TypeRegistry::Instance().Find(j["type"].get<std::string>());
@@ -576,7 +653,7 @@ std::shared_ptr<Object> AssetStore::LoadAssetOrThrow(const std::string& path, co
     obj->SetTypeInfo(t);
     if (auto* asset = dynamic_cast<Asset*>(obj.get())) asset->SetAssetPath(path);
     {
-        LoadingMark mark(m_loading, loadingKey);
+        LoadingMark mark(m_loading, loadingKey, m_objectsBuilt);
         AssetLoader loader(*this, file);
         if (j.contains("fields")) loader.ReadFields(*t, obj.get(), j["fields"], "");
         // A shared asset file has no ids: a reference in it fails here instead of staying unset.
@@ -588,7 +665,11 @@ std::shared_ptr<Object> AssetStore::LoadAssetOrThrow(const std::string& path, co
 }
 
 ObjectTree AssetStore::BuildTreeFromText(const std::string& text, const std::string& file) {
+    if (text.size() > kMaxFileBytes)
+        throw AssetError(
+            fmt::format("{}: {} bytes, more than the limit of {} bytes", file, text.size(), kMaxFileBytes));
     Json j = ParseText(text, file);
+    LoadingMark mark(m_loading, "text:" + file, m_objectsBuilt);
     AssetLoader loader(*this, file);
     ObjectTree t = loader.BuildRoot(j);
     loader.Finish();
@@ -596,14 +677,15 @@ ObjectTree AssetStore::BuildTreeFromText(const std::string& text, const std::str
 }
 
 void AssetStore::LoadSceneInto(const std::string& name, Scene& scene) {
-    CheckRelativePath(name, "scene");
-    std::string file = SceneFile(name);
-    RequireFile(file, "scene", name);
-    Json j = ParseFile(file);
+    AssetFileBytes text = ReadAssetFile(m_root, name, "scene", kMaxFileBytes, "Scenes", ".json");
+    const std::string& file = text.path;
+    Json j = ParseText(text.bytes, file);
+    text.bytes.clear();
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         throw AssetError(fmt::format("{}: a scene needs an \"objects\" array", file));
     if (const std::string* k = FirstUnknownKey(j, {"objects", "name"}))
         throw AssetError(fmt::format("{}: unknown key '{}'", file, *k));
+    LoadingMark mark(m_loading, "scene:" + name, m_objectsBuilt);
     AssetLoader loader(*this, file);
     std::vector<ObjectTree> roots;
     for (const Json& node : j["objects"]) roots.push_back(loader.BuildRoot(node));

@@ -60,6 +60,12 @@ public:
 
     // The most objects one scene or template file may expand to, template instances included.
     static constexpr size_t kMaxObjectsPerFile = 100000;
+    // The most objects one load may build, with every template it loads on the way.
+    static constexpr size_t kMaxObjectsPerLoad = 250000;
+    // How deep templates and assets may load one another (a template in a template ...).
+    static constexpr size_t kMaxNesting = 32;
+    // The largest scene, template or asset file read.
+    static constexpr size_t kMaxFileBytes = 16 << 20;
 
     const std::string& root() const { return m_root; }
     void SetRoot(std::string root);
@@ -100,7 +106,25 @@ private:
     std::unordered_map<std::string, std::shared_ptr<Object>> m_assets;
     std::unordered_map<std::string, std::function<std::shared_ptr<Object>()>> m_builtins;
     std::vector<std::string> m_loading;  // templates and assets being loaded (cycle check)
+    size_t m_objectsBuilt = 0;           // by the outermost load under way
 };
+
+// Checks that `path`, written in an asset or asked for by the game, stays inside the assets
+// folder (relative, no ".."): else an AssetError naming it as a `what` path.
+void CheckAssetPath(const std::string& path, const char* what);
+
+struct AssetFileBytes {
+    std::string path;   // the file's path on disk, for messages
+    std::string bytes;  // its contents
+};
+// The one way a file under the assets folder is read: `path` is checked as above, the file
+// root/folder/path+extension is opened without blocking, must be a regular file (a directory,
+// a FIFO or a device is refused with its kind named) and at most `maxBytes` long (checked from
+// its size before anything is read). Every failure is an AssetError naming the file and the
+// `what` ("template", "sound file", "PNG file").
+AssetFileBytes ReadAssetFile(const std::string& root, const std::string& path, const char* what,
+                             size_t maxBytes, const std::string& folder = "",
+                             const std::string& extension = "");
 
 // Facade over the current engine's asset store.
 struct Assets {
@@ -117,7 +141,8 @@ struct Assets {
 // Copies a template into the current scene at a position and rotation, under `parent` when given.
 SceneObject* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
 SceneObject* Instantiate(const Template& t, Transform* parent = nullptr);
-SceneObject* Instantiate(const SceneObject& original, Vec3 position, Quat rotation, Transform* parent = nullptr);
+SceneObject* Instantiate(const SceneObject& original, Vec3 position, Quat rotation,
+                         Transform* parent = nullptr);
 
 AssetStore& CurrentAssets();
 template <class T>

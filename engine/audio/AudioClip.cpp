@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+
+#include "engine/core/DataFile.h"
 
 namespace engine {
 
@@ -36,13 +36,25 @@ void AudioClip::SetSamples(std::vector<int16_t> samples, int channels, int sampl
 }
 
 bool AudioClip::LoadWav(const std::string& path, std::string* error) {
+    std::string bytes, reason;
+    if (DataFile::Read(path, kMaxFileBytes, bytes, reason) != DataFile::Status::Ok) {
+        if (error) *error = reason;
+        return false;
+    }
+    return DecodeWav(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), error);
+}
+
+bool AudioClip::DecodeWav(const unsigned char* bytes, size_t size, std::string* error) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return false;
     };
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("no such file");
-    std::vector<unsigned char> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    struct View {
+        const unsigned char* p;
+        size_t n;
+        const unsigned char* data() const { return p; }
+        size_t size() const { return n; }
+    } data{bytes, size};
     if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 ||
         std::memcmp(data.data() + 8, "WAVE", 4) != 0)
         return fail("not a WAV file");
@@ -60,11 +72,18 @@ bool AudioClip::LoadWav(const std::string& path, std::string* error) {
             channels = U16(data.data() + body + 2);
             rate = static_cast<int>(U32(data.data() + body + 4));
             bits = U16(data.data() + body + 14);
-            if (format != 1 || bits != 16 || channels < 1 || channels > 2 || rate <= 0)
+            if (format != 1 || bits != 16 || channels < 1 || channels > 2)
                 return fail("only 16-bit PCM, mono or stereo, is supported");
+            if (rate < kMinSampleRate || rate > kMaxSampleRate)
+                return fail(fmt::format("a sample rate of {} Hz, outside {} to {} Hz",
+                                        U32(data.data() + body + 4), kMinSampleRate, kMaxSampleRate));
             haveFormat = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) return fail("sample data before the format chunk");
+            double seconds = static_cast<double>(size / 2) / channels / rate;
+            if (seconds > kMaxSeconds)
+                return fail(
+                    fmt::format("{:.0f} s of sound, more than the limit of {:.0f} s", seconds, kMaxSeconds));
             std::vector<int16_t> s(size / 2);
             for (size_t i = 0; i < s.size(); ++i)
                 s[i] = static_cast<int16_t>(U16(data.data() + body + 2 * i));
@@ -79,18 +98,16 @@ bool AudioClip::LoadWav(const std::string& path, std::string* error) {
 void AudioClip::OnAssetLoaded(const std::string& root, const std::string& file) {
     if (m_file.empty())
         throw AssetError(fmt::format("{}: field 'm_file': an audio clip needs a WAV file", file));
-    std::filesystem::path rel(m_file);
-    bool inside = !rel.is_absolute();
-    for (const auto& part : rel)
-        if (part == "..") inside = false;
-    if (!inside)
-        throw AssetError(fmt::format("{}: field 'm_file': sound path '{}' must stay inside the assets folder",
-                                     file, m_file));
-    std::string wav = (std::filesystem::path(root) / rel).string();
-    std::string why;
-    bool ogg = rel.extension() == ".ogg";
-    if (!(ogg ? LoadOgg(wav, &why) : LoadWav(wav, &why)))
-        throw AssetError(fmt::format("{}: field 'm_file': cannot load sound {}: {}", file, wav, why));
+    try {
+        AssetFileBytes wav = ReadAssetFile(root, m_file, "sound file", kMaxFileBytes);
+        std::string why;
+        const auto* data = reinterpret_cast<const unsigned char*>(wav.bytes.data());
+        bool ogg = std::filesystem::path(m_file).extension() == ".ogg";
+        if (!(ogg ? DecodeOggVorbis(data, wav.bytes.size(), &why) : DecodeWav(data, wav.bytes.size(), &why)))
+            throw AssetError(fmt::format("{}: {}", wav.path, why));
+    } catch (const AssetError& e) {
+        throw AssetError(fmt::format("{}: field 'm_file': cannot load sound: {}", file, e.what()));
+    }
 }
 
 void AudioClip::Describe(TypeBuilder<AudioClip>& t) {

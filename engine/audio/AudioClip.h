@@ -26,7 +26,13 @@ public:
     double duration() const;
     const std::string& file() const { return m_file; }
 
-    // Reads a RIFF/WAVE file of 16-bit PCM. False (with `error` saying why) when it cannot.
+    // The largest WAV file read, the longest sound and the sample rates taken.
+    static constexpr size_t kMaxFileBytes = 32 << 20;
+    static constexpr double kMaxSeconds = 600;
+    static constexpr int kMinSampleRate = 1000, kMaxSampleRate = 192000;
+    // Reads a RIFF/WAVE file of 16-bit PCM. False (with `error` saying why) when it cannot: not
+    // a regular file, over kMaxFileBytes (checked from its size before reading), longer than
+    // kMaxSeconds, or not such a WAV.
     bool LoadWav(const std::string& path, std::string* error = nullptr);
     // Reads and decodes an Ogg Vorbis file (OggVorbis.cpp). False (with `error`) when it cannot.
     bool LoadOgg(const std::string& path, std::string* error = nullptr);
@@ -34,6 +40,8 @@ public:
     bool DecodeOggVorbis(const unsigned char* data, size_t size, std::string* error = nullptr);
     // An Ogg file may not exceed this size.
     static constexpr size_t kMaxOggBytes = 16u << 20;
+    // The same for WAV bytes in memory.
+    bool DecodeWav(const unsigned char* data, size_t size, std::string* error = nullptr);
     // Samples made in code (tests, tools).
     void SetSamples(std::vector<int16_t> samples, int channels, int sampleRate);
 

@@ -2,13 +2,12 @@
 // the file read here), on every platform alike.
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <system_error>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/DataFile.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -38,6 +37,21 @@ bool AudioClip::DecodeOggVorbis(const unsigned char* data, size_t size, std::str
     };
     if (size < 4 || std::memcmp(data, "OggS", 4) != 0) return fail("not an Ogg file");
     if (size > static_cast<size_t>(std::numeric_limits<int>::max())) return fail("file too large");
+    if (size > kMaxOggBytes) return fail("larger than a sound may be");
+    {
+        // The length and rate come from the headers, before anything is decoded.
+        int err = 0;
+        stb_vorbis* v = stb_vorbis_open_memory(data, static_cast<int>(size), &err, nullptr);
+        if (!v) return fail("not a readable Ogg Vorbis stream");
+        stb_vorbis_info info = stb_vorbis_get_info(v);
+        unsigned int length = stb_vorbis_stream_length_in_samples(v);
+        stb_vorbis_close(v);
+        if (info.sample_rate < static_cast<unsigned>(kMinSampleRate) ||
+            info.sample_rate > static_cast<unsigned>(kMaxSampleRate))
+            return fail("a sample rate out of range");
+        if (static_cast<double>(length) > kMaxSeconds * info.sample_rate)
+            return fail("longer than a sound may be");
+    }
     int channels = 0, rate = 0;
     short* out = nullptr;
     int frames = stb_vorbis_decode_memory(data, static_cast<int>(size), &channels, &rate, &out);
@@ -56,21 +70,12 @@ bool AudioClip::DecodeOggVorbis(const unsigned char* data, size_t size, std::str
 }
 
 bool AudioClip::LoadOgg(const std::string& path, std::string* error) {
-    auto fail = [&](const std::string& why) {
-        if (error) *error = why;
+    std::string bytes, reason;
+    if (DataFile::Read(path, kMaxOggBytes, bytes, reason) != DataFile::Status::Ok) {
+        if (error) *error = reason;
         return false;
-    };
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return fail("no such file");
-    auto bytes = std::filesystem::file_size(path, ec);
-    if (ec) return fail("cannot read its size");
-    if (bytes > kMaxOggBytes) return fail("larger than a sound may be");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("cannot open it");
-    std::vector<unsigned char> data(static_cast<size_t>(bytes));
-    if (!data.empty() && !in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size())))
-        return fail("cannot read it");
-    return DecodeOggVorbis(data.data(), data.size(), error);
+    }
+    return DecodeOggVorbis(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), error);
 }
 
 }  // namespace engine

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
+#include <limits>
+
+#include "engine/core/DataFile.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
@@ -91,44 +93,114 @@ void Texture2D::SetPixels32(std::vector<Color32> p) {
     m_pixels = std::move(p);
 }
 
-bool Texture2D::LoadPng(const std::string& file, std::string* error) {
-    int w, h, n;
-    stbi_set_flip_vertically_on_load(1);
-    unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 4);
-    if (!data) {
-        if (error) {
-            std::error_code ec;
-            *error = std::filesystem::is_regular_file(file, ec)
-                         ? std::string("not a readable PNG (") + stbi_failure_reason() + ")"
-                         : std::string("no such file");
-        }
+namespace {
+
+uint32_t BigEndian32(const unsigned char* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
+           (static_cast<uint32_t>(p[2]) << 8) | p[3];
+}
+
+// Walks the PNG's chunks before the decoder sees them: the signature, an IHDR first, every
+// chunk inside the file. Empty IDAT chunks (legal, and carrying nothing) are dropped: the
+// decoder copies the first IDAT's bytes from a buffer it has not made yet when that one is
+// empty. `clean` receives the bytes to decode when any were dropped.
+bool CheckPngChunks(const unsigned char* data, size_t size, std::string& clean, std::string& why) {
+    static const unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) {
+        why = "not a readable PNG (no PNG signature)";
         return false;
     }
+    size_t pos = 8;
+    bool first = true, dropped = false;
+    std::string kept(reinterpret_cast<const char*>(data), 8);
+    while (pos < size) {
+        if (size - pos < 12) {
+            why = "not a readable PNG (a chunk is cut short)";
+            return false;
+        }
+        uint32_t length = BigEndian32(data + pos);
+        const unsigned char* type = data + pos + 4;
+        if (length > size - pos - 12) {
+            why = "not a readable PNG (a chunk runs past the end of the file)";
+            return false;
+        }
+        if (first && std::memcmp(type, "IHDR", 4) != 0) {
+            why = "not a readable PNG (it does not begin with IHDR)";
+            return false;
+        }
+        first = false;
+        size_t whole = 12 + static_cast<size_t>(length);
+        if (length == 0 && std::memcmp(type, "IDAT", 4) == 0)
+            dropped = true;
+        else
+            kept.append(reinterpret_cast<const char*>(data + pos), whole);
+        pos += whole;
+        if (std::memcmp(type, "IEND", 4) == 0) break;
+    }
+    if (dropped) clean = std::move(kept);
+    return true;
+}
+
+}  // namespace
+
+bool Texture2D::LoadPng(const std::string& file, std::string* error) {
+    std::string bytes, reason;
+    DataFile::Status status = DataFile::Read(file, kMaxPngFileBytes, bytes, reason);
+    if (status != DataFile::Status::Ok) {
+        if (error) *error = reason;
+        return false;
+    }
+    return DecodePng(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), error);
+}
+
+bool Texture2D::DecodePng(const unsigned char* data, size_t size, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    std::string clean, why;
+    if (!CheckPngChunks(data, size, clean, why)) return fail(why);
+    if (!clean.empty()) {
+        data = reinterpret_cast<const unsigned char*>(clean.data());
+        size = clean.size();
+    }
+    if (size > static_cast<size_t>(std::numeric_limits<int>::max())) return fail("larger than a PNG may be");
+    const int length = static_cast<int>(size);
+    // The size from the header, checked before any pixel is decoded.
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info_from_memory(data, length, &w, &h, &n))
+        return fail(std::string("not a readable PNG (") + stbi_failure_reason() + ")");
+    if (w > kMaxSize || h > kMaxSize)
+        return fail(fmt::format("{} x {} pixels, more than the limit of {} x {}", w, h, kMaxSize, kMaxSize));
+    stbi_set_flip_vertically_on_load(1);
+    unsigned char* pixels = stbi_load_from_memory(data, length, &w, &h, &n, 4);
+    if (!pixels) return fail(std::string("not a readable PNG (") + stbi_failure_reason() + ")");
     m_width = w;
     m_height = h;
     m_pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    std::memcpy(m_pixels.data(), data, m_pixels.size() * 4);
-    stbi_image_free(data);
+    std::memcpy(m_pixels.data(), pixels, m_pixels.size() * 4);
+    stbi_image_free(pixels);
     ++m_version;
     return true;
 }
 
 void Texture2D::OnAssetLoaded(const std::string& root, const std::string& file) {
     if (m_file.empty()) {
+        for (auto [name, value] : {std::pair{"m_width", m_width}, std::pair{"m_height", m_height}})
+            if (value > kMaxSize)
+                throw AssetError(fmt::format("{}: field '{}': {} pixels, more than the limit of {}", file,
+                                             name, value, kMaxSize));
         Resize(m_width, m_height);
         return;
     }
-    std::filesystem::path rel(m_file);
-    bool inside = !rel.is_absolute();
-    for (const auto& part : rel)
-        if (part == "..") inside = false;
-    if (!inside)
-        throw AssetError(fmt::format("{}: field 'm_file': PNG path '{}' must stay inside the assets folder",
-                                     file, m_file));
-    std::string png = (std::filesystem::path(root) / rel).string();
-    std::string why;
-    if (!LoadPng(png, &why))
-        throw AssetError(fmt::format("{}: field 'm_file': cannot load texture {}: {}", file, png, why));
+    try {
+        AssetFileBytes png = ReadAssetFile(root, m_file, "PNG file", kMaxPngFileBytes);
+        std::string why;
+        if (!DecodePng(reinterpret_cast<const unsigned char*>(png.bytes.data()), png.bytes.size(), &why))
+            throw AssetError(fmt::format("{}: {}", png.path, why));
+    } catch (const AssetError& e) {
+        throw AssetError(fmt::format("{}: field 'm_file': cannot load texture: {}", file, e.what()));
+    }
 }
 
 void Texture2D::Describe(TypeBuilder<Texture2D>& t) {

@@ -65,13 +65,20 @@ public:
     // True when every applied pixel has full alpha (such a texture can be drawn without blending).
     bool opaque() const;
 
-    // Reads a PNG file (RGBA). False when it cannot be read; `error` then says why.
+    // The largest texture, either side (what a phone's GPU takes), and the largest PNG file read.
+    static constexpr int kMaxSize = 4096;
+    static constexpr size_t kMaxPngFileBytes = 64 << 20;
+    // Reads a PNG file (RGBA). False when it cannot be read; `error` then says why. The file must
+    // be a regular file of at most kMaxPngFileBytes, and its header's size at most kMaxSize a side
+    // (checked before decoding).
     bool LoadPng(const std::string& file, std::string* error = nullptr);
+    // The same for PNG bytes in memory.
+    bool DecodePng(const unsigned char* data, size_t size, std::string* error = nullptr);
     // The PNG named by the asset's "m_file" (relative to the assets folder), if any.
     const std::string& file() const { return m_file; }
     // A texture asset with "m_file" takes its size and pixels from that PNG; a missing or
     // unreadable one is an AssetError naming both files. Without it the texture is
-    // m_width x m_height white.
+    // m_width x m_height white (each at most kMaxSize, else an AssetError naming the field).
     void OnAssetLoaded(const std::string& root, const std::string& file) override;
 
     static void Describe(TypeBuilder<Texture2D>& t);
@@ -85,7 +92,7 @@ private:
     uint64_t m_uid;
     FilterMode m_filter = FilterMode::Bilinear;
     WrapMode m_wrap = WrapMode::Clamp;
-    std::string m_file;  // optional PNG under the assets folder
+    std::string m_file;                        // optional PNG under the assets folder
     mutable uint64_t m_opaqueVersion = ~0ull;  // the version m_opaque was found for
     mutable bool m_opaque = false;
 };

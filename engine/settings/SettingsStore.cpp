@@ -1,6 +1,7 @@
 #include "engine/settings/SettingsStore.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,10 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <vector>
 
+#include "engine/core/DataFile.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -31,15 +32,21 @@ SettingsStore::~SettingsStore() {
 }
 
 std::string SettingsStore::DefaultPath() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
     std::string base;
-    if (xdg && *xdg)
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/share";
+    else if (std::string home = HomeFolder(); !home.empty())
+        base = home + "/.local/share";
     else
-        base = ".";
+        return {};  // nowhere to keep anything: the store stays in memory
     return base + "/deepline/settings.json";
+}
+
+std::string SettingsStore::HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home && *home) return home;
+    // No HOME (a service, a bare container): the password database's entry for this user.
+    if (const struct passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && *pw->pw_dir) return pw->pw_dir;
+    return {};
 }
 
 namespace {
@@ -68,10 +75,75 @@ long long NumberAfter(const std::string& name, const std::string& prefix) {
     return n;
 }
 
-std::string Describe(const nlohmann::json& v) {
-    std::string text = v.dump();
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
+// The first characters of a value's JSON text, for messages.
+std::string Describe(const std::string& text) {
+    return text.size() > 40 ? text.substr(0, 37) + "..." : text;
+}
+
+size_t SkipBlanks(const std::string& t, size_t i) {
+    while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+    return i;
+}
+
+// The end of the string literal starting at t[i] == '"'.
+size_t SkipString(const std::string& t, size_t i) {
+    for (++i; i < t.size(); ++i) {
+        if (t[i] == '\\')
+            ++i;
+        else if (t[i] == '"')
+            return i + 1;
+    }
+    return t.size();
+}
+
+// The end of the value starting at t[i], and how deep its arrays and objects nest. Iterative:
+// a value nested a million deep costs no stack.
+size_t SkipValue(const std::string& t, size_t i, size_t& depth) {
+    depth = 0;
+    size_t open = 0;
+    for (; i < t.size(); ++i) {
+        char c = t[i];
+        if (c == '"') {
+            i = SkipString(t, i) - 1;
+            if (open == 0) return i + 1;
+        } else if (c == '[' || c == '{') {
+            depth = std::max(depth, ++open);
+        } else if (c == ']' || c == '}') {
+            if (open == 0) return i;  // the end of the enclosing object
+            if (--open == 0) return i + 1;
+        } else if (open == 0 && (c == ',' || c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+            return i;
+        }
+    }
+    return i;
+}
+
+struct Member {
+    std::string key;
+    std::string value;  // the value's JSON text as it stands in the file
+    size_t depth = 0;   // how deep its arrays and objects nest (0 for a number, string, ...)
+};
+
+// The members of a top-level JSON object, in file order, from text that is known to be valid
+// JSON; false when it is not an object. Values stay text: nothing is built from them, so no
+// value, however deep, is ever walked recursively here or when the file is written again.
+bool SplitObject(const std::string& t, std::vector<Member>& members) {
+    size_t i = SkipBlanks(t, 0);
+    if (i >= t.size() || t[i] != '{') return false;
+    i = SkipBlanks(t, i + 1);
+    while (i < t.size() && t[i] == '"') {
+        size_t keyEnd = SkipString(t, i);
+        Member m;
+        m.key = nlohmann::json::parse(t.begin() + static_cast<long>(i), t.begin() + static_cast<long>(keyEnd))
+                    .get<std::string>();
+        i = SkipBlanks(t, SkipBlanks(t, keyEnd) + 1);  // past the colon
+        size_t end = SkipValue(t, i, m.depth);
+        m.value = t.substr(i, end - i);
+        members.push_back(std::move(m));
+        i = SkipBlanks(t, end);
+        if (i < t.size() && t[i] == ',') i = SkipBlanks(t, i + 1);
+    }
+    return true;
 }
 
 }  // namespace
@@ -79,59 +151,52 @@ std::string Describe(const nlohmann::json& v) {
 void SettingsStore::Load() {
     if (m_path.empty()) return;
     RemoveStaleTemporaries();
-    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return;  // no file yet: defaults
-        m_readFailed = true;
-        Log::Error("cannot read settings file {}: {}; it is left in place, starting with defaults", m_path,
-                   std::strerror(errno));
-        return;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<size_t>(st.st_size) > kMaxFileBytes) {
-        ::close(fd);
-        SetAside(std::to_string(st.st_size) + " bytes, more than the limit of " + std::to_string(kMaxFileBytes));
-        return;
-    }
-    std::string text;
-    char buffer[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            int err = errno;
-            ::close(fd);
+    std::string text, reason;
+    switch (DataFile::Read(m_path, kMaxFileBytes, text, reason)) {
+        case DataFile::Status::Ok:
+            break;
+        case DataFile::Status::Missing:
+            return;  // no file yet: defaults
+        case DataFile::Status::TooLarge:
+            return SetAside(reason);
+        case DataFile::Status::NotRegular:
+        case DataFile::Status::Failed:
             m_readFailed = true;
-            Log::Error("cannot read settings file {}: {}; it is left in place, starting with defaults", m_path,
-                       std::strerror(err));
+            Log::Error(
+                "cannot read settings file {}: {}; it is left in place, starting with defaults, and "
+                "nothing is saved over it",
+                m_path, reason);
+            m_lastSaveError = NotSavingMessage();  // said just now: not again at every save
             return;
-        }
-        if (n == 0) break;
-        text.append(buffer, static_cast<size_t>(n));
-        if (text.size() > kMaxFileBytes) {  // grew while we read it
-            ::close(fd);
-            SetAside("more than the limit of " + std::to_string(kMaxFileBytes) + " bytes");
-            return;
-        }
     }
-    ::close(fd);
-    auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded()) return SetAside("not valid JSON");
-    if (!j.is_object()) return SetAside("not a JSON object");
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const auto& v = it.value();
-        if (v.is_number_integer() && !v.is_number_unsigned() && v.get<long long>() >= INT32_MIN &&
-            v.get<long long>() <= INT32_MAX)
-            m_values[it.key()] = static_cast<int>(v.get<long long>());
-        else if (v.is_number_unsigned() && v.get<unsigned long long>() <= INT32_MAX)
-            m_values[it.key()] = static_cast<int>(v.get<long long>());
-        else if (v.is_string())
-            m_values[it.key()] = v.get<std::string>();
-        else {
-            m_values[it.key()] = Kept{v.dump()};
-            Log::Info("settings file {}: key '{}' holds {}, neither a 32-bit integer nor a string; kept as it is",
-                      m_path, it.key(), Describe(v));
+    // Validated without building a tree (the check is iterative, whatever the nesting).
+    if (!nlohmann::json::accept(text)) return SetAside("not valid JSON");
+    std::vector<Member> members;
+    if (!SplitObject(text, members)) return SetAside("not a JSON object");
+    for (Member& m : members) {
+        const char c = m.value.empty() ? '\0' : m.value[0];
+        if (c == '"') {
+            m_values[m.key] = nlohmann::json::parse(m.value).get<std::string>();
+            continue;
         }
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            long long n = 0;
+            auto [end, err] = std::from_chars(m.value.data(), m.value.data() + m.value.size(), n);
+            if (err == std::errc() && end == m.value.data() + m.value.size() && n >= INT32_MIN &&
+                n <= INT32_MAX) {
+                m_values[m.key] = static_cast<int>(n);
+                continue;
+            }
+        }
+        if (m.depth > kMaxDepth)
+            Log::Error(
+                "settings file {}: key '{}' nests {} deep, more than the limit of {}; kept as it is, unread",
+                m_path, m.key, m.depth, kMaxDepth);
+        else
+            Log::Info(
+                "settings file {}: key '{}' holds {}, neither a 32-bit integer nor a string; kept as it is",
+                m_path, m.key, Describe(m.value));
+        m_values[m.key] = Kept{std::move(m.value)};
     }
 }
 
@@ -209,11 +274,29 @@ int SettingsStore::GetInt(const std::string& key, int d) const {
     return d;
 }
 
-void SettingsStore::SetInt(const std::string& key, int value) {
-    m_values[key] = value;
-    m_reportedStringInts.erase(key);
-    m_dirty = true;
-    Save();
+std::optional<int> SettingsStore::FindInt(const std::string& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return std::nullopt;
+    if (auto* i = std::get_if<int>(&it->second)) return *i;
+    if (auto* text = std::get_if<std::string>(&it->second)) {
+        int n = 0;
+        auto [end, err] = std::from_chars(text->data(), text->data() + text->size(), n);
+        if (!text->empty() && err == std::errc() && end == text->data() + text->size()) return n;
+    }
+    return std::nullopt;
+}
+
+std::string SettingsStore::ValueText(const std::string& key) const {
+    auto it = m_values.find(key);
+    if (it == m_values.end()) return {};
+    if (auto* k = std::get_if<Kept>(&it->second)) return Describe(k->json);
+    if (auto* text = std::get_if<std::string>(&it->second))
+        return nlohmann::json(*text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return std::to_string(std::get<int>(it->second));
+}
+
+bool SettingsStore::SetInt(const std::string& key, int value) {
+    return Change(key, Value(value), false);
 }
 
 std::string SettingsStore::GetString(const std::string& key, const std::string& d) const {
@@ -223,79 +306,139 @@ std::string SettingsStore::GetString(const std::string& key, const std::string& 
     return d;
 }
 
-void SettingsStore::SetString(const std::string& key, const std::string& value) {
-    m_values[key] = value;
-    m_reportedStringInts.erase(key);
+bool SettingsStore::SetString(const std::string& key, const std::string& value) {
+    return Change(key, Value(value), false);
+}
+
+bool SettingsStore::SetStringSaved(const std::string& key, const std::string& value) {
+    return Change(key, Value(value), true);
+}
+
+bool SettingsStore::DeleteKey(const std::string& key) {
+    if (!m_values.count(key)) return true;
+    return Change(key, std::nullopt, false);
+}
+
+void SettingsStore::DeleteAll() {
+    m_values.clear();
+    m_reportedStringInts.clear();
     m_dirty = true;
     Save();
 }
 
-bool SettingsStore::SetStringSaved(const std::string& key, const std::string& value) {
+bool SettingsStore::Change(const std::string& key, std::optional<Value> value, bool rollBackOnAnyFailure) {
     std::optional<Value> previous;
     if (auto it = m_values.find(key); it != m_values.end()) previous = it->second;
     std::optional<bool> reported;
     if (auto it = m_reportedStringInts.find(key); it != m_reportedStringInts.end()) reported = it->second;
     const bool wasDirty = m_dirty;
 
-    m_values[key] = value;
-    m_reportedStringInts.erase(key);
-    m_dirty = true;
-    if (Save()) return true;
-
-    if (previous)
-        m_values[key] = std::move(*previous);
+    if (value)
+        m_values[key] = std::move(*value);
     else
         m_values.erase(key);
-    if (reported) m_reportedStringInts[key] = *reported;
-    m_dirty = wasDirty;
+    m_reportedStringInts.erase(key);
+    m_dirty = true;
+    SaveResult result = Write();
+    if (result == SaveResult::Saved) return true;
+    // A value the store refuses (the file would be over its limit, text that is not UTF-8) is
+    // never kept: it would fail every save after it. A disk that failed keeps the change in
+    // memory, for this run and for the next save that succeeds.
+    if (result == SaveResult::Refused || rollBackOnAnyFailure) {
+        if (previous)
+            m_values[key] = std::move(*previous);
+        else
+            m_values.erase(key);
+        if (reported) m_reportedStringInts[key] = *reported;
+        m_dirty = wasDirty;
+    }
     return false;
 }
 
-void SettingsStore::DeleteKey(const std::string& key) {
-    if (m_values.erase(key)) {
-        m_dirty = true;
-        Save();
-    }
-}
-
-void SettingsStore::DeleteAll() {
-    m_values.clear();
-    m_dirty = true;
-    Save();
-}
-
 bool SettingsStore::Save() {
+    return Write() == SaveResult::Saved;
+}
+
+std::string SettingsStore::NotSavingMessage() const {
+    return fmt::format("not saving settings to {}: the file could not be read, so it is left as it is",
+                       m_path);
+}
+
+void SettingsStore::ReportSaveError(const std::string& error) {
+    // An unwritable folder fails every save in the same way: said once, until a save succeeds
+    // or fails differently.
+    if (error == m_lastSaveError) return;
+    m_lastSaveError = error;
+    Log::Error("{}", error);
+}
+
+std::optional<std::string> SettingsStore::FileText(std::string* problem) const {
+    std::string text = "{";
+    bool first = true;
+    auto quoted = [](const std::string& s) {
+        return nlohmann::json(s).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+    };
+    try {
+        for (auto& [k, v] : m_values) {
+            text += first ? "\n  " : ",\n  ";
+            first = false;
+            text += quoted(k);
+            text += ": ";
+            if (auto* i = std::get_if<int>(&v))
+                text += std::to_string(*i);
+            else if (auto* str = std::get_if<std::string>(&v))
+                text += quoted(*str);
+            else
+                text += std::get<Kept>(v).json;  // as it stood in the file: never re-serialised
+            if (text.size() > kMaxFileBytes) break;
+        }
+    } catch (const nlohmann::json::exception&) {
+        if (problem) *problem = "a key or a text value is not valid UTF-8";
+        return std::nullopt;
+    }
+    text += first ? "}\n" : "\n}\n";
+    return text;
+}
+
+SettingsStore::SaveResult SettingsStore::Write() {
     if (m_path.empty()) {
         m_dirty = false;
-        return true;
+        return SaveResult::Saved;
     }
     if (m_readFailed) {
-        Log::Error("not saving settings to {}: the file could not be read, so it is left as it is", m_path);
-        return false;
+        ReportSaveError(NotSavingMessage());
+        return SaveResult::DiskFailed;
     }
-    nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : m_values) {
-        if (auto* i = std::get_if<int>(&v))
-            j[k] = *i;
-        else if (auto* s = std::get_if<std::string>(&v))
-            j[k] = *s;
-        else
-            j[k] = nlohmann::json::parse(std::get<Kept>(v).json);
+    std::string problem;
+    std::optional<std::string> text = FileText(&problem);
+    if (!text) {
+        Log::Error("cannot save settings to {}: {}; the change is not kept", m_path, problem);
+        return SaveResult::Refused;
     }
-    std::string text = j.dump(2) + "\n";
-    if (text.size() > kMaxFileBytes) {
-        Log::Error("cannot save settings to {}: {} bytes, more than the limit of {}", m_path, text.size(),
-                   kMaxFileBytes);
-        return false;
+    if (text->size() > kMaxFileBytes) {
+        Log::Error("cannot save settings to {}: more than the limit of {} bytes; the change is not kept",
+                   m_path, kMaxFileBytes);
+        return SaveResult::Refused;
     }
     std::string error;
-    if (!WriteFileAtomically(m_path, text, &error)) {
-        Log::Error("cannot save settings to {}: {}", m_path, error);
-        return false;
+    if (!WriteFileAtomically(m_path, *text, &error)) {
+        ReportSaveError(fmt::format("cannot save settings to {}: {}", m_path, error));
+        return SaveResult::DiskFailed;
     }
+    if (!m_lastSaveError.empty()) Log::Info("settings saved to {} again", m_path);
+    m_lastSaveError.clear();
     m_dirty = false;
     if (m_onSaved) m_onSaved();
-    return true;
+    return SaveResult::Saved;
+}
+
+void SettingsStore::SetWriteHookForTests(std::function<void(WriteStage)> hook) {
+    WriteHook() = std::move(hook);
+}
+
+std::function<void(SettingsStore::WriteStage)>& SettingsStore::WriteHook() {
+    static std::function<void(WriteStage)> hook;
+    return hook;
 }
 
 bool SettingsStore::WriteFileAtomically(const std::string& path, const std::string& contents,
@@ -320,10 +463,15 @@ bool SettingsStore::WriteFileAtomically(const std::string& path, const std::stri
     std::string tmp = target + ".tmp." + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return fail("open " + tmp, errno);
+    auto& hook = WriteHook();
+    if (hook) hook(WriteStage::Opened);
     const char* data = contents.data();
     size_t left = contents.size();
+    // Written in two halves, so that a test can stop a save with half the file on disk.
+    size_t half = left / 2;
+    const size_t chunk = hook ? std::max<size_t>(half, 1) : left;
     while (left > 0) {
-        ssize_t n = ::write(fd, data, left);
+        ssize_t n = ::write(fd, data, std::min(left, chunk));
         if (n < 0) {
             if (errno == EINTR) continue;
             int err = errno;
@@ -333,7 +481,12 @@ bool SettingsStore::WriteFileAtomically(const std::string& path, const std::stri
         }
         data += n;
         left -= static_cast<size_t>(n);
+        if (hook && half > 0 && contents.size() - left >= half) {
+            half = 0;
+            hook(WriteStage::HalfWritten);
+        }
     }
+    if (hook) hook(WriteStage::Written);
     if (::fsync(fd) != 0) {
         int err = errno;
         ::close(fd);
@@ -341,11 +494,13 @@ bool SettingsStore::WriteFileAtomically(const std::string& path, const std::stri
         return fail("fsync " + tmp, err);
     }
     ::close(fd);
+    if (hook) hook(WriteStage::Synced);
     if (::rename(tmp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp.c_str());
         return fail("rename to " + target, err);
     }
+    if (hook) hook(WriteStage::Renamed);
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
@@ -364,6 +519,9 @@ int Settings::GetInt(const std::string& k, int d) {
 }
 void Settings::SetInt(const std::string& k, int v) {
     Engine::Current()->settings().SetInt(k, v);
+}
+std::optional<int> Settings::FindInt(const std::string& k) {
+    return Engine::Current()->settings().FindInt(k);
 }
 std::string Settings::GetString(const std::string& k, const std::string& d) {
     return Engine::Current()->settings().GetString(k, d);

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <optional>
 
 #include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
@@ -20,13 +21,32 @@ void LevelManager::OnWake() { engine::RegisterSingleton(this, _instance); }
 void LevelManager::OnStart() {
     using engine::Settings;
     int level = 0;
+    // A "Level" of a kind this build does not read (2.5, true, an object, a number past 32 bits)
+    // is the player's: the level is found from the shown number instead, and neither stored
+    // value is rewritten until the player goes on to the next level.
+    bool unreadable = false;
     if (Settings::HasKey(kLevelKey)) {
-        level = Settings::GetInt(kLevelKey);
+        if (std::optional<int> stored = Settings::FindInt(kLevelKey)) {
+            level = *stored;
+        } else {
+            unreadable = true;
+            int c = engine::CurrentAssets().CountTemplates(kLevelFolder);
+            std::optional<int> shown = Settings::FindInt(kLevelNumberKey);
+            if (shown && *shown >= 1) level = c > 0 ? (*shown - 1) % c : *shown - 1;
+            engine::Log::Error(
+                "settings key '{}' holds {}, not a level number; going on from '{}' {} (template {}{}), "
+                "the stored values left as they are",
+                kLevelKey, engine::Engine::Current()->settings().ValueText(kLevelKey), kLevelNumberKey,
+                shown ? std::to_string(*shown) : std::string("absent"), kLevelPrefix, level);
+        }
     } else {
         Settings::SetInt(kLevelKey, 0);
     }
     std::string path = kLevelPrefix + std::to_string(level);
-    if (!engine::CurrentAssets().TemplateExists(path) && level != 0) {
+    if (unreadable && !engine::CurrentAssets().TemplateExists(path)) {
+        level = 0;
+        path = kLevelPrefix + std::string("0");
+    } else if (!engine::CurrentAssets().TemplateExists(path) && level != 0) {
         // A number left by an older build with more levels, or a damaged value: play the
         // first level rather than a scene that cannot start.
         engine::Log::Error("level {} has no template '{}'; starting level 0", level, path);
@@ -36,12 +56,13 @@ void LevelManager::OnStart() {
     }
     m_level = level;
     m_levelNumber = StoredLevelNumber(level, engine::CurrentAssets().CountTemplates(kLevelFolder));
-    if (Settings::GetInt(kLevelNumberKey, 0) != m_levelNumber) Settings::SetInt(kLevelNumberKey, m_levelNumber);
-    if (auto tpl = engine::Assets::LoadRequiredTemplate(path))
-        engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
+    if (!unreadable && Settings::GetInt(kLevelNumberKey, 0) != m_levelNumber)
+        Settings::SetInt(kLevelNumberKey, m_levelNumber);
+    std::shared_ptr<engine::Template> tpl = engine::Assets::LoadRequiredTemplate(path);
+    if (tpl) engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
     if (Finish* finish = Finish::Instance()) {
         finish->OnFinish.Add([this](engine::SceneObject* obj, int position) { LevelCompleateByFinish(obj, position); });
-    } else {
+    } else if (tpl) {  // a level that did not load was reported as such: its finish is not missing
         engine::Log::Error("level {} has no finish line", level);
     }
     if (PlayerController* p = PlayerController::Instance()) m_player = &p->sceneObject();
@@ -83,13 +104,14 @@ void LevelManager::SelectLevel(int shown) {
 }
 
 void LevelManager::NextLevel() {
-    if (!m_advanced) AdvanceStoredLevel();
+    if (!m_advanced) AdvanceStoredLevel(m_level);
     m_advanced = true;
     engine::Scenes::ReloadActive();
 }
 
-void LevelManager::AdvanceStoredLevel() {
-    int n = engine::Settings::GetInt(kLevelKey, 0);
+void LevelManager::AdvanceStoredLevel(int playing) {
+    // An unreadable stored "Level" goes on from the level being played.
+    int n = engine::Settings::FindInt(kLevelKey).value_or(engine::Settings::HasKey(kLevelKey) ? playing : 0);
     int c = engine::CurrentAssets().CountTemplates(kLevelFolder);
     // The shown number goes on counting (and stops at the largest one rather than turning negative).
     int shown = StoredLevelNumber(n, c);
@@ -105,7 +127,7 @@ void LevelManager::LevelCompleateByFinish(engine::SceneObject* obj, int position
     if (obj && obj->tag().find("Player") != std::string::npos) {
         m_result = RaceResult::Win;
         // The win is stored at once: a game closed on the win screen goes on from the next level.
-        AdvanceStoredLevel();
+        AdvanceStoredLevel(m_level);
         m_advanced = true;
         Show(m_winMenu, true);
         Show(m_winConfety, true);

@@ -29,8 +29,9 @@ public:
     // --level counts like this.
     static void SelectLevel(int shown);
     // Stores the level after the stored one (wrapping after the last template) and its shown
-    // number. A win does it at once; NEXT does it only when no win did.
-    static void AdvanceStoredLevel();
+    // number. A win does it at once; NEXT does it only when no win did. A stored "Level" that
+    // cannot be read goes on from `playing`, the level on screen.
+    static void AdvanceStoredLevel(int playing = 0);
 
     static LevelManager* Instance() { return _instance.get(); }
 

@@ -15,7 +15,7 @@ using support::ShellQuote;
 struct ConsoleCase {
     const char* name;
     const char* flags;
-    bool unwritableLog;  // settings and log file under a regular file: a warning, save errors
+    bool unwritableLog;  // settings and log file under a regular file: an error for each, once
     bool damagedSettings;
     bool info, warning, error;  // expected on the console
 };
@@ -40,7 +40,7 @@ TEST(ConsoleLog, HeadlessRunsPrintTheResultAndErrors) {
         {"verbose", "--headless --verbose", false, false, true, false, false},
         {"damaged settings", "--headless", false, true, false, false, true},
         {"unwritable log", "--headless", true, false, false, false, true},
-        {"unwritable log, verbose", "--headless --verbose", true, false, true, true, true},
+        {"unwritable log, verbose", "--headless --verbose", true, false, true, false, true},
     };
     for (const ConsoleCase& c : cases) {
         support::TempDir dir;
@@ -64,7 +64,7 @@ TEST(WindowConsole, AWindowShowsWarningsAndErrorsButInformationOnlyWhenVerbose) 
     if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
     const ConsoleCase cases[] = {
         {"plain", "--frames 90", false, false, false, false, false},
-        {"unwritable log", "--frames 90", true, false, false, true, true},
+        {"unwritable log", "--frames 90", true, false, false, false, true},
         {"unwritable log, quiet", "--frames 90 --quiet", true, false, false, false, true},
         {"verbose", "--frames 90 --verbose", false, false, true, false, false},
     };

@@ -1,8 +1,12 @@
 // The log file: every line with its level, rotated at its size limit, and a path that cannot be
 // written leaves the log working without it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/core/Log.h"
 #include "support/Harness.h"
@@ -78,6 +82,78 @@ TEST(LogFile, AnUnwritablePathIsReportedAndTheLogGoesOn) {
     engine::LogCapture capture;
     engine::Log::Error("still logged");
     EXPECT_TRUE(capture.Contains("still logged"));
+}
+
+// Paths that are no log file: each is refused at once (a FIFO would block the open forever),
+// with what it is named.
+TEST(LogFile, AFifoAFolderOrADanglingLinkIsRefusedAtOnceSayingWhatItIs) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm tests' file system has no FIFOs";
+#endif
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
+         "a FIFO, not a regular file"},
+        {"folder", [](const std::string& p) { fs::create_directories(p); }, "a directory, not a file"},
+        {"dangling link", [](const std::string& p) { fs::create_symlink("no/such/folder/x.log", p); },
+         "a link to a folder that does not exist"},
+    };
+    for (const Case& c : cases) {
+        support::TempDir dir;
+        FileLog guard;
+        std::string path = dir.file("deepline.log");
+        c.make(path);
+        std::string error;
+        EXPECT_FALSE(engine::Log::OpenFile(path, &error)) << c.name;
+        EXPECT_NE(error.find(path + ": " + c.reason), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+// Four runs share one log that is about to rotate: it rotates once between them, and every line
+// of every run is in the file or its rotated copy.
+TEST(LogFile, RunsSharingALogRotateItOnceAndLoseNoLine) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm build cannot fork";
+#endif
+    support::TempDir dir;
+    fs::path file = dir.path() / "deepline.log";
+    const size_t limit = 64 * 1024;
+    const int runs = 4, lines = 300;  // about 24 KB of new lines against 1 KB of room
+    {
+        FileLog guard;
+        ASSERT_TRUE(engine::Log::OpenFile(file.string(), nullptr, limit, 3));
+        while (fs::exists(file) && fs::file_size(file) < limit - 1024) engine::Log::Info("old history line");
+    }
+    std::vector<pid_t> children;
+    for (int r = 0; r < runs; ++r) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            engine::Log::SetConsole(false);
+            if (!engine::Log::OpenFile(file.string(), nullptr, limit, 3)) _exit(3);
+            for (int i = 0; i < lines; ++i) engine::Log::Info("run {} line {:04}", r, i);
+            engine::Log::CloseFile();
+            _exit(0);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    std::string all =
+        support::ReadFile(file.string()) + support::ReadFile((dir.path() / "deepline.1.log").string());
+    for (int r = 0; r < runs; ++r)
+        for (int i = 0; i < lines; ++i)
+            ASSERT_NE(all.find(fmt::format("run {} line {:04}\n", r, i)), std::string::npos)
+                << "lost run " << r << " line " << i;
+    EXPECT_NE(all.find("old history line"), std::string::npos) << "the history before the runs is kept";
+    EXPECT_FALSE(fs::exists(dir.path() / "deepline.2.log")) << "rotated more than once";
 }
 
 }  // namespace

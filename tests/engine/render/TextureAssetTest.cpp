@@ -49,7 +49,7 @@ TEST(TextureAsset, AMissingOrBrokenPngIsAnErrorNamingTheFiles) {
     for (Case c : {Case{"Textures/Gone.png", nullptr, "no such file"},
                    Case{"Textures/Junk.png", "this is not a png", "not a readable PNG"},
                    Case{"Textures/Cut.png", "\x89PNG\r\n\x1a\n\0\0\0\rIHDR", "not a readable PNG"},
-                   Case{"../outside.png", nullptr, "must stay inside the assets folder"}}) {
+                   Case{"../outside.png", nullptr, "leaves the assets folder"}}) {
         support::Harness h;
         if (c.bytes) h.WriteAsset(c.png, c.bytes);
         h.WriteAsset("Textures/Bad.json",

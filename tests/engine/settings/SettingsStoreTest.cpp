@@ -1,15 +1,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/settings/SettingsStore.h"
 #include "support/Harness.h"
 
@@ -58,10 +60,10 @@ TEST(SettingsStore, ThroughTheEngineFacade) {
 struct FileCase {
     const char* name;
     std::string text;
-    int level;               // GetInt("Level", -1) after loading
-    bool setAside;           // the file is moved aside whole
-    const char* log;         // a fragment the log must hold
-    const char* keptKey;     // a key whose value must survive a save untouched (or null)
+    int level;            // GetInt("Level", -1) after loading
+    bool setAside;        // the file is moved aside whole
+    const char* log;      // a fragment the log must hold
+    const char* keptKey;  // a key whose value must survive a save untouched (or null)
 };
 
 class SettingsFile : public ::testing::TestWithParam<FileCase> {};
@@ -100,8 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         FileCase{"Torn", R"({"Level": 4, "na)", -1, true, "(not valid JSON)", nullptr},
         FileCase{"Empty", "", -1, true, "(not valid JSON)", nullptr},
         FileCase{"NotAnObject", "[1, 2]", -1, true, "(not a JSON object)", nullptr},
-        FileCase{"Oversized", "{\"pad\": \"" + std::string(SettingsStore::kMaxFileBytes, 'x') + "\"}", -1, true,
-                 "more than the limit of 1048576", nullptr},
+        FileCase{"Oversized", "{\"pad\": \"" + std::string(SettingsStore::kMaxFileBytes, 'x') + "\"}", -1,
+                 true, "more than the limit of 1048576", nullptr},
         FileCase{"OneKeyOfAnotherType", R"({"Level": 2, "Volume": 0.5})", 2, false, "key 'Volume' holds 0.5",
                  "Volume"},
         FileCase{"FloatLevel", R"({"Level": 1.5})", -1, false, "key 'Level' holds 1.5", "Level"},
@@ -109,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "keys"},
         FileCase{"HugeUnsigned", R"({"Level": 18446744073709551615})", -1, false,
                  "neither a 32-bit integer nor a string", "Level"},
-        FileCase{"OutOfInt32", R"({"Level": 4294967296, "b": true})", -1, false, "key 'b' holds true", "Level"},
+        FileCase{"OutOfInt32", R"({"Level": 4294967296, "b": true})", -1, false, "key 'b' holds true",
+                 "Level"},
         FileCase{"LevelAsText", R"({"Level": "2"})", 2, false, "read as the integer 2", "Level"},
         FileCase{"LevelAsWords", R"({"Level": "two"})", -1, false, "not an integer; using -1", "Level"}),
     [](const auto& i) { return std::string(i.param.name); });
@@ -150,7 +153,10 @@ TEST(SettingsStore, AFileThatCannotBeReadIsLeftInPlaceAndNotSavedOver) {
     s.SetInt("Level", 4);
     EXPECT_EQ(s.GetInt("Level"), 4);
     EXPECT_FALSE(s.Save());
-    EXPECT_TRUE(log.Contains("not saving settings to " + path));
+    // Said once, at the load: not again at each save that is refused.
+    EXPECT_EQ(log.Count("cannot read settings file " + path), 1u);
+    EXPECT_TRUE(log.Contains("nothing is saved over it"));
+    EXPECT_FALSE(log.Contains("not saving settings to " + path));
     EXPECT_TRUE(std::filesystem::exists(dir.file("settings.json/keep")));
 }
 
@@ -195,10 +201,18 @@ TEST(SettingsStore, SaveRefusesTextTheLoaderWouldSetAside) {
     engine::Log::SetConsole(false);
     SettingsStore s(path);
     s.SetInt("Level", 2);
-    s.SetString("pad", std::string(SettingsStore::kMaxFileBytes, 'x'));
-    EXPECT_FALSE(s.Save());
+    EXPECT_FALSE(s.SetString("pad", std::string(SettingsStore::kMaxFileBytes, 'x')));
     EXPECT_TRUE(log.Contains("more than the limit"));
     EXPECT_EQ(SettingsStore(path).GetInt("Level"), 2);  // the last good file stays
+    // The refused value is not kept, so it does not block the saves after it.
+    EXPECT_FALSE(s.HasKey("pad"));
+    EXPECT_TRUE(s.SetInt("Level", 3));
+    EXPECT_EQ(SettingsStore(path).GetInt("Level"), 3);
+    // Text that is not UTF-8 cannot be written as JSON: refused the same way.
+    EXPECT_FALSE(s.SetString("name", "\xff\xfe"));
+    EXPECT_FALSE(s.HasKey("name"));
+    EXPECT_TRUE(s.SetInt("Level", 4));
+    EXPECT_EQ(SettingsStore(path).GetInt("Level"), 4);
 }
 
 TEST(SettingsStore, AStringThatCannotBeSavedLeavesTheStoreAsItWas) {
@@ -256,32 +270,155 @@ TEST(SettingsStore, WriteKilledMidwayLeavesTheOldOrTheNewFile) {
 #endif
     support::TempDir dir;
     std::string path = dir.file("settings.json");
-    const std::string big(64 * 1024, 'x');  // large enough for a write to be caught halfway
+    const std::string big(64 * 1024, 'x');
     {
         SettingsStore s(path);
         s.SetString("pad", big);
         s.SetInt("gen", 0);
     }
-    for (int round = 0; round < 5; ++round) {
+    // A writer killed at each point of a save: before the rename the old file stands whole,
+    // from the rename on the new one.
+    using Stage = SettingsStore::WriteStage;
+    const struct {
+        Stage stage;
+        bool renamed;
+    } points[] = {{Stage::Opened, false},
+                  {Stage::HalfWritten, false},
+                  {Stage::Written, false},
+                  {Stage::Synced, false},
+                  {Stage::Renamed, true}};
+    int gen = 0;
+    for (const auto& point : points) {
         pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             SettingsStore s(path);
-            for (int gen = 1;; ++gen) s.SetInt("gen", gen);
+            SettingsStore::SetWriteHookForTests([&](Stage reached) {
+                if (reached == point.stage) ::kill(::getpid(), SIGKILL);
+            });
+            s.SetInt("gen", gen + 1);
+            _exit(0);  // not reached: the hook kills the writer
         }
-        usleep(20000 + round * 7000);
-        kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(WIFSIGNALED(status)) << static_cast<int>(point.stage);
+        if (point.renamed) ++gen;
         auto j = nlohmann::json::parse(ReadAll(path), nullptr, false);
-        ASSERT_FALSE(j.is_discarded()) << "torn settings file after round " << round;
+        ASSERT_FALSE(j.is_discarded()) << "torn settings file at stage " << static_cast<int>(point.stage);
         EXPECT_EQ(j["pad"], big);
-        EXPECT_TRUE(j["gen"].is_number_integer());
+        EXPECT_EQ(j["gen"], gen) << "stage " << static_cast<int>(point.stage);
     }
     SettingsStore s(path);
     EXPECT_TRUE(s.setAsidePath().empty());
-    EXPECT_GT(s.GetInt("gen"), 0);
+    EXPECT_EQ(s.GetInt("gen"), 1);
+    for (auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp."), std::string::npos)
+            << "a killed writer's temporary file stayed: " << entry.path();
+}
+
+std::string Nested(size_t depth) {
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+// A value nested deeper than any settings of ours is kept as found, never walked: neither the
+// load nor the save recurses into it, and the file written does not grow with its depth.
+TEST(SettingsStore, DeeplyNestedValuesNeitherCrashNorBlockSaves) {
+    for (size_t depth : {size_t(730), size_t(1000), size_t(50000), SettingsStore::kMaxFileBytes / 2 - 40}) {
+        support::TempDir dir;
+        const std::string value = Nested(depth);
+        const std::string text = R"({"Level": 2, "LevelNumber": 3, "x": )" + value + "}";
+        std::string path = dir.Write("settings.json", text);
+        engine::LogCapture log;
+        engine::Log::SetConsole(false);
+        SettingsStore s(path);
+        EXPECT_TRUE(s.setAsidePath().empty()) << depth;
+        EXPECT_EQ(s.GetInt("Level"), 2) << depth;
+        EXPECT_TRUE(log.Contains(
+            fmt::format("key 'x' nests {} deep, more than the limit of {}", depth, SettingsStore::kMaxDepth)))
+            << depth;
+        ASSERT_TRUE(s.SetInt("Level", 4)) << "progress must still be saved at depth " << depth;
+        std::string saved = ReadAll(path);
+        EXPECT_LT(saved.size(), text.size() + 64) << depth;
+        EXPECT_NE(saved.find(value), std::string::npos) << "the value is written back as it was";
+        EXPECT_EQ(SettingsStore(path).GetInt("Level"), 4);
+    }
+}
+
+TEST(SettingsStore, TheFileIsWrittenOneKeyALineReadableAsPlainJson) {
+    support::TempDir dir;
+    std::string path = dir.Write("settings.json", R"({"keys": {"a": [1, {"b": null}]}, "Volume": 0.5})");
+    {
+        SettingsStore s(path);
+        s.SetInt("Level", 3);
+        s.SetString("name", "drill \"one\"\n");
+    }
+    EXPECT_EQ(ReadAll(path),
+              "{\n  \"Level\": 3,\n  \"Volume\": 0.5,\n  \"keys\": {\"a\": [1, {\"b\": null}]},\n"
+              "  \"name\": \"drill \\\"one\\\"\\n\"\n}\n");
+    auto j = nlohmann::json::parse(ReadAll(path));
+    EXPECT_EQ(j["keys"]["a"][1]["b"], nullptr);
+    SettingsStore s("");
+    EXPECT_TRUE(s.SetInt("a", 1));
+    support::TempDir empty;
+    SettingsStore none(empty.file("settings.json"));
+    none.DeleteAll();
+    EXPECT_EQ(ReadAll(empty.file("settings.json")), "{}\n");
+}
+
+TEST(SettingsStore, FindIntTellsAnUnreadableValueFromAStoredZero) {
+    support::TempDir dir;
+    std::string path =
+        dir.Write("settings.json", R"({"zero": 0, "text": "12", "float": 2.5, "big": 4294967296,
+        "yes": true, "none": null, "obj": {}})");
+    engine::Log::SetConsole(false);
+    SettingsStore s(path);
+    EXPECT_EQ(s.FindInt("zero"), 0);
+    EXPECT_EQ(s.FindInt("text"), 12);
+    for (const char* key : {"float", "big", "yes", "none", "obj", "absent"})
+        EXPECT_EQ(s.FindInt(key), std::nullopt) << key;
+    EXPECT_EQ(s.ValueText("float"), "2.5");
+    EXPECT_EQ(s.ValueText("obj"), "{}");
+}
+
+// Files that would block a plain open or read: each is named for what it is, and the store
+// neither hangs on it nor saves over it.
+TEST(SettingsStore, AFifoADeviceOrAFolderIsRefusedWithoutBlocking) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the wasm tests' file system has no FIFOs or devices";
+#endif
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a FIFO"},
+        {"device link", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "a character device"},
+        {"folder", [](const std::string& p) { std::filesystem::create_directories(p); }, "a directory"},
+    };
+    for (const Case& c : cases) {
+        support::TempDir dir;
+        std::string path = dir.file("settings.json");
+        c.make(path);
+        engine::LogCapture log;
+        engine::Log::SetConsole(false);
+        SettingsStore s(path);
+        EXPECT_TRUE(s.readFailed()) << c.name;
+        EXPECT_TRUE(log.Contains(std::string("cannot read settings file ") + path + ": " + c.kind)) << c.name;
+        EXPECT_FALSE(s.SetInt("Level", 1)) << c.name;
+    }
+}
+
+TEST(SettingsStore, AnUnwritableFolderIsReportedOnceNotAtEverySave) {
+    support::TempDir dir;
+    dir.Write("blocker", "a file, not a folder");
+    engine::LogCapture log;
+    engine::Log::SetConsole(false);
+    SettingsStore s(dir.file("blocker/settings.json"));
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(s.SetInt("Level", i));
+    EXPECT_EQ(log.Count("cannot save settings"), 1u);
+    EXPECT_EQ(s.GetInt("Level"), 2) << "a disk error keeps the value for this run";
 }
 
 TEST(SettingsStore, InMemoryStoreNeverTouchesTheDisk) {
@@ -300,7 +437,7 @@ TEST(SettingsStore, SaveToAnUnwritablePlaceReportsFalse) {
     EXPECT_FALSE(s.Save());
     EXPECT_TRUE(log.Contains("cannot save settings"));
     EXPECT_FALSE(log.Contains("No such file or directory"));  // the folder's own error is named
-    EXPECT_EQ(s.GetInt("a"), 1);  // still readable in memory
+    EXPECT_EQ(s.GetInt("a"), 1);                              // still readable in memory
 }
 
 TEST(SettingsStore, OnSavedFollowsEverySaveThatReachedTheDiskOnly) {

@@ -152,11 +152,13 @@ TEST_F(FeedbackTest, CrateHitsFlashCrackAndThudAndTheBreakingHitShatters) {
 
     crate->transform().SetPosition(Vec3(30, 30, 0));
     h.Step();
+    EXPECT_EQ(feel->hits(), 2);
+    // The breaking hit destroys the crate at the end of its frame: held by a Ref from here on.
+    engine::Ref<SceneObject> crateLeft(crate);
     crate->transform().SetPosition(PlayerBox());
     h.Step();
-    EXPECT_EQ(feel->hits(), 4);
-    EXPECT_EQ(Playing("Sounds/Shatter"), 1);
-    EXPECT_FALSE(crate->activeSelf());
+    EXPECT_EQ(Playing("Sounds/Shatter"), 1) << "the fourth hit breaks it";
+    EXPECT_EQ(crateLeft.get(), nullptr) << "the broken crate is gone";
     EXPECT_NE(support::Named(h.scene(), "Burst"), nullptr) << "splinters outlast the crate";
 }
 

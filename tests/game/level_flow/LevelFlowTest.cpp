@@ -319,7 +319,8 @@ TEST_F(LevelFlowTest, NextLevelWithoutAnyTemplateStoresTheNumberPlusOne) {
     support::Harness empty(o);
     empty.WriteAsset("Scenes/Game.json", R"({"objects": [{"id": "m", "components": [{"type": "LevelManager"}]}]})");
     ASSERT_TRUE(empty.LoadScene("Game"));
-    empty.Step();
+    // Asked before the first frame: that frame finds no Level4 template, reports broken content
+    // and clears the scene, manager and all.
     empty.settings().SetInt("Level", 4);
     // Start-up found no template and cleared the scene: no manager is left to call.
     LevelManager::AdvanceStoredLevel();
