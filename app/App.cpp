@@ -184,7 +184,9 @@ int App::Finish() {
     engine::Engine& eng = *m_engine;
     if (m_windowed && !m_config.screenshot.empty() && m_gl) m_screenshotFailed = !m_gl->lastScreenshotOk();
     if (m_screenshotFailed) {
-        fmt::print(stderr, "deepline: {}\n", m_gl->lastScreenshotError());
+        // A write that failed was logged by the device; a frame that never drew one was not.
+        if (m_gl->lastScreenshotError().empty())
+            fmt::print(stderr, "deepline: no screenshot was taken for {}\n", m_config.screenshot);
         return 4;
     }
     if (!m_config.screenshot.empty() && !m_gl) {

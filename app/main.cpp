@@ -97,7 +97,8 @@ int Preview(engine::EngineOptions opts, const std::string& target, const std::st
     device.RequestScreenshot(out);
     eng.Frame(1.0f / 60.0f);
     if (!device.lastScreenshotOk()) {
-        fmt::print(stderr, "deepline preview: {}\n", device.lastScreenshotError());
+        if (device.lastScreenshotError().empty())  // a failed write was logged by the device
+            fmt::print(stderr, "deepline preview: no picture was taken for {}\n", out);
         return 4;
     }
     fmt::print("deepline: preview of '{}' written to {}\n", target, out);

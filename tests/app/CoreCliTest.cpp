@@ -183,6 +183,16 @@ TEST(CoreCli, AnUnwritableDataFolderIsSaidOnceForEachFile) {
     EXPECT_EQ(r.err.find("No such file or directory"), std::string::npos) << r.err;
 }
 
+// A screenshot that cannot be written fails the run (status 4), and says why once.
+TEST(CoreCli, AScreenshotThatCannotBeWrittenIsAFailureSaidOnce) {
+    support::TempDir dir;
+    std::string shot = dir.file("no/such/folder/x.png");
+    CliRun r = Deepline("--headless --frames 2 --screenshot " + Quote(shot), dir);
+    EXPECT_EQ(r.status, 4) << r.err;
+    EXPECT_EQ(Count(r.err, "cannot write " + shot), 1u) << r.err;
+    EXPECT_EQ(r.out.find("screenshot written"), std::string::npos) << r.out;
+}
+
 // No HOME and no entry in the password database: the run says that it keeps nothing, and keeps
 // nothing (no ./deepline/ in the current folder).
 TEST(CoreCli, WithoutAHomeFolderNothingIsKeptAndTheRunSaysSo) {
