@@ -133,6 +133,9 @@ int main(int argc, char** argv) {
         app.add_option("--frames", frames, "Frames to run (headless; in a window: stop after them)")
             ->capture_default_str();
     app.add_option("--dt", dt, "Fixed frame time in seconds when headless")->capture_default_str();
+    float dtJitter = 0.0f;
+    app.add_option("--dt-jitter", dtJitter, "Headless frame times jitter: dt * e^(J*u), u in [-1, 1] (0: fixed)")
+        ->check(CLI::Range(0.0f, 4.0f));
     app.add_option("--width", width, "Window width")->capture_default_str();
     app.add_option("--height", height, "Window height")->capture_default_str();
     app.add_flag("--fullscreen", fullscreen, "Open the window full screen");
@@ -198,6 +201,7 @@ int main(int argc, char** argv) {
     config.frames = frames;
     config.framesGiven = framesOpt->count() > 0;
     config.dt = dt;
+    config.dtJitter = dtJitter;
     config.headless = headless;
     config.fullscreen = fullscreen;
     config.autoplay = autoplay;

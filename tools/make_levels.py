@@ -60,17 +60,21 @@ def diamond_field(top, rows, dxs, gap=1.0):
     return [d for r in range(rows) for d in diamond_row(round(top - r * gap, 3), dxs)]
 
 
-def crate_gate(y, hp, dx=0.55):
+def crate_gate(y, hp, dx=0.62):
     """Two crates just beside the player's lane: a narrow drill slips between them."""
     return [crate(round(PLAYER_X - dx, 3), y, hp), crate(round(PLAYER_X + dx, 3), y, hp)]
 
 
-def slalom(top, gates, hp, gap=2.0, dx=0.55):
+def slalom(top, gates, hp, gap=2.0, dx=0.62):
     return [c for g in range(gates) for c in crate_gate(round(top - g * gap, 3), hp, dx)]
 
 
 def bot_lane(ys_rock=(), ys_crate=(), ys_spinner=()):
-    return ([(ROCK, BOT_X, y) for y in ys_rock] + [crate(BOT_X, y, 0) for y in ys_crate]
+    """The bot's lane: rocks and spinners only (ys_crate are rocks too). They stop its spin but
+    never its motion, and nothing there reacts to the player's box, however wide its drill: a
+    crate would, and the player breaking it (or being knocked back by it) would move the bot's
+    race."""
+    return ([(ROCK, BOT_X, y) for y in tuple(ys_rock) + tuple(ys_crate)]
             + [(SPINNER, BOT_X, y) for y in ys_spinner])
 
 

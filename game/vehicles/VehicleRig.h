@@ -36,8 +36,9 @@ public:
     const std::vector<engine::Ref<engine::SceneObject>>& maskSpawn() const { return m_maskSpawn; }
 
 protected:
-    // One frame of racing motion: the hub turns about its local y axis and the
-    // vehicle sinks straight down. Nothing happens while the start flag is off.
+    // One physics step of racing motion (both vehicles move in OnPhysicsStep, so the race is
+    // the same at any frame rate): the hub turns about its local y axis and the vehicle sinks
+    // straight down. Nothing happens while the start flag is off.
     void Move(float dt);
     void SetParticleActive(bool active);
     // Switches on the sprite mask of a dug cell.
