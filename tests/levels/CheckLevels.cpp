@@ -4,9 +4,11 @@
 // the frame times, or when a level has no row for its shipped plan, for "none" and for a bad
 // drawing.
 //
-//   check_levels [--level N]... [--grid full|cross|one] [--size I] [--plan NAME]... [--table FILE]
+//   check_levels [--level N]... [--grid full|cross|seeds|one] [--size I] [--plan NAME]... [--table FILE]
 //                [--verbose]
 //
+// The grids: full and cross (Grid::Full, Grid::CrossSection), seeds (540 x 960 at 1/60 s, seeds
+// 1 to 3) and one (that screen and frame time, seed 1), the last two for quick looks.
 // --size I keeps only the grid's I-th screen (0-based), so the full grid can be split into
 // parallel runs. Prints one line per row and level, then "N passed, M failed" over the rows.
 #include <fmt/format.h>
@@ -35,12 +37,15 @@ struct TableRow {
 };
 
 // "win" is the level's shipped plan, "win-early" / "win-late" the same with every redraw 1 s
-// earlier / later (tests/plans/shifted); other names are plans under tests/plans.
+// earlier / later (tests/plans/shifted), "win-a" / "win-b" the same drawn with other strokes
+// (tests/plans/alt); other names are plans under tests/plans.
 std::string PlanPath(const std::string& name, int level) {
     if (name == "win") return levelcheck::SourceAssets() + "/Plans/Level" + std::to_string(level - 1) + ".plan";
     if (name == "win-early" || name == "win-late")
         return std::string(DEEPLINE_TEST_PLANS) + "/shifted/Level" + std::to_string(level - 1) +
                (name == "win-early" ? "-early" : "-late") + ".plan";
+    if (name == "win-a" || name == "win-b")
+        return std::string(DEEPLINE_TEST_PLANS) + "/alt/Level" + std::to_string(level - 1) + name.substr(3) + ".plan";
     return std::string(DEEPLINE_TEST_PLANS) + "/" + name + ".plan";
 }
 
@@ -114,6 +119,7 @@ int main(int argc, char** argv) {
     }
     levelcheck::Grid grid = gridName == "full"    ? levelcheck::Grid::Full()
                             : gridName == "cross" ? levelcheck::Grid::CrossSection()
+                            : gridName == "seeds" ? levelcheck::Grid{{{540, 960}}, {{"1/60", 1.0f / 60.0f, 0.0f}}, {1, 2, 3}}
                                                   : levelcheck::Grid{{{540, 960}}, {{"1/60", 1.0f / 60.0f, 0.0f}}, {1}};
     if (sizeIndex >= 0) {
         if (sizeIndex >= static_cast<int>(grid.sizes.size())) {
@@ -151,7 +157,7 @@ int main(int argc, char** argv) {
             char o = r.outcomes[static_cast<size_t>(level - 1)];
             win |= r.name == "win" && o == 'W';
             none |= r.name == "none" && o == '-';
-            bad |= r.name != "none" && r.name.rfind("generic/", 0) != 0 && o == '-';
+            bad |= r.name != "none" && r.name.rfind("generic/", 0) != 0 && r.name.rfind("win", 0) != 0 && o == '-';
         }
         if (!win || !none || !bad) {
             fmt::print("FAIL: level {} needs rows 'win' (W), 'none' (-) and a bad drawing (-)\n", level);

@@ -6,7 +6,10 @@
   few times;
 - shifted/Level<N>-early.plan and -late.plan: the shipped plan of template N
   (assets/Plans/Level<N>.plan) with every redraw (every stroke after START) moved 1 s earlier or
-  later.
+  later;
+- alt/Level<N>-a.plan and -b.plan: the shipped plan drawn with other strokes at the same times
+  (a: the narrow dash upright, the wide line a flat zigzag; b: a shorter dash, a shorter wide
+  line, a wider medium one), other drawings that should win the level too.
 
 Points are drawing-panel pixels of the 1080 x 1920 reference screen from the panel's
 bottom-left corner (the panel is 1080 x 520), as in every plan. Run it again after changing a
@@ -142,6 +145,38 @@ def shifted():
             write(os.path.join(out, f"Level{m.group(1)}-{label}.plan"), "\n".join(body) + "\n")
 
 
+# The shipped plans' strokes and what the alternatives draw instead.
+NARROW, WIDE, MEDIUM = "580,260 500,260", "990,260 90,260", "840,260 240,260"
+ALTERNATIVES = {
+    "a": {NARROW: pts(upright(100)), WIDE: pts(zigzag(800, 80)), MEDIUM: pts(arc(600, 60))},
+    "b": {NARROW: pts(line(40, y=420)), WIDE: pts(line(800)), MEDIUM: pts(line(480))},
+}
+
+
+def alternatives():
+    out = os.path.join(HERE, "alt")
+    if os.path.isdir(out):
+        for name in os.listdir(out):
+            if name.endswith(".plan"):
+                os.remove(os.path.join(out, name))
+    for name in sorted(os.listdir(PLANS)):
+        m = re.fullmatch(r"Level(\d+)\.plan", name)
+        if not m:
+            continue
+        lines = [ln.split("#")[0].strip() for ln in open(os.path.join(PLANS, name))]
+        for label, swap in ALTERNATIVES.items():
+            body = [f"# {name} drawn with other strokes ({label})."]
+            for s in lines:
+                if not s:
+                    continue
+                if s.startswith("stroke"):
+                    head, points = s.split(":", 1)
+                    s = f"{head}: {swap.get(points.strip(), points.strip())}"
+                body.append(s)
+            write(os.path.join(out, f"Level{m.group(1)}-{label}.plan"), "\n".join(body) + "\n")
+
+
 if __name__ == "__main__":
     generic()
     shifted()
+    alternatives()
