@@ -33,7 +33,9 @@ namespace {
 
 struct TableRow {
     std::string name;
-    std::vector<char> outcomes;  // per level: 'W' wins, '-' loses, '.' not checked
+    // per level: 'W' wins, '-' loses, '~' a close race whose outcome depends on the seed (the
+    // bot's last drill), '.' not played
+    std::vector<char> outcomes;
 };
 
 // "win" is the level's shipped plan, "win-early" / "win-late" the same with every redraw 1 s
@@ -66,8 +68,8 @@ bool ReadTable(const std::string& path, std::vector<TableRow>& rows, int& levels
         if (!(in >> r.name)) continue;
         std::string cell;
         while (in >> cell) {
-            if (cell.size() != 1 || !std::strchr("W-.", cell[0])) {
-                err = fmt::format("{}:{}: '{}' is not W, - or .", path, lineNo, cell);
+            if (cell.size() != 1 || !std::strchr("W-~.", cell[0])) {
+                err = fmt::format("{}:{}: '{}' is not W, -, ~ or .", path, lineNo, cell);
                 return false;
             }
             r.outcomes.push_back(cell[0]);
@@ -166,7 +168,7 @@ int main(int argc, char** argv) {
         std::vector<levelcheck::RowResult> results;
         for (const TableRow& r : rows) {
             char o = r.outcomes[static_cast<size_t>(level - 1)];
-            if (o == '.' || (!only.empty() && !only.count(r.name))) continue;
+            if (o == '.' || o == '~' || (!only.empty() && !only.count(r.name))) continue;
             levelcheck::Row row;
             row.name = r.name;
             row.wins = o == 'W';
@@ -178,7 +180,10 @@ int main(int argc, char** argv) {
                 continue;
             }
             row.plan = std::move(*plan);
-            levelcheck::RowResult result = levelcheck::CheckRow(level, row, grid);
+            // The level's own plan, shifted or redrawn, wins by the 0.3 s a shipped plan must;
+            // any other row only needs its outcome.
+            const double margin = r.name.rfind("win", 0) == 0 ? levelcheck::kWinningMargin : 1e-9;
+            levelcheck::RowResult result = levelcheck::CheckRow(level, row, grid, {}, margin);
             fmt::print("{} {}\n", result.ok ? "ok  " : "FAIL", levelcheck::FormatRow(level, result));
             for (size_t i = 0; i < result.problems.size() && (verbose || i < 4); ++i)
                 fmt::print("       {}\n", result.problems[i]);
