@@ -28,18 +28,24 @@ ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources", "Pre
 # component fields of that instance ({"DestructibleObstacle": {"m_hp": 6}}).
 #
 # The player races down x = -1.6 and the bot down x = +1.6. What the drawing changes:
-# - the trigger box is twice the drill's extent: a stroke W pixels wide on a 540-pixel-wide
-#   screen gives a box W / 320 units wide, a stroke H pixels tall one H / 200 units tall (the
-#   undrawn vehicle's box is 0.8 x 0.8);
+# - the trigger box is twice the drill's extent, strokes measured in pixels of the 1080 x 1920
+#   reference screen whatever the real one: a stroke W reference pixels wide gives a box reaching
+#   W / 320 units to each side of the lane, a stroke H pixels tall one H / 200 units up and down (the
+#   undrawn vehicle's box is 0.8 x 0.8); the drawing panel is 1080 x 520 reference pixels;
 # - diamonds boost only the player and only when its box reaches them, so diamonds off the lane
 #   (dx 0.8 and more) need a wide drill;
 # - crates knock the vehicle back on every hit until they break, so crates just beside the lane
-#   (dx 0.55: inner edge 0.25 from the lane) cost a wide drill, or an undrawn one, many hits
-#   while a narrow drill slips between them;
+#   (dx 0.62: inner edge 0.32 from the lane) cost a wide drill, or an undrawn one, many hits
+#   while a narrow drill (a dash up to about 100 reference pixels, or an upright one) slips
+#   between them; segments that want different drills lie 4 units and more apart, so a redraw
+#   1 s early or late still wins;
 # - the box leaves the finish when its top passes the line, so a tall drill finishes later.
 # Crates in the player's lane stay at x <= -0.75, out of reach of the bot's widest drill. The
-# bot's own lane holds rocks and spinners (they stop its spin) and single-hit crates, so its time
-# depends on its speed and not on which built-in stroke it happens to carry.
+# bot's own lane holds rocks and spinners only (they stop its spin, never its motion): nothing
+# there reacts to the player's box, however wide, so the bot's race depends on its speed, the
+# seed and the level, never on the player. bot_speed is tuned so that each level's shipped plan
+# wins by a set margin (0.7 to 2.0 s) over the worst of seeds 1-3; tests/plans/outcomes.txt says
+# which drawings win where.
 # tests/plans holds the plans that show each level: the winning one ships as
 # Plans/Level<N>.plan (played by `deepline --autoplay`), the losing ones are checked by the tests.
 PLAYER_X, BOT_X = -1.6, 1.6

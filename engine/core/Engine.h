@@ -195,6 +195,9 @@ public:
     // The fixed-step clock: physics steps run so far times 0.02 s.
     double fixedTime() const { return static_cast<double>(m_fixedSteps) * kFixedDeltaTime; }
     uint64_t fixedStepCount() const { return m_fixedSteps; }
+    // How far the frame's time lies past the last step, in steps: 0 to 1. A visual that moves in
+    // the steps can show itself this far on from its last step's pose towards its next.
+    float stepFraction() const { return static_cast<float>(m_accumulator / kFixedDeltaTime); }
     bool inPhysicsStep() const { return m_inPhysicsStep; }
     float timeScale() const { return m_timeScale; }
     void SetTimeScale(float s) { m_timeScale = s < 0 ? 0 : s; }

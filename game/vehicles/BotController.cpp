@@ -35,6 +35,7 @@ void BotController::TakeLevelSpeed() {
 }
 
 void BotController::OnPhysicsStep() {
+    BeginStep();
     if (!m_isStartLevel) return;
     Move(engine::Time::deltaTime());
     if (m_isCanChangeDrill) StartRoutine(MeshGenerated());

@@ -18,7 +18,10 @@ void PlayerController::OnStart() {
     if (LevelManager* level = LevelManager::Instance()) level->OnStartLevel.Add([this] { OnSetStartLevelValue(); });
 }
 
-void PlayerController::OnPhysicsStep() { Move(engine::Time::deltaTime()); }
+void PlayerController::OnPhysicsStep() {
+    BeginStep();
+    Move(engine::Time::deltaTime());
+}
 
 void PlayerController::ToReferencePixels(std::vector<engine::Vec3>& points) {
     const float scale = engine::Canvas::ScaleFactorFor(

@@ -146,7 +146,7 @@ def shifted():
 
 
 # The shipped plans' strokes and what the alternatives draw instead.
-NARROW, WIDE, MEDIUM = "580,260 500,260", "990,260 90,260", "840,260 240,260"
+NARROW, WIDE, MEDIUM = "580,260 500,260", "780,260 300,260", "720,260 360,260"
 ALTERNATIVES = {
     "a": {NARROW: pts(upright(100)), WIDE: pts(zigzag(800, 80)), MEDIUM: pts(arc(600, 60))},
     "b": {NARROW: pts(line(40, y=420)), WIDE: pts(line(800)), MEDIUM: pts(line(480))},

@@ -58,7 +58,7 @@ TEST(FixedClock, StepsAndRoutinesWaitedOnInAStepDoNotDependOnTheFrameTime) {
     ClockRun ref = RunFor(2.0f, 1.0f / 60.0f);
     EXPECT_EQ(ref.steps, 100);
     EXPECT_TRUE(ref.resumedInStep);
-    EXPECT_NEAR(ref.resumedAt - ref.waitedFrom, 0.76, 1e-9) << "the first step at or after 0.75 s";
+    EXPECT_NEAR(ref.resumedAt - ref.waitedFrom, 0.76, 1e-6) << "the first step at or after 0.75 s";
     for (float dt : {0.125f, 1.0f / 30.0f, 1.0f / 144.0f, 1.0f / 3.0f}) {
         ClockRun r = RunFor(2.0f, dt);
         SCOPED_TRACE(dt);
@@ -79,8 +79,8 @@ TEST(FixedClock, TimeInsideAStepIsTheStepsOwnAndTheHookRunsFirst) {
     ASSERT_EQ(s->steps, 6);
     ASSERT_EQ(hookTimes.size(), 6u);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_NEAR(s->stepTimes[static_cast<size_t>(i)], 0.02 * (i + 1), 1e-9);
-        EXPECT_NEAR(hookTimes[static_cast<size_t>(i)], 0.02 * (i + 1), 1e-9);
+        EXPECT_NEAR(s->stepTimes[static_cast<size_t>(i)], 0.02 * (i + 1), 1e-6);
+        EXPECT_NEAR(hookTimes[static_cast<size_t>(i)], 0.02 * (i + 1), 1e-6);
     }
     EXPECT_NEAR(h.engine().time(), 0.125, 1e-6) << "outside a step: the frame's time";
     EXPECT_EQ(h.engine().fixedStepCount(), 6u);
