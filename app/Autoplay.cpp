@@ -117,6 +117,9 @@ void Autoplay::Step(engine::Engine& eng) {
 }
 
 void Autoplay::FixedStep(engine::Engine& eng) {
+    // The level is up after the first frame's starts, before its steps: hook in the first step,
+    // so a long first frame (a slow device) plays the plan's first actions on time too.
+    if (!m_hooked && m_error.empty()) Hook(eng);
     if (!m_hooked || !m_error.empty() || m_done) return;
     engine::InputState& in = eng.input();
     const std::vector<RacePlan::Action>& actions = m_plan->actions;
