@@ -129,14 +129,13 @@ test('with frames held back to about 8 a second, --autoplay still wins level 2',
   const page = await h.phonePage(browser, 'about:blank', 3);
   await page.addInitScript(() => {
     const raf = window.requestAnimationFrame.bind(window);
-    window.deeplineFrames = 0;
-    window.requestAnimationFrame = (cb) => setTimeout(() => raf((t) => { window.deeplineFrames++; cb(t); }), 120);
+    window.requestAnimationFrame = (cb) => setTimeout(() => raf(cb), 125);
   });
   await page.goto(server.url + '/deepline.html?--autoplay&--seed=3&--level=2');
-  await h.ready(page);
-  const t0 = Date.now(), f0 = await page.evaluate(() => window.deeplineFrames);
+  const s0 = await h.ready(page);
+  const t0 = Date.now();
   await page.waitForFunction(() => window.deepline.ended !== null, null, { timeout: 240000 });
-  const fps = ((await page.evaluate(() => window.deeplineFrames)) - f0) / ((Date.now() - t0) / 1000);
+  const fps = ((await h.state(page)).frame - s0.frame) / ((Date.now() - t0) / 1000);
   assert.ok(fps < 10, `frames were held back (${fps.toFixed(1)} a second)`);
   const line = page.lines.find((l) => /^deepline: race over: /.test(l));
   assert.match(line || '', /you win on level 2: .*margin \+/, line || page.lines.slice(-5).join(' | '));
