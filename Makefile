@@ -10,7 +10,7 @@ ARGS   ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: play test deps build bench format asan fuzz clean install package package-check web web-deps serve web-test web-bench
+.PHONY: play test deps build bench format asan fuzz clean install package package-check web web-deps serve web-test web-bench check-levels
 
 # Only the game's target: tests and benchmarks wait for `make test`.
 play: deps
@@ -32,6 +32,13 @@ test: deps build
 	@# does not repeat them.
 	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory package-check JOBS=$(JOBS); fi
 	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory web-test JOBS=$(JOBS); fi
+
+# The level checker's whole grid: every level's table rows (tests/plans/outcomes.txt) at four
+# screens x five frame-time schedules x three seeds, in parallel (`make test` plays a cross-section).
+check-levels: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target check_levels
+	@tests/levels/check_all.sh $(BUILD) $(JOBS)
 
 deps:
 	@scripts/install-deps

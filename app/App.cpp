@@ -15,6 +15,20 @@
 #include "framework/core/installers/InstallFramework.h"
 #include "game/level_flow/LevelManager.h"
 
+FrameTimes::FrameTimes(float dt, float jitter, uint64_t seed)
+    : m_dt(dt), m_jitter(jitter), m_state(seed * 0x9e3779b97f4a7c15ull + 0x2545f4914f6cdd1dull) {}
+
+float FrameTimes::Next() {
+    if (!(m_jitter > 0.0f)) return m_dt;
+    // xorshift64*: a sequence of its own, the same everywhere.
+    m_state ^= m_state >> 12;
+    m_state ^= m_state << 25;
+    m_state ^= m_state >> 27;
+    const uint64_t r = m_state * 0x2545f4914f6cdd1dull;
+    const double u = static_cast<double>(r >> 11) / static_cast<double>(1ull << 53) * 2.0 - 1.0;
+    return static_cast<float>(static_cast<double>(m_dt) * std::exp(static_cast<double>(m_jitter) * u));
+}
+
 App::App(AppConfig config, engine::EngineOptions options, Autoplay player)
     : m_config(std::move(config)), m_options(std::move(options)), m_player(std::move(player)) {}
 
@@ -71,10 +85,13 @@ int App::Start() {
     // Sound in a window (and in a browser, once the page has been touched); a headless run is
     // silent and says so once.
     eng.audio().SetDevice(engine::CreateAudioDevice(m_windowed));
+    // An autoplay owns the pointer from the first frame: the window's real cursor is not heard.
+    if (c.autoplay) eng.input().SetScripted(true);
     eng.onBeginFrame = [this] {
         if (m_windowed) m_host->PollEvents(*m_engine);
         if (m_config.autoplay) m_player.Step(*m_engine);
     };
+    if (c.autoplay) eng.onFixedStep = [this] { m_player.FixedStep(*m_engine); };
     if (m_host) m_host->Attach(eng);
     if (c.level >= 1) LevelManager::SelectLevel(c.level);
     // The framework installs itself before the first scene, and is disposed at exit.
@@ -113,34 +130,40 @@ void App::TakeScreenshot(const std::string& path) {
 }
 
 int App::Run() {
-    engine::Engine& eng = *m_engine;
     if (!m_windowed) {
-        const float dt = m_config.dt;
-        // Without --frames an autoplay runs until a second after the result is on screen (the
-        // screenshot, if any, is of that last frame), or ten minutes of game time at most.
-        const bool untilResult = m_config.autoplay && !m_config.framesGiven;
-        const double frameLimit = untilResult ? std::ceil(kMaxRaceSeconds / dt) : m_config.frames;
-        const int frames = frameLimit >= INT_MAX ? INT_MAX : static_cast<int>(frameLimit);
-        const bool wantShot = m_gl && !m_config.screenshot.empty();
-        for (int i = 0; i < frames; ++i) {
-            bool resultShown =
-                untilResult && m_player.finished() && eng.time() + dt >= m_player.doneTime() + kResultSeconds;
-            bool last = i == frames - 1 || resultShown;
-            if (wantShot && last) TakeScreenshot(m_config.screenshot);
-            eng.Frame(dt);
-            // Content that cannot be loaded (a broken level template) ends a headless run; the
-            // error was logged (and shown) where it was found.
-            if (!eng.contentError().empty()) return 2;
-            if (last) break;
-            if (!untilResult && m_config.autoplay && m_player.finished() && m_config.screenshot.empty())
-                break;
-        }
-        if (wantShot) m_screenshotFailed = !m_gl->lastScreenshotOk();
+        if (int status = RunHeadlessFrames()) return status;
     } else {
         while (Step()) {
         }
     }
     return Finish();
+}
+
+int App::RunHeadlessFrames() {
+    engine::Engine& eng = *m_engine;
+    const float dt = m_config.dt;
+    FrameTimes times(m_config.dt, m_config.dtJitter, eng.seed());
+    // Without --frames an autoplay runs until a second after the result is on screen (the
+    // screenshot, if any, is of that last frame), or ten minutes of game time at most.
+    const bool untilResult = m_config.autoplay && !m_config.framesGiven;
+    const double frameLimit = untilResult ? std::ceil(kMaxRaceSeconds / dt) : m_config.frames;
+    const int frames = frameLimit >= INT_MAX ? INT_MAX : static_cast<int>(frameLimit);
+    const bool wantShot = m_gl && !m_config.screenshot.empty();
+    for (int i = 0; i < frames; ++i) {
+        const float step = times.Next();
+        bool resultShown =
+            untilResult && m_player.finished() && eng.time() + step >= m_player.doneTime() + kResultSeconds;
+        bool last = i == frames - 1 || resultShown;
+        if (wantShot && last) TakeScreenshot(m_config.screenshot);
+        eng.Frame(step);
+        // Content that cannot be loaded (a broken level template) ends a headless run; the
+        // error was logged (and shown) where it was found.
+        if (!eng.contentError().empty()) return 2;
+        if (last) break;
+        if (!untilResult && m_config.autoplay && m_player.finished() && m_config.screenshot.empty()) break;
+    }
+    if (wantShot) m_screenshotFailed = !m_gl->lastScreenshotOk();
+    return 0;
 }
 
 bool App::Step() {

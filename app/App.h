@@ -22,10 +22,25 @@ struct AppConfig {
     int frames = 600;
     bool framesGiven = false;  // --frames was on the command line
     float dt = 1.0f / 60.0f;
+    // Headless frame times jitter: frame i lasts dt * e^(dtJitter * u_i), u_i uniform in
+    // [-1, 1] from a generator of its own (FrameTimes); 0 keeps every frame at dt.
+    float dtJitter = 0.0f;
     bool headless = false;
     bool fullscreen = false;
     bool autoplay = false;
     int width = 540, height = 960;
+};
+
+// The frame times of a headless run: dt, or dt jittering as AppConfig::dtJitter says, the
+// same sequence on every machine (it draws from a generator of its own, never the game's).
+class FrameTimes {
+public:
+    FrameTimes(float dt, float jitter, uint64_t seed = 1);
+    float Next();
+
+private:
+    float m_dt, m_jitter;
+    uint64_t m_state;
 };
 
 class App {
@@ -47,6 +62,9 @@ public:
     int Start();
     // Runs to the end: every frame of a headless run, or the window's loop. Then Finish.
     int Run();
+    // The frames of a headless run without Finish: 0, or 2 when the level's content broke (the
+    // error printed).
+    int RunHeadlessFrames();
     // One frame of a windowed run (paused while the host is in the background); false once
     // the run should end.
     bool Step();

@@ -109,52 +109,57 @@ void Autoplay::OnArrival(engine::Engine& eng, bool isPlayer, int position) {
 }
 
 void Autoplay::Step(engine::Engine& eng) {
-    engine::InputState& in = eng.input();
     // The scripted finger owns the pointer: a window's real cursor may be anywhere.
-    bool held = false;
+    eng.input().SetScripted(true);
     if (!m_hooked && m_error.empty()) Hook(eng);
-    if (m_hooked && m_error.empty() && !m_done) {
-        const std::vector<RacePlan::Action>& actions = m_plan->actions;
-        double now = eng.time();
+}
+
+void Autoplay::FixedStep(engine::Engine& eng) {
+    // The level is up after the first frame's starts, before its steps: hook in the first step,
+    // so a long first frame (a slow device) plays the plan's first actions on time too.
+    if (!m_hooked && m_error.empty()) Hook(eng);
+    if (!m_hooked || !m_error.empty() || m_done) return;
+    engine::InputState& in = eng.input();
+    const std::vector<RacePlan::Action>& actions = m_plan->actions;
+    const double now = eng.time();  // the step's time
+    constexpr double kEps = 1e-9;
+    for (;;) {
         if (m_drawing) {
             const RacePlan::Action& a = actions[m_next];
-            if (m_pointIndex < a.points.size()) {
+            // Every point due by this step, in order; the release 1/60 s after the last.
+            while (m_pointIndex < a.points.size() &&
+                   m_strokeStart + static_cast<double>(m_pointIndex) * kPointInterval <= now + kEps) {
                 ToScreen(a.points[m_pointIndex++], m_pointer);
-                held = true;
-            } else {
-                m_drawing = false;  // released this frame
-                ++m_next;
+                in.ScriptPointer(m_pointer, true);
             }
-        } else if (!m_result.empty()) {
+            if (m_pointIndex < a.points.size() ||
+                m_strokeStart + static_cast<double>(a.points.size()) * kPointInterval > now + kEps)
+                return;
+            in.ScriptPointer(m_pointer, false);
+            m_drawing = false;
+            ++m_next;
+            return;  // the next action begins at a later step
+        }
+        if (!m_result.empty()) {
             if (m_next < actions.size())
                 Fail(actions[m_next], fmt::format("at {} s, after the race was decided at {:.2f} s",
                                                   actions[m_next].time, m_doneTime));
-            else if (eng.time() > m_doneTime + kLoserTimeout)
+            else if (now > m_doneTime + kLoserTimeout)
                 m_done = true;  // the loser never arrived
-        } else if (m_next < actions.size() && actions[m_next].time <= now + 1e-9) {
-            const RacePlan::Action& a = actions[m_next];
-            if (a.kind == RacePlan::Action::Kind::Stroke) {
-                m_drawing = true;
-                m_pointIndex = 1;
-                ToScreen(a.points[0], m_pointer);
-                held = true;
-            } else {
-                ++m_next;
-                engine::SceneObject* button = eng.scene().Find("startButton");
-                auto* rect = button ? button->GetComponent<engine::RectTransform>() : nullptr;
-                if (!rect || !button->activeInHierarchy()) {
-                    // No start button to press: start the race directly.
-                    if (LevelManager* m = LevelManager::Instance()) m->OnStartGameButton();
-                } else {
-                    // A tap as short as a phone gives: pressed and released before the next frame.
-                    engine::Rect r = rect->screenRect();
-                    m_pointer = {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-                    in.SetRawPointer(m_pointer, true);
-                }
-            }
+            return;
         }
+        if (m_next >= actions.size() || actions[m_next].time > now + kEps) return;
+        const RacePlan::Action& a = actions[m_next];
+        if (a.kind == RacePlan::Action::Kind::Stroke) {
+            m_drawing = true;
+            m_pointIndex = 0;
+            m_strokeStart = now;
+            continue;  // its first point in this step
+        }
+        ++m_next;
+        if (LevelManager* m = LevelManager::Instance()) m->OnStartGameButton();
+        return;
     }
-    in.SetRawPointer(m_pointer, held);
 }
 
 int Autoplay::Report(int levelNumber) const {

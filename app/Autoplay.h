@@ -1,7 +1,14 @@
 #pragma once
 // Plays one race by itself from a race plan (RacePlan.h): draws the plan's strokes in the
-// drawing panel and taps START at the plan's times, driving the engine's pointer like a
-// player's finger, then times both vehicles to the finish line.
+// drawing panel through the engine's pointer, like a player's finger, and presses START at the
+// plan's times, then times both vehicles to the finish line.
+//
+// It acts on the race's clock, in the engine's fixed 0.02 s steps (Engine::onFixedStep): an
+// action is done at the first step whose time reaches the action's, a stroke's points follow
+// one another 1/60 s apart (several in one step when they fall in it) and its release 1/60 s
+// after the last, and START calls the start button's handler in that step. Both finish times
+// are counted in steps from START. So a plan gives the same race at any frame time. While it
+// plays it owns the pointer (InputState::SetScripted): a window's real cursor is not heard.
 //
 // Without a plan of its own it plays the level's shipped plan, <assets>/Plans/Level<N>.plan
 // for template N; a level without one is a plan error (status 2).
@@ -26,6 +33,11 @@ public:
 
     // Called at the start of every frame, before the engine samples its input.
     void Step(engine::Engine& eng);
+    // Called at the start of every physics step (Engine::onFixedStep).
+    void FixedStep(engine::Engine& eng);
+
+    // Time between two points of a stroke, and from the last to the release.
+    static constexpr double kPointInterval = 1.0 / 60.0;
 
     // The race is decided and both vehicles are timed, or the plan failed.
     bool finished() const { return m_done || !m_error.empty(); }
@@ -60,6 +72,7 @@ private:
     size_t m_next = 0;        // the next action to begin
     bool m_drawing = false;   // a stroke is under way
     size_t m_pointIndex = 0;  // its next point
+    double m_strokeStart = 0; // the step time at which its first point was pressed
     engine::Vec2 m_pointer{0.0f};
     engine::Vec2 m_panelOrigin{0.0f}, m_panelSize{0.0f};  // pixels; size in reference units
     float m_scale = 1.0f;                                  // pixels per reference unit

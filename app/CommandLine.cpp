@@ -34,6 +34,16 @@ std::optional<std::string> ReadWhole(const std::string& text, long long least, l
 
 }  // namespace
 
+std::optional<std::string> CommandLine::ReadJitter(const std::string& text, float& out) {
+    float v = 0;
+    auto [end, err] = engine::compat::FromChars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || err != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+        return std::string("not a number");
+    if (v < 0 || v > 4) return std::string("the jitter must be from 0 to 4");
+    out = v;
+    return std::nullopt;
+}
+
 std::optional<std::string> CommandLine::ReadDt(const std::string& text, float& out) {
     float v = 0;
     auto [end, err] = engine::compat::FromChars(text.data(), text.data() + text.size(), v);
@@ -98,6 +108,9 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Command
                        "--autoplay until a second after the result)");
     CLI::Option* dtOpt =
         app.add_option("--dt", dt, "Fixed frame time in seconds when headless, in (0, 1/3] (default 1/60)");
+    std::string dtJitter;
+    CLI::Option* dtJitterOpt = app.add_option(
+        "--dt-jitter", dtJitter, "Headless frame times jitter: dt * e^(J*u), u in [-1, 1] (0 to 4; default 0: fixed)");
     CLI::Option* widthOpt = app.add_option("--width", width, "Window width (default 540)");
     CLI::Option* heightOpt = app.add_option("--height", height, "Window height (default 960)");
     app.add_flag("--fullscreen", c.fullscreen, "Open the window full screen");
@@ -153,6 +166,7 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Command
         {levelOpt, "--level", level, [&](const std::string& t) { return ReadCount(t, c.level); }},
         {framesOpt, "--frames", frames, [&](const std::string& t) { return ReadCount(t, c.frames); }},
         {dtOpt, "--dt", dt, [&](const std::string& t) { return ReadDt(t, c.dt); }},
+        {dtJitterOpt, "--dt-jitter", dtJitter, [&](const std::string& t) { return ReadJitter(t, c.dtJitter); }},
         {widthOpt, "--width", width, [&](const std::string& t) { return ReadSide(t, c.width); }},
         {heightOpt, "--height", height, [&](const std::string& t) { return ReadSide(t, c.height); }},
         {previewFramesOpt, "preview --frames", previewFrames,

@@ -21,6 +21,7 @@ struct CommandLine {
     int frames = 600;
     bool framesGiven = false;
     float dt = 1.0f / 60.0f;
+    float dtJitter = 0.0f;  // headless frame times dt * e^(J*u), u in [-1, 1]; 0 keeps them fixed
     int width = 540, height = 960;
     bool headless = false, fullscreen = false, autoplay = false, quiet = false, verbose = false;
 
@@ -36,6 +37,7 @@ struct CommandLine {
     // The checks of single values, for the flags above (and for tests): nothing when `text` is
     // good, else what is wrong with it ("not a number", "must be more than 0 ...").
     static std::optional<std::string> ReadDt(const std::string& text, float& out);
+    static std::optional<std::string> ReadJitter(const std::string& text, float& out);  // 0..4
     static std::optional<std::string> ReadCount(const std::string& text, int& out);  // 1 or more
     static std::optional<std::string> ReadSide(const std::string& text, int& out);   // 1..kMaxScreenSide
     static std::optional<std::string> ReadSeed(const std::string& text, uint64_t& out);

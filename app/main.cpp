@@ -134,6 +134,7 @@ AppConfig ConfigOf(const CommandLine& c) {
     config.frames = c.frames;
     config.framesGiven = c.framesGiven;
     config.dt = c.dt;
+    config.dtJitter = c.dtJitter;
     config.headless = c.headless;
     config.fullscreen = c.fullscreen;
     config.autoplay = c.autoplay;

@@ -38,10 +38,11 @@ int64_t TrianglesCutPerBreak(ColorObstacle& co, const engine::Mesh& mesh) {
             for (const auto& list : part.Triangles()) total += static_cast<int64_t>(list.size() / 3);
             engine::Bounds box = part.Bounds();
             box.extents += engine::Vec3(0.25f);
-            const engine::Vec3 n = engine::Random::onUnitSphere();
-            const float x = engine::Random::Range(box.min().x, box.max().x);
-            const float y = engine::Random::Range(box.min().y, box.max().y);
-            const float z = engine::Random::Range(box.min().z, box.max().z);
+            engine::RandomStream& rng = engine::Random::Stream("shatter");  // DestroyMesh's stream
+            const engine::Vec3 n = rng.onUnitSphere();
+            const float x = rng.Range(box.min().x, box.max().x);
+            const float y = rng.Range(box.min().y, box.max().y);
+            const float z = rng.Range(box.min().z, box.max().z);
             const Plane plane(n, {x, y, z});
             next.push_back(co.GenerateMesh(part, plane, true));
             next.push_back(co.GenerateMesh(part, plane, false));

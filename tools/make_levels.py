@@ -28,18 +28,24 @@ ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources", "Pre
 # component fields of that instance ({"DestructibleObstacle": {"m_hp": 6}}).
 #
 # The player races down x = -1.6 and the bot down x = +1.6. What the drawing changes:
-# - the trigger box is twice the drill's extent: a stroke W pixels wide on a 540-pixel-wide
-#   screen gives a box W / 320 units wide, a stroke H pixels tall one H / 200 units tall (the
-#   undrawn vehicle's box is 0.8 x 0.8);
+# - the trigger box is twice the drill's extent, strokes measured in pixels of the 1080 x 1920
+#   reference screen whatever the real one: a stroke W reference pixels wide gives a box reaching
+#   W / 320 units to each side of the lane, a stroke H pixels tall one H / 200 units up and down (the
+#   undrawn vehicle's box is 0.8 x 0.8); the drawing panel is 1080 x 520 reference pixels;
 # - diamonds boost only the player and only when its box reaches them, so diamonds off the lane
 #   (dx 0.8 and more) need a wide drill;
 # - crates knock the vehicle back on every hit until they break, so crates just beside the lane
-#   (dx 0.55: inner edge 0.25 from the lane) cost a wide drill, or an undrawn one, many hits
-#   while a narrow drill slips between them;
+#   (dx 0.62: inner edge 0.32 from the lane) cost a wide drill, or an undrawn one, many hits
+#   while a narrow drill (a dash up to about 100 reference pixels, or an upright one) slips
+#   between them; segments that want different drills lie 4 units and more apart, so a redraw
+#   1 s early or late still wins;
 # - the box leaves the finish when its top passes the line, so a tall drill finishes later.
 # Crates in the player's lane stay at x <= -0.75, out of reach of the bot's widest drill. The
-# bot's own lane holds rocks and spinners (they stop its spin) and single-hit crates, so its time
-# depends on its speed and not on which built-in stroke it happens to carry.
+# bot's own lane holds rocks and spinners only (they stop its spin, never its motion): nothing
+# there reacts to the player's box, however wide, so the bot's race depends on its speed, the
+# seed and the level, never on the player. bot_speed is tuned so that each level's shipped plan
+# wins by a set margin (0.7 to 2.0 s) over the worst of seeds 1-3; tests/plans/outcomes.txt says
+# which drawings win where.
 # tests/plans holds the plans that show each level: the winning one ships as
 # Plans/Level<N>.plan (played by `deepline --autoplay`), the losing ones are checked by the tests.
 PLAYER_X, BOT_X = -1.6, 1.6
@@ -60,17 +66,21 @@ def diamond_field(top, rows, dxs, gap=1.0):
     return [d for r in range(rows) for d in diamond_row(round(top - r * gap, 3), dxs)]
 
 
-def crate_gate(y, hp, dx=0.55):
+def crate_gate(y, hp, dx=0.62):
     """Two crates just beside the player's lane: a narrow drill slips between them."""
     return [crate(round(PLAYER_X - dx, 3), y, hp), crate(round(PLAYER_X + dx, 3), y, hp)]
 
 
-def slalom(top, gates, hp, gap=2.0, dx=0.55):
+def slalom(top, gates, hp, gap=2.0, dx=0.62):
     return [c for g in range(gates) for c in crate_gate(round(top - g * gap, 3), hp, dx)]
 
 
 def bot_lane(ys_rock=(), ys_crate=(), ys_spinner=()):
-    return ([(ROCK, BOT_X, y) for y in ys_rock] + [crate(BOT_X, y, 0) for y in ys_crate]
+    """The bot's lane: rocks and spinners only (ys_crate are rocks too). They stop its spin but
+    never its motion, and nothing there reacts to the player's box, however wide its drill: a
+    crate would, and the player breaking it (or being knocked back by it) would move the bot's
+    race."""
+    return ([(ROCK, BOT_X, y) for y in tuple(ys_rock) + tuple(ys_crate)]
             + [(SPINNER, BOT_X, y) for y in ys_spinner])
 
 
@@ -81,59 +91,59 @@ def spinners(*ys):
 
 LEVELS = [
     # 1. A wide drill reaches the diamonds beside the lane.
-    {"depth": 22, "ground": "#c98a4b", "tunnel": "#3a2418", "sky": "#8ccbf0", "bot_speed": 1.268,
+    {"depth": 22, "ground": "#c98a4b", "tunnel": "#3a2418", "sky": "#8ccbf0", "bot_speed": 1.229,
      "items": diamond_field(-3, 3, (0.8, 1.1, 1.4)) + diamond_field(-9, 3, (0.8, 1.1, 1.4))
               + bot_lane(ys_rock=(-6, -12), ys_spinner=(-9,))},
     # 2. A narrow drill slips between the crates.
-    {"depth": 18, "ground": "#b9784a", "tunnel": "#2f1d14", "sky": "#9fd6c8", "bot_speed": 0.992,
+    {"depth": 18, "ground": "#b9784a", "tunnel": "#2f1d14", "sky": "#9fd6c8", "bot_speed": 0.956,
      "items": slalom(-4, 5, 3, gap=2.5) + spinners(-15.5)
               + bot_lane(ys_rock=(-7,), ys_crate=(-11,), ys_spinner=(-15.5,))},
     # 3. Keep the drill short: the box leaves the finish when its top passes the line.
-    {"depth": 17, "ground": "#a0674a", "tunnel": "#281810", "sky": "#f0c38c", "bot_speed": 1.099,
-     "items": diamond_field(-4, 2, (0.8,)) + diamond_field(-10, 2, (0.8,))
+    {"depth": 18.5, "ground": "#a0674a", "tunnel": "#281810", "sky": "#f0c38c", "bot_speed": 1.142,
+     "items": diamond_field(-4, 4, (0.8,)) + diamond_field(-10, 4, (0.8,))
               + bot_lane(ys_rock=(-5, -13), ys_spinner=(-9,))},
     # 4. Redraw when the ground changes: diamonds first, crates after.
-    {"depth": 22, "ground": "#c0834f", "tunnel": "#33201a", "sky": "#a8d8f0", "bot_speed": 1.295,
+    {"depth": 22, "ground": "#c0834f", "tunnel": "#33201a", "sky": "#a8d8f0", "bot_speed": 1.285,
      "items": diamond_field(-3, 6, (0.8, 1.1, 1.4)) + slalom(-12, 4, 3, gap=2.5)
               + bot_lane(ys_rock=(-6,), ys_crate=(-14,), ys_spinner=(-10,))},
     # 5. Hard rock: crates of many hit points beside the lane, after the diamonds.
-    {"depth": 24, "ground": "#b07a52", "tunnel": "#2c1c14", "sky": "#c8e0a0", "bot_speed": 1.103,
+    {"depth": 24, "ground": "#b07a52", "tunnel": "#2c1c14", "sky": "#c8e0a0", "bot_speed": 1.097,
      "items": diamond_field(-3, 4, (0.8, 1.1)) + slalom(-10, 5, 8, gap=2.2)
               + bot_lane(ys_rock=(-8,), ys_crate=(-15,), ys_spinner=(-19,))},
     # 6. Crates, then diamonds, then crates: two redraws.
-    {"depth": 26, "ground": "#9c6b48", "tunnel": "#26180f", "sky": "#f0d08c", "bot_speed": 1.2,
-     "items": slalom(-3, 3, 3, gap=2.2) + diamond_field(-11, 5, (0.8, 1.1, 1.4)) + slalom(-18, 3, 3, gap=2.2)
-              + spinners(-9.5) + bot_lane(ys_rock=(-5, -20), ys_crate=(-13,), ys_spinner=(-9.5,))},
+    {"depth": 28, "ground": "#9c6b48", "tunnel": "#26180f", "sky": "#f0d08c", "bot_speed": 1.183,
+     "items": slalom(-3, 3, 3, gap=2.2) + diamond_field(-12, 5, (0.8, 1.1, 1.4)) + slalom(-20.5, 3, 3, gap=2.2)
+              + spinners(-9.5) + bot_lane(ys_rock=(-5, -22), ys_crate=(-13,), ys_spinner=(-9.5,))},
     # 7. Narrow and short: crates down to the finish, and the line close below them.
-    {"depth": 21, "ground": "#b8855a", "tunnel": "#2e1e16", "sky": "#9ccff0", "bot_speed": 1.009,
+    {"depth": 21, "ground": "#b8855a", "tunnel": "#2e1e16", "sky": "#9ccff0", "bot_speed": 0.986,
      "items": slalom(-4, 7, 3, gap=2.2) + diamond_row(-2, (0.0,))[:1]
               + bot_lane(ys_rock=(-6, -16), ys_crate=(-10,), ys_spinner=(-13,))},
     # 8. Wide and flat: the diamonds ask for width, the finish for a flat drill.
-    {"depth": 24, "ground": "#a8744c", "tunnel": "#2a1a12", "sky": "#e8c0a0", "bot_speed": 1.365,
+    {"depth": 24, "ground": "#a8744c", "tunnel": "#2a1a12", "sky": "#e8c0a0", "bot_speed": 1.377,
      "items": diamond_field(-3, 4, (0.8, 1.0)) + diamond_field(-10, 4, (0.8, 1.0)) + diamond_field(-17, 3, (0.8, 1.0))
              
               + bot_lane(ys_rock=(-7, -18), ys_crate=(-12,), ys_spinner=(-21,))},
     # 9. Diamonds, crates, diamonds: wide, narrow, wide again.
-    {"depth": 30, "ground": "#94643f", "tunnel": "#24160e", "sky": "#b8e0d0", "bot_speed": 1.43,
-     "items": diamond_field(-3, 5, (0.8, 1.1, 1.4)) + slalom(-10.5, 4, 4, gap=2.2)
-              + diamond_field(-21, 5, (0.8, 1.1, 1.4)) + spinners(-19)
-              + bot_lane(ys_rock=(-5, -25), ys_crate=(-12, -22), ys_spinner=(-19,))},
+    {"depth": 31, "ground": "#94643f", "tunnel": "#24160e", "sky": "#b8e0d0", "bot_speed": 1.427,
+     "items": diamond_field(-3, 5, (0.8, 1.1, 1.4)) + slalom(-11.5, 4, 4, gap=2.2)
+              + diamond_field(-22.5, 5, (0.8, 1.1, 1.4)) + spinners(-20.5)
+              + bot_lane(ys_rock=(-5, -26), ys_crate=(-12, -23), ys_spinner=(-20.5,))},
     # 10. Hard rock in the narrow part: the crates take many hits.
-    {"depth": 32, "ground": "#8a5c3c", "tunnel": "#20140c", "sky": "#f0b890", "bot_speed": 1.277,
+    {"depth": 34, "ground": "#8a5c3c", "tunnel": "#20140c", "sky": "#f0b890", "bot_speed": 1.27,
      "items": diamond_field(-3, 4, (0.8, 1.0))
-              + slalom(-10, 4, 8, gap=2.0) + diamond_field(-20, 5, (0.8, 1.1, 1.4)) + slalom(-27, 2, 8, gap=2.0)
+              + slalom(-10.5, 4, 8, gap=2.0) + diamond_field(-21, 5, (0.8, 1.1, 1.4)) + slalom(-29.5, 2, 8, gap=2.0)
               + bot_lane(ys_rock=(-6, -16, -24), ys_crate=(-13,), ys_spinner=(-19,))},
     # 11. Long race: narrow, wide, narrow, then wide enough for the last diamonds.
-    {"depth": 36, "ground": "#9a6a4a", "tunnel": "#261810", "sky": "#a0c8f0", "bot_speed": 1.274,
-     "items": slalom(-3, 3, 5, gap=2.0) + diamond_field(-10, 5, (0.8, 1.1, 1.4)) + slalom(-17, 3, 5, gap=2.0)
-              + diamond_field(-25, 5, (0.8, 1.0))
-              + spinners(-8.5, -23) + bot_lane(ys_rock=(-5, -20, -30), ys_crate=(-15, -27), ys_spinner=(-8.5, -23))},
+    {"depth": 37, "ground": "#9a6a4a", "tunnel": "#261810", "sky": "#a0c8f0", "bot_speed": 1.21,
+     "items": slalom(-3, 3, 5, gap=2.0) + diamond_field(-11, 5, (0.8, 1.1, 1.4)) + slalom(-19.5, 3, 5, gap=2.0)
+              + diamond_field(-28.5, 4, (0.8, 1.0))
+              + spinners(-9, -26) + bot_lane(ys_rock=(-5, -20, -30), ys_crate=(-15, -27), ys_spinner=(-9, -26))},
     # 12. The deepest: diamonds and hard crates packed close, turn by turn.
-    {"depth": 38, "ground": "#8c5e40", "tunnel": "#1e120a", "sky": "#f0c8a8", "bot_speed": 1.417,
-     "items": diamond_field(-3, 4, (0.8, 1.1, 1.4)) + slalom(-9, 3, 8, gap=2.0)
-              + diamond_field(-16, 4, (0.8, 1.1, 1.4)) + slalom(-22, 3, 8, gap=2.0)
-              + diamond_field(-29, 4, (0.8, 1.1, 1.4))
-              + spinners(-14.5, -27) + bot_lane(ys_rock=(-6, -18, -32), ys_crate=(-12, -25), ys_spinner=(-14.5, -27))},
+    {"depth": 37, "ground": "#8c5e40", "tunnel": "#1e120a", "sky": "#f0c8a8", "bot_speed": 1.281,
+     "items": diamond_field(-3, 3, (0.8, 1.1, 1.4)) + slalom(-9.5, 3, 8, gap=2.0)
+              + diamond_field(-18, 3, (0.8, 1.1, 1.4)) + slalom(-24.5, 3, 8, gap=2.0)
+              + diamond_field(-33, 3, (0.8, 1.1, 1.4))
+              + spinners(-15.5, -30.5) + bot_lane(ys_rock=(-6, -18, -32), ys_crate=(-12, -25), ys_spinner=(-15.5, -30.5))},
 ]
 
 CELL = 0.4        # spacing of the cells

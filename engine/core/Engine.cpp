@@ -64,7 +64,7 @@ Engine::Engine(EngineOptions options)
     uint64_t seed = m_options.seed
                         ? m_options.seed
                         : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    m_random.seed(seed);
+    Reseed(seed);
     m_settings =
         std::make_unique<SettingsStore>(m_options.settingsPath == ":memory:" ? std::string()
                                         : m_options.settingsPath.empty()     ? SettingsStore::DefaultPath()
@@ -106,7 +106,21 @@ void Engine::RequestSceneLoad(std::string name) {
     m_pendingScene = std::move(name);
 }
 
+void Engine::Reseed(uint64_t seed) {
+    m_seed = seed;
+    m_random.Seed(seed);
+    m_streams.clear();
+}
+
+RandomStream& Engine::stream(std::string_view name) {
+    auto it = m_streams.find(name);
+    if (it == m_streams.end())
+        it = m_streams.emplace(std::string(name), RandomStream(RandomStream::DeriveSeed(m_seed, name))).first;
+    return it->second;
+}
+
 bool Engine::LoadSceneNow(const std::string& name) {
+    m_streams.clear();  // a level played again draws the same numbers
     m_scene->Clear();
     m_contentError.clear();
     m_clearForContentError = false;
@@ -166,14 +180,16 @@ void Engine::Frame(float dt) {
         m_accumulator += m_deltaTime;
         constexpr double step = kFixedDeltaTime;
         int steps = 0;
-        while (m_accumulator + 1e-7 >= step && steps < 16) {
+        while (m_accumulator + 1e-7 >= step && steps < kMaxStepsPerFrame) {
             m_accumulator -= step;
             ++steps;
+            ++m_fixedSteps;
             m_inPhysicsStep = true;
+            if (onFixedStep) onFixedStep();
             s.RunPhysicsStep(kFixedDeltaTime);
             m_inPhysicsStep = false;
         }
-        if (steps == 16) m_accumulator = 0;  // never spiral behind
+        if (steps == kMaxStepsPerFrame) m_accumulator = 0;  // never spiral behind
         if (m_accumulator < 0) m_accumulator = 0;
     }
     // 4. updates
@@ -188,6 +204,7 @@ void Engine::Frame(float dt) {
     if (m_render) m_render->Present(s);
     // 7. end of frame
     m_audio->Update(m_time, m_paused);
+    m_input.ClearPointerEvents();
     s.EndOfFrame();
     if (m_clearForContentError) {
         m_clearForContentError = false;
@@ -203,39 +220,56 @@ void Engine::Frame(float dt) {
 double RoutineClockTime() {
     return g_current ? g_current->time() : 0.0;
 }
+bool RoutineClockInPhysicsStep() {
+    return g_current && g_current->inPhysicsStep();
+}
 uint64_t RoutineClockFrame() {
     return g_current ? g_current->frameCount() : 0;
 }
 
 // ---- Random ----
 
-int Random::Range(int min, int max) {
+int RandomStream::Range(int min, int max) {
     if (max <= min) return min;
     std::uniform_int_distribution<int> d(min, max - 1);
-    return d(Engine::Current()->random());
+    return d(m_g);
 }
 
-float Random::Range(float min, float max) {
-    auto& g = Engine::Current()->random();
+float RandomStream::Range(float min, float max) {
     // Both ends included: scale a 24-bit integer draw over [0, 2^24].
     std::uniform_int_distribution<uint32_t> d(0, 1u << 24);
-    float u = static_cast<float>(d(g)) / static_cast<float>(1u << 24);
+    float u = static_cast<float>(d(m_g)) / static_cast<float>(1u << 24);
     return min + (max - min) * u;
 }
 
-Vec3 Random::onUnitSphere() {
-    auto& g = Engine::Current()->random();
+Vec3 RandomStream::onUnitSphere() {
     std::normal_distribution<float> n(0.0f, 1.0f);
     for (;;) {
-        Vec3 v(n(g), n(g), n(g));
+        Vec3 v(n(m_g), n(m_g), n(m_g));
         float len = glm::length(v);
         if (len > 1e-6f) return v / len;
     }
 }
 
-void Random::InitState(uint64_t seed) {
-    Engine::Current()->random().seed(seed);
+namespace {
+uint64_t SplitMix(uint64_t x) {
+    x += 0x9e3779b97f4a7c15ull;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+    return x ^ (x >> 31);
 }
+}  // namespace
+
+uint64_t RandomStream::DeriveSeed(uint64_t runSeed, std::string_view name, uint64_t salt) {
+    uint64_t h = 0xcbf29ce484222325ull;  // FNV-1a of the name
+    for (char c : name) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    return SplitMix(SplitMix(runSeed ^ SplitMix(h)) ^ salt);
+}
+
+int Random::Range(int min, int max) { return Engine::Current()->defaultStream().Range(min, max); }
+float Random::Range(float min, float max) { return Engine::Current()->defaultStream().Range(min, max); }
+Vec3 Random::onUnitSphere() { return Engine::Current()->defaultStream().onUnitSphere(); }
+void Random::InitState(uint64_t seed) { Engine::Current()->Reseed(seed); }
 
 // ---- engine types ----
 

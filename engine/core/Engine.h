@@ -8,8 +8,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <map>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/Layers.h"
 #include "engine/core/Math.h"
@@ -27,6 +30,36 @@ enum class DeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeL
 
 enum class Key { Escape, R, F12, Space, Enter, Count };
 
+// One change of the raw pointer while it is held or as it is released, in the order the host
+// or script reported it (see InputState::pointerEvents).
+struct PointerEvent {
+    Vec2 position{0.0f};
+    bool held = false;  // false: the release, at `position`
+    uint64_t seq = 0;   // 1 for the first event of the engine, then counting up
+};
+
+// A random number stream of its own: draws from one never move another's.
+class RandomStream {
+public:
+    RandomStream() = default;
+    explicit RandomStream(uint64_t seed) : m_g(seed) {}
+    void Seed(uint64_t seed) { m_g.seed(seed); }
+    // An integer in [min, max); min when the range is empty.
+    int Range(int min, int max);
+    // A float in [min, max], both ends included.
+    float Range(float min, float max);
+    float value() { return Range(0.0f, 1.0f); }
+    Vec3 onUnitSphere();
+    std::mt19937_64& generator() { return m_g; }
+
+    // The seed of the stream called `name` (with an optional number such as a level's) in a run
+    // seeded with `runSeed`: the same three give the same stream on every machine.
+    static uint64_t DeriveSeed(uint64_t runSeed, std::string_view name, uint64_t salt = 0);
+
+private:
+    std::mt19937_64 m_g;
+};
+
 // The pointer and keys as sampled at the start of a frame.
 class InputState {
 public:
@@ -41,7 +74,37 @@ public:
     // two frames (a quick tap) is seen as held and pressed for one frame at the press
     // position, then released the next; a release and new press between two frames is
     // seen as released for one frame, then pressed.
+    //
+    // While a script owns the pointer (SetScripted), reports through SetRawPointer (a window's
+    // real cursor) are ignored and the script reports through ScriptPointer.
     void SetRawPointer(Vec2 position, bool held) {
+        if (m_scripted) return;
+        Report(position, held);
+    }
+    void ScriptPointer(Vec2 position, bool held) { Report(position, held); }
+    void SetScripted(bool scripted) { m_scripted = scripted; }
+    bool scripted() const { return m_scripted; }
+
+    // Every raw pointer report while held, and each release, since the end of the last frame,
+    // oldest first, each with a sequence number that only grows (repeats of the same report
+    // are left out). A reader that must see every point of a stroke (the drawing panel) keeps
+    // the last number it took and reads in its physics steps and its update; the engine
+    // empties the list at the end of every frame.
+    const std::vector<PointerEvent>& pointerEvents() const { return m_events; }
+    void ClearPointerEvents() { m_events.clear(); }
+
+    void PressKey(Key k) { m_rawKeys[static_cast<int>(k)] = true; }
+    Vec2 rawPosition() const { return m_rawPosition; }
+    bool rawHeld() const { return m_rawHeld; }
+
+    void Sample();
+
+private:
+    void Report(Vec2 position, bool held) {
+        if (held || m_rawHeld) {
+            bool same = !m_events.empty() && m_events.back().held == held && m_events.back().position == position;
+            if (!same) m_events.push_back({position, held, ++m_seq});
+        }
         if (held && !m_rawHeld) {
             m_rawDown = true;
             m_rawDownPosition = position;
@@ -50,13 +113,10 @@ public:
         m_rawPosition = position;
         m_rawHeld = held;
     }
-    void PressKey(Key k) { m_rawKeys[static_cast<int>(k)] = true; }
-    Vec2 rawPosition() const { return m_rawPosition; }
-    bool rawHeld() const { return m_rawHeld; }
 
-    void Sample();
-
-private:
+    std::vector<PointerEvent> m_events;
+    uint64_t m_seq = 0;
+    bool m_scripted = false;
     Vec2 m_rawPosition{0.0f}, m_position{0.0f}, m_rawDownPosition{0.0f};
     bool m_rawHeld = false, m_held = false, m_pressed = false, m_released = false;
     bool m_rawDown = false, m_rawUp = false;  // edges since the last sample
@@ -109,17 +169,42 @@ public:
     Layers& layers() { return m_layers; }
     // Screen-space quads of this frame (UI, labels); emptied at the start of each frame.
     DrawList2D& drawList2D() { return *m_drawList; }
-    std::mt19937_64& random() { return m_random; }
+    // The default stream (Random's facade draws from it).
+    std::mt19937_64& random() { return m_random.generator(); }
+    RandomStream& defaultStream() { return m_random; }
+    // The run's seed (the option's, or the clock's when it was 0; Random::InitState sets it).
+    uint64_t seed() const { return m_seed; }
+    // A named stream of the run, created on first use from the run's seed and its name, and
+    // started afresh at every scene load: what draws from one never moves the others.
+    RandomStream& stream(std::string_view name);
+    // A new stream of its own, seeded from the run's seed, `name` and `salt` (a level, say).
+    RandomStream MakeStream(std::string_view name, uint64_t salt = 0) const {
+        return RandomStream(RandomStream::DeriveSeed(m_seed, name, salt));
+    }
+    // Sets the run's seed: the default stream is seeded with it, the named ones start afresh.
+    void Reseed(uint64_t seed);
     const EngineOptions& options() const { return m_options; }
 
-    // Time.
+    // Time. Inside a physics step deltaTime is the step's 0.02 s and time the fixed-step
+    // clock's (the step's end: steps x 0.02 s), which trails the frame's time by less than a
+    // step; elsewhere they are the frame's.
     float deltaTime() const { return m_inPhysicsStep ? kFixedDeltaTime : m_deltaTime; }
     float unscaledDeltaTime() const { return m_unscaledDeltaTime; }
-    double time() const { return m_time; }
+    double time() const { return m_inPhysicsStep ? fixedTime() : m_time; }
+    double frameTime() const { return m_time; }
+    // The fixed-step clock: physics steps run so far times 0.02 s.
+    double fixedTime() const { return static_cast<double>(m_fixedSteps) * kFixedDeltaTime; }
+    uint64_t fixedStepCount() const { return m_fixedSteps; }
+    // How far the frame's time lies past the last step, in steps: 0 to 1. A visual that moves in
+    // the steps can show itself this far on from its last step's pose towards its next.
+    float stepFraction() const { return static_cast<float>(m_accumulator / kFixedDeltaTime); }
+    bool inPhysicsStep() const { return m_inPhysicsStep; }
     float timeScale() const { return m_timeScale; }
     void SetTimeScale(float s) { m_timeScale = s < 0 ? 0 : s; }
     static constexpr float kFixedDeltaTime = 0.02f;
     static constexpr float kMaxFrameTime = 1.0f / 3.0f;
+    // Steps one frame may run: the longest frame's worth and one more for the remainder.
+    static constexpr int kMaxStepsPerFrame = static_cast<int>(kMaxFrameTime / kFixedDeltaTime) + 2;
 
     // Screen.
     int screenWidth() const { return m_screenWidth; }
@@ -156,6 +241,9 @@ public:
 
     // Called once per frame before anything else (the window backend polls here).
     std::function<void()> onBeginFrame;
+    // Called at the start of every physics step, before the components' OnPhysicsStep, with
+    // time() the step's time: a script that must act on the race's clock (autoplay) acts here.
+    std::function<void()> onFixedStep;
 
 private:
     void DrawContentError();
@@ -169,13 +257,16 @@ private:
     bool m_paused = false;
     InputState m_input;
     Layers m_layers;
-    std::mt19937_64 m_random;
+    RandomStream m_random;
+    uint64_t m_seed = 0;
+    std::map<std::string, RandomStream, std::less<>> m_streams;
     RenderBackend* m_render = nullptr;
 
     uint64_t m_frame = 0;
     double m_time = 0;
     float m_deltaTime = 0, m_unscaledDeltaTime = 0, m_timeScale = 1;
     double m_accumulator = 0;
+    uint64_t m_fixedSteps = 0;
     bool m_inPhysicsStep = false;
     int m_screenWidth, m_screenHeight;
     DeviceOrientation m_orientation = DeviceOrientation::Portrait;
@@ -218,6 +309,7 @@ struct Device {
     static void Vibrate() { Engine::Current()->Vibrate(); }
 };
 
+// The default stream of the current engine; Stream(name) gives one of its named streams.
 struct Random {
     // An integer in [min, max); min when the range is empty.
     static int Range(int min, int max);
@@ -225,7 +317,9 @@ struct Random {
     static float Range(float min, float max);
     static float value() { return Range(0.0f, 1.0f); }
     static Vec3 onUnitSphere();
+    // Reseeds the run (Engine::Reseed): the default stream and every named stream.
     static void InitState(uint64_t seed);
+    static RandomStream& Stream(std::string_view name) { return Engine::Current()->stream(name); }
 };
 
 struct Scenes {

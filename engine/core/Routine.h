@@ -7,8 +7,10 @@
 //   StartRoutine(Blink());
 //
 // StartRoutine runs the body up to its first wait inside the call. WaitSeconds waits
-// in scaled game time (never ending while the time scale is 0); NextFrame resumes
-// on the next frame. A routine belongs to the component that started it and is
+// in scaled game time (never ending while the time scale is 0) on the clock it was
+// awaited on: inside a physics step (OnPhysicsStep, a contact) the fixed-step clock, and
+// the routine resumes right after the step whose time reaches the end, at any frame rate;
+// elsewhere the frame clock, resuming between frames. NextFrame resumes on the next frame. A routine belongs to the component that started it and is
 // dropped, its remaining steps never run, when that component's object is switched
 // off or destroyed. Disabling the component alone does not stop it.
 #include "engine/compat/Coroutine.h"
@@ -24,6 +26,7 @@ public:
         enum class Wait { None, Seconds, Frame };
         Wait wait = Wait::None;
         double until = 0;      // scaled game time at which a WaitSeconds ends
+        bool fixedClock = false;  // the WaitSeconds was awaited inside a physics step
         uint64_t frame = 0;    // frame number after which a NextFrame ends
         std::exception_ptr error;
 
@@ -56,9 +59,11 @@ private:
     Handle m_handle;
 };
 
-// Current scaled time and frame, read by the awaitables when a routine suspends.
+// Current scaled time and frame, read by the awaitables when a routine suspends; the time is
+// the fixed-step clock's inside a physics step.
 double RoutineClockTime();
 uint64_t RoutineClockFrame();
+bool RoutineClockInPhysicsStep();
 
 struct WaitSeconds {
     float seconds;
@@ -67,6 +72,7 @@ struct WaitSeconds {
         h.promise().wait = Routine::promise_type::Wait::Seconds;
         h.promise().until = RoutineClockTime() + static_cast<double>(seconds);
         h.promise().frame = RoutineClockFrame();
+        h.promise().fixedClock = RoutineClockInPhysicsStep();
     }
     void await_resume() const noexcept {}
 };
@@ -76,6 +82,7 @@ struct NextFrame {
     void await_suspend(Routine::Handle h) const noexcept {
         h.promise().wait = Routine::promise_type::Wait::Frame;
         h.promise().frame = RoutineClockFrame();
+        h.promise().fixedClock = false;
     }
     void await_resume() const noexcept {}
 };

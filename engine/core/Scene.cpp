@@ -471,6 +471,24 @@ void Scene::RunPhysicsStep(float dt) {
     if (m_editMode) return;
     RunFrameCallback<&Component::OnPhysicsStep>(m_physicsStep);
     for (size_t i = 0; i < m_systems.size(); ++i) m_systems[i]->PhysicsStep(dt);
+    RunFixedClockRoutines();
+}
+
+void Scene::RunFixedClockRoutines() {
+    double now = m_engine.time();  // the step's time
+    size_t n = m_routines.size();  // routines started during this pass wait for the next step
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        RoutineEntry& e = m_routines[i];
+        if (!e.handle || e.dropped) continue;
+        auto& p = e.handle.promise();
+        if (p.wait != Routine::promise_type::Wait::Seconds || !p.fixedClock) continue;
+        if (now + 1e-9 >= p.until) {
+            RunRoutineStep(i);
+            any = true;
+        }
+    }
+    if (any) std::erase_if(m_routines, [](const RoutineEntry& e) { return !e.handle; });
 }
 
 void Scene::RunUpdates() {
@@ -555,8 +573,9 @@ void Scene::RunRoutines() {
         RoutineEntry& e = m_routines[i];
         if (!e.handle || e.dropped) continue;
         auto& p = e.handle.promise();
-        bool due =
-            frame > p.frame && (p.wait != Routine::promise_type::Wait::Seconds || now + 1e-9 >= p.until);
+        const bool seconds = p.wait == Routine::promise_type::Wait::Seconds;
+        if (seconds && p.fixedClock) continue;  // resumed by the physics steps
+        bool due = frame > p.frame && (!seconds || now + 1e-9 >= p.until);
         if (due) RunRoutineStep(i);
     }
     std::erase_if(m_routines, [](const RoutineEntry& e) { return !e.handle; });

@@ -126,6 +126,9 @@ public:
     void RunPhysicsStep(float dt);
     void RunUpdates();
     void RunRoutines();
+    // Resumes the routines whose WaitSeconds was awaited inside a physics step and whose time
+    // is up at this step's time (run at the end of every physics step).
+    void RunFixedClockRoutines();
     void RunLateUpdates();
     void RunDrawGui();
     void EndOfFrame();  // deferred destroys, then memory freed

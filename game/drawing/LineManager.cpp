@@ -18,15 +18,31 @@ void LineManager::OnStart() {
     m_yScreenCof = kReferenceHeight / static_cast<float>(engine::Screen::height());
 }
 
-void LineManager::OnUpdate() {
-    if (!PanelShown()) {
+void LineManager::OnUpdate() { TakeReports(); }
+
+void LineManager::OnPhysicsStep() { TakeReports(); }
+
+void LineManager::TakeReports() {
+    const std::vector<engine::PointerEvent>& events = engine::Engine::Current()->input().pointerEvents();
+    const bool shown = PanelShown();
+    for (const engine::PointerEvent& e : events) {
+        if (e.seq <= m_lastReport) continue;
+        m_lastReport = e.seq;
+        if (!shown) continue;
+        if (e.held) {
+            m_held = true;
+            Record(e.position);
+        } else if (m_held) {
+            m_held = false;
+            Release();
+        }
+    }
+    if (!shown) {
         // A hidden panel (the race is decided) takes no strokes: a drag that was under way
         // is dropped without reaching the listeners, and nothing new is recorded.
+        m_held = false;
         if (!m_points.empty()) Clear();
-        return;
     }
-    Record();
-    Release();
 }
 
 bool LineManager::PanelShown() const {
@@ -39,9 +55,7 @@ void LineManager::Clear() {
     m_points.clear();
 }
 
-void LineManager::Record() {
-    if (!engine::Input::PointerHeld()) return;
-    engine::Vec2 p = engine::Input::PointerPosition();
+void LineManager::Record(engine::Vec2 p) {
     engine::Vec3 point(p.x, p.y, 0.0f);
     if (!engine::Ui::RectangleContainsScreenPoint(m_DrawTabletRectTransform.get(), point, engine::Camera::main()))
         return;
@@ -56,7 +70,6 @@ void LineManager::Record() {
 }
 
 void LineManager::Release() {
-    if (!engine::Input::PointerReleased()) return;
     if (OnDrawingLineEnd.HasListeners()) OnDrawingLineEnd.Raise(m_points);
     Clear();
 }

@@ -1,6 +1,11 @@
 #pragma once
 // The drawing panel: records the stroke while the pointer is held inside the
 // panel, shows it live, and hands the points to its listeners on release.
+//
+// Every pointer report counts (InputState::pointerEvents), not only the one sampled per frame,
+// and the reports are taken in the physics steps (and in the update of a frame that ran none):
+// a stroke released between two steps reaches the listeners, and so changes the drill, before
+// the next step whatever the frame rate. The points handed over are screen pixels.
 #include <functional>
 #include <vector>
 
@@ -31,11 +36,14 @@ public:
     void OnWake() override;
     void OnStart() override;
     void OnUpdate() override;
+    void OnPhysicsStep() override;
 
     static void Describe(engine::TypeBuilder<LineManager>& t);
 
 private:
-    void Record();
+    // Takes the pointer reports not yet taken, in order.
+    void TakeReports();
+    void Record(engine::Vec2 p);
     void Release();
     // The panel's object is active in the hierarchy (a panel left unset counts as shown).
     bool PanelShown() const;
@@ -47,6 +55,8 @@ private:
     std::vector<engine::Vec3> m_points;
     float m_xScreenCof = 1.0f;
     float m_yScreenCof = 1.0f;
+    uint64_t m_lastReport = 0;  // sequence number of the last pointer report taken
+    bool m_held = false;        // a stroke is under way
 
 public:
     engine::Event<OnLineDrawHandler> OnDrawingLineEnd;

@@ -190,6 +190,7 @@ void ColorObstacle::DestroyMesh() {
 
     // Every pass doubles the pieces: a value set in code is held to the same bound as asset data.
     const int cascades = std::clamp(CutCascades, 0, kMaxCutCascades);
+    engine::RandomStream& rng = engine::Random::Stream("shatter");
     for (int pass = 0; pass < cascades; ++pass) {
         std::vector<PartMesh> next;
         next.reserve(parts.size() * 2);
@@ -197,11 +198,12 @@ void ColorObstacle::DestroyMesh() {
             engine::Bounds box = part.Bounds();
             box.extents += Vec3(0.25f);
             const Vec3 mn = box.min(), mx = box.max();
-            // Draw order matters for a fixed seed: the normal, then x, y and z.
-            const Vec3 normal = engine::Random::onUnitSphere();
-            const float x = engine::Random::Range(mn.x, mx.x);
-            const float y = engine::Random::Range(mn.y, mx.y);
-            const float z = engine::Random::Range(mn.z, mx.z);
+            // Draw order matters for a fixed seed: the normal, then x, y and z, from the run's
+            // "shatter" stream (the race's streams, the bot's, never see these draws).
+            const Vec3 normal = rng.onUnitSphere();
+            const float x = rng.Range(mn.x, mx.x);
+            const float y = rng.Range(mn.y, mx.y);
+            const float z = rng.Range(mn.z, mx.z);
             const Plane plane(normal, Vec3(x, y, z));
             next.emplace_back();
             next.emplace_back();

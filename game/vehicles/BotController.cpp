@@ -18,6 +18,11 @@ void BotController::OnStart() {
                   std::vector<engine::Vec3>(BotStrokes::kStroke1.begin(), BotStrokes::kStroke1.end())};
     if (LevelManager* level = LevelManager::Instance())
         level->OnStartLevel.Add([this] {
+            // The bot's own stream, begun afresh at every start: the run's seed and the level
+            // (its template) decide its choices.
+            const LevelManager* manager = LevelManager::Instance();
+            m_random = engine::Engine::Current()->MakeStream(
+                "bot", manager ? static_cast<uint64_t>(manager->level()) : 0);
             TakeLevelSpeed();
             OnSetStartLevelValue();
         });
@@ -29,7 +34,8 @@ void BotController::TakeLevelSpeed() {
         if (tuning->botSpeed() > 0.0f) m_speed = tuning->botSpeed();
 }
 
-void BotController::OnUpdate() {
+void BotController::OnPhysicsStep() {
+    BeginStep();
     if (!m_isStartLevel) return;
     Move(engine::Time::deltaTime());
     if (m_isCanChangeDrill) StartRoutine(MeshGenerated());
@@ -37,7 +43,7 @@ void BotController::OnUpdate() {
 
 engine::Routine BotController::MeshGenerated() {
     m_isCanChangeDrill = false;
-    int index = engine::Random::Range(0, 2);
+    int index = m_random.Range(0, 2);
     if (index < static_cast<int>(m_botLines.size())) {
         // A copy: the builder rewrites its input in place.
         std::vector<engine::Vec3> stroke = m_botLines[static_cast<size_t>(index)];

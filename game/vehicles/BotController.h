@@ -1,8 +1,11 @@
 #pragma once
-// The computer-driven rival: the same motion as the player's vehicle, drills
-// rebuilt from two built-in strokes chosen at random every 1.5 s while racing.
+// The computer-driven rival: the same motion as the player's vehicle (in the physics steps),
+// drills rebuilt from two built-in strokes chosen at random every 1.5 s of the fixed-step
+// clock while racing. Its choices come from a random stream of its own, seeded from the run's
+// seed and the level, so what the player does (or breaks) never moves them.
 #include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Routine.h"
 #include "engine/core/TypeRegistry.h"
 #include "game/vehicles/VehicleRig.h"
@@ -21,7 +24,7 @@ public:
 
     void OnWake() override;
     void OnStart() override;
-    void OnUpdate() override;
+    void OnPhysicsStep() override;
     void OnContactStay(engine::Collider& other) override;
 
     static void Describe(engine::TypeBuilder<BotController>& t);
@@ -33,6 +36,7 @@ private:
     void TakeLevelSpeed();
 
     std::vector<std::vector<engine::Vec3>> m_botLines;
+    engine::RandomStream m_random;
     bool m_isCanChangeDrill = true;
     static engine::Ref<BotController> _instance;
 };

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/SceneSingleton.h"
 #include "engine/physics/Collider.h"
+#include "engine/ui/Canvas.h"
 #include "game/drawing/LineManager.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/vehicles/DrillBuilder.h"
@@ -17,9 +18,21 @@ void PlayerController::OnStart() {
     if (LevelManager* level = LevelManager::Instance()) level->OnStartLevel.Add([this] { OnSetStartLevelValue(); });
 }
 
-void PlayerController::OnUpdate() { Move(engine::Time::deltaTime()); }
+void PlayerController::OnPhysicsStep() {
+    BeginStep();
+    Move(engine::Time::deltaTime());
+}
+
+void PlayerController::ToReferencePixels(std::vector<engine::Vec3>& points) {
+    const float scale = engine::Canvas::ScaleFactorFor(
+        engine::Canvas::kReferenceResolution,
+        engine::Vec2(static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())));
+    if (!(scale > 0.0f)) return;
+    for (engine::Vec3& p : points) p = engine::Vec3(p.x / scale, p.y / scale, p.z);
+}
 
 void PlayerController::MeshDrillsGenerate(std::vector<engine::Vec3>& points) {
+    ToReferencePixels(points);
     DrillBuilder::MeshDrillsGenerate(points, m_drills, m_maskSpawn, sceneObject(), DrillBuilder::Mounting::Set);
 }
 

@@ -31,14 +31,21 @@ public:
 
     // Both vehicles: leaving an obstacle brings the spin back at the fixed 300 and the dust on.
     void OnContactEnd(engine::Collider& other) override;
+    // Shown between two steps: the vehicle is drawn where it was at the last step plus the frame's
+    // share of the last step's motion (Engine::stepFraction), so it glides at any frame rate; the
+    // next step puts it back where the race has it before anything else moves it.
+    void OnLateUpdate() override;
 
     const std::vector<engine::Ref<engine::SceneObject>>& drills() const { return m_drills; }
     const std::vector<engine::Ref<engine::SceneObject>>& maskSpawn() const { return m_maskSpawn; }
 
 protected:
-    // One frame of racing motion: the hub turns about its local y axis and the
-    // vehicle sinks straight down. Nothing happens while the start flag is off.
+    // One physics step of racing motion (both vehicles move in OnPhysicsStep, so the race is
+    // the same at any frame rate): the hub turns about its local y axis and the vehicle sinks
+    // straight down. Nothing happens while the start flag is off.
     void Move(float dt);
+    // First thing in every physics step (before Move): the race's own position back in place.
+    void BeginStep();
     void SetParticleActive(bool active);
     // Switches on the sprite mask of a dug cell.
     static void ShowDug(engine::SceneObject& cell);
@@ -50,4 +57,8 @@ protected:
     float m_rotateSpeed = 300.0f;
     float m_speed = 1.0f;
     bool m_isStartLevel = false;
+
+private:
+    bool m_shownBetween = false;  // the transform holds the drawn position, not the race's
+    engine::Vec3 m_racePosition{0.0f}, m_stepStart{0.0f};
 };

@@ -100,14 +100,15 @@ test('a quick tap (press and release between two frames) on START starts the rac
 
 test('--autoplay in the URL plays a race to its result line, and a reload keeps the level it left', async () => {
   // --level stores the level it names (2: the second), as a player's NEXT does; the race is
-  // played on it.
+  // played on it, by its shipped plan, which wins on every screen at every frame rate.
   const { page } = await openGame('?--autoplay&--seed=7&--level=2');
   await page.waitForFunction(() => window.deepline.ended !== null, null, { timeout: 240000 });
   const line = page.lines.find((l) => /^deepline: race over: you (win|lose) on level 2: /.test(l));
   assert.ok(line, 'the result line was printed: ' + page.lines.slice(-5).join(' | '));
+  assert.match(line, /you win on level 2: .*margin \+/, line);
   const ended = await h.state(page);
-  assert.ok(ended.result === 'win' || ended.result === 'lose');
-  assert.equal(await page.evaluate(() => window.deepline.ended), ended.result === 'win' ? 0 : 1);
+  assert.equal(ended.result, 'win');
+  assert.equal(await page.evaluate(() => window.deepline.ended), 0);
   assert.equal(ended.levelNumber, 2);
   assert.equal(ended.storedLevelNumber, 2);
   await h.shot(page, 'result');
@@ -120,6 +121,27 @@ test('--autoplay in the URL plays a race to its result line, and a reload keeps 
   assert.equal(again.storedLevel, ended.storedLevel);
   assert.equal(again.levelNumber, 2, 'the game plays the stored level');
   assert.equal(again.level, ended.level);
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
+// A slow phone: at scale 3 with the page's frames held back to about 8 a second, the level-2 plan
+// still wins, by the same race as at full speed (the race runs on the fixed-step clock).
+test('with frames held back to about 8 a second, --autoplay still wins level 2', async () => {
+  const page = await h.phonePage(browser, 'about:blank', 3);
+  await page.addInitScript(() => {
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => setTimeout(() => raf(cb), 125);
+  });
+  await page.goto(server.url + '/deepline.html?--autoplay&--seed=3&--level=2');
+  const s0 = await h.ready(page);
+  const t0 = Date.now();
+  await page.waitForFunction(() => window.deepline.ended !== null, null, { timeout: 240000 });
+  const fps = ((await h.state(page)).frame - s0.frame) / ((Date.now() - t0) / 1000);
+  assert.ok(fps < 10, `frames were held back (${fps.toFixed(1)} a second)`);
+  const line = page.lines.find((l) => /^deepline: race over: /.test(l));
+  assert.match(line || '', /you win on level 2: .*margin \+/, line || page.lines.slice(-5).join(' | '));
+  assert.equal(await page.evaluate(() => window.deepline.ended), 0);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });

@@ -110,14 +110,23 @@ TEST_F(LineManagerTest, AfterTheReleaseTheListAndTheLineAreEmpty) {
     EXPECT_EQ(strokes[1], (std::vector<Vec3>{{30, 30, 0}}));
 }
 
-TEST_F(LineManagerTest, NoPointIsAddedOnTheReleaseFrame) {
+TEST_F(LineManagerTest, EveryReportCountsEvenBetweenTwoFrames) {
+    // A finger that moves and lifts before the next frame: the move is part of the stroke.
     h.PointerDown({10, 10});
     h.Step();
     h.PointerMove({20, 20});
-    h.PointerUp();  // moved and released before the next frame
+    h.PointerUp();
     h.Step();
     ASSERT_EQ(strokes.size(), 1u);
-    EXPECT_EQ(strokes[0].size(), 1u);
+    EXPECT_EQ(strokes[0], (std::vector<Vec3>{{10, 10, 0}, {20, 20, 0}}));
+    // A whole stroke between two frames (a slow phone) is drawn and released in one go.
+    h.PointerDown({30, 30});
+    h.PointerMove({40, 30});
+    h.PointerMove({50, 30});
+    h.PointerUp();
+    h.Step();
+    ASSERT_EQ(strokes.size(), 2u);
+    EXPECT_EQ(strokes[1], (std::vector<Vec3>{{30, 30, 0}, {40, 30, 0}, {50, 30, 0}}));
 }
 
 }  // namespace

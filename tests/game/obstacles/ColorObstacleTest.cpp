@@ -497,10 +497,11 @@ TEST_F(ColorObstacleTest, FirstCutDrawsNormalThenPointXYZFromTheGrownBox) {
     mesh->RecalculateBounds();
     PartMesh whole = PieceOf(*mesh);
     engine::Random::InitState(99);
-    const Vec3 normal = engine::Random::onUnitSphere();
-    const float x = engine::Random::Range(-0.25f, 1.25f);
-    const float y = engine::Random::Range(-0.75f, 0.75f);
-    const float z = engine::Random::Range(-0.75f, 0.75f);
+    engine::RandomStream& shatter = engine::Random::Stream("shatter");
+    const Vec3 normal = shatter.onUnitSphere();
+    const float x = shatter.Range(-0.25f, 1.25f);
+    const float y = shatter.Range(-0.75f, 0.75f);
+    const float z = shatter.Range(-0.75f, 0.75f);
     ColorObstacle* co = MakeObstacle(mesh);
     const Plane plane(normal, Vec3(x, y, z));
     PartMesh front = co->GenerateMesh(whole, plane, true);
