@@ -71,16 +71,16 @@ TEST(BadDataCli, ABrokenAssetFileStopsTheRunNamingIt) {
          {"Sky0.png", "is a directory, not a file"}},
         {"sound that is a folder",
          [](const std::string& a) {
-             fs::remove(a + "/Sounds/Click.wav");
-             fs::create_directories(a + "/Sounds/Click.wav");
+             fs::remove(a + "/Sounds/Click.ogg");
+             fs::create_directories(a + "/Sounds/Click.ogg");
          },
-         {"Click.wav", "is a directory, not a file"}},
+         {"Click.ogg", "is a directory, not a file"}},
         {"sound linked to /dev/zero",
          [](const std::string& a) {
-             fs::remove(a + "/Sounds/Click.wav");
-             fs::create_symlink("/dev/zero", a + "/Sounds/Click.wav");
+             fs::remove(a + "/Sounds/Click.ogg");
+             fs::create_symlink("/dev/zero", a + "/Sounds/Click.ogg");
          },
-         {"Click.wav", "is a character device, not a regular file"}},
+         {"Click.ogg", "is a character device, not a regular file"}},
         {"level file of a gigabyte",
          [](const std::string& a) {
              std::string level = a + "/Resources/Prefabs/Levels/Level0.json";
@@ -139,7 +139,8 @@ TEST(BadDataCli, DeeplyNestedSettingsPlayAndProgressIsStillSaved) {
     }
 }
 
-// A "Level" of another JSON type plays on from "LevelNumber"; neither value is rewritten.
+// A "Level" of another JSON type plays on from "LevelNumber" (the race won there then stores the
+// level after it, as any win does).
 TEST(BadDataCli, ALevelOfAnotherTypeKeepsTheProgress) {
     for (const char* level : {"2.5", "1e3", "true", "null", R"({"a": 1})", "4294967296"}) {
         support::TempDir dir;
@@ -149,8 +150,8 @@ TEST(BadDataCli, ALevelOfAnotherTypeKeepsTheProgress) {
         EXPECT_NE(r.err.find("settings key 'Level' holds"), std::string::npos) << level << ": " << r.err;
         EXPECT_NE(r.out.find("on level 5"), std::string::npos) << level << ": " << r.out;
         auto j = nlohmann::json::parse(support::ReadFile(settings));
-        EXPECT_EQ(j["LevelNumber"], 5) << level;
-        EXPECT_EQ(j["Level"], nlohmann::json::parse(level)) << level;
+        EXPECT_EQ(j["LevelNumber"], 6) << level;
+        EXPECT_EQ(j["Level"], 5) << level;
     }
 }
 

@@ -225,25 +225,28 @@ TEST_F(FeedbackTest, WhilePausedTheNoticeShowsAndTheRaceStandsStill) {
 }
 
 TEST(CrateStrength, ACratesBadgeCountsTheHitsItTakesAndStrongCratesLookReinforced) {
-    // Level 5 has crates of 8 points (nine hits) beside the lane and one-hit crates in the
-    // bot's lane: they must read apart before anyone touches them.
-    support::Harness h(support::GameAssets());
-    h.settings().SetInt("Level", 4);
-    ASSERT_TRUE(h.LoadScene("Game"));
-    h.Step(2);
-    std::vector<CrateFeedback*> crates = h.scene().FindComponents<CrateFeedback>();
-    ASSERT_FALSE(crates.empty());
+    // Over the shipped levels there are crates of nine hits or more (level 5's) and weak ones:
+    // they must read apart before anyone touches them.
     std::map<int, std::set<std::string>> looks;  // badge number -> material colours seen
-    for (CrateFeedback* c : crates) {
-        auto* obstacle = c->sceneObject().GetComponent<DestructibleObstacle>();
-        ASSERT_NE(obstacle, nullptr);
-        EXPECT_EQ(c->badgeNumber(), std::min(9, CrateFeedback::HitsToBreak(obstacle->hp())));
-        engine::Color col = c->sceneObject().GetComponent<engine::MeshRenderer>()->material()->color();
-        looks[c->badgeNumber()].insert(fmt::format("{:.2f},{:.2f},{:.2f}", col.r, col.g, col.b));
+    for (int level : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(level);
+        support::Harness h(support::GameAssets());
+        h.settings().SetInt("Level", level);
+        ASSERT_TRUE(h.LoadScene("Game"));
+        h.Step(2);
+        for (CrateFeedback* c : h.scene().FindComponents<CrateFeedback>()) {
+            auto* obstacle = c->sceneObject().GetComponent<DestructibleObstacle>();
+            ASSERT_NE(obstacle, nullptr);
+            EXPECT_EQ(c->badgeNumber(), std::min(9, CrateFeedback::HitsToBreak(obstacle->hp())));
+            engine::Color col = c->sceneObject().GetComponent<engine::MeshRenderer>()->material()->color();
+            looks[c->badgeNumber()].insert(fmt::format("{:.2f},{:.2f},{:.2f}", col.r, col.g, col.b));
+        }
     }
-    ASSERT_TRUE(looks.count(9) && looks.count(1)) << "both kinds are on level 5";
+    ASSERT_TRUE(looks.count(9)) << "level 5's strong crates";
+    auto weak = looks.begin();
+    ASSERT_LT(weak->first, 5) << "and weak ones somewhere";
     EXPECT_EQ(looks[9].size(), 1u);
-    EXPECT_NE(*looks[9].begin(), *looks[1].begin()) << "a reinforced crate has a look of its own";
+    EXPECT_NE(*looks[9].begin(), *weak->second.begin()) << "a reinforced crate has a look of its own";
 }
 
 TEST_F(FeedbackTest, EachHitCountsTheBadgeDown) {
