@@ -12,7 +12,14 @@
 
 namespace levelcheck {
 
-std::string SourceAssets() { return DEEPLINE_SOURCE_ASSETS; }
+// An installed build keeps no path of the source tree: callers there name the assets folder.
+std::string SourceAssets() {
+#ifdef DEEPLINE_SOURCE_ASSETS
+    return DEEPLINE_SOURCE_ASSETS;
+#else
+    return {};
+#endif
+}
 
 RaceOutcome PlayRace(const RaceSetup& s) {
     RaceOutcome out;
