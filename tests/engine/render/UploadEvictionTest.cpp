@@ -12,6 +12,9 @@
 using namespace engine;
 
 TEST(UploadEviction, UnusedMeshesAndTexturesGoAndUsedOnesStay) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "needs an offscreen GL context (none in the wasm test runner)";
+#endif
     support::Harness h;
     support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());
