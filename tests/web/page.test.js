@@ -110,16 +110,16 @@ test('--autoplay in the URL plays a race to its result line, and a reload keeps 
   assert.equal(ended.result, 'win');
   assert.equal(await page.evaluate(() => window.deepline.ended), 0);
   assert.equal(ended.levelNumber, 2);
-  assert.equal(ended.storedLevelNumber, 2);
+  assert.equal(ended.storedLevelNumber, 3, "the win stored the next level at once");
   await h.shot(page, 'result');
   // The level the race left is in the browser's storage once the copy is written.
   await page.waitForFunction(() => window.deepline.syncs > 0 && !window.deepline.syncing, null, { timeout: 10000 });
 
   await page.goto(server.url + '/deepline.html');
   const again = await h.ready(page);
-  assert.equal(again.storedLevelNumber, 2, 'the stored level survived the reload');
+  assert.equal(again.storedLevelNumber, 3, "the stored level survived the reload");
   assert.equal(again.storedLevel, ended.storedLevel);
-  assert.equal(again.levelNumber, 2, 'the game plays the stored level');
+  assert.equal(again.levelNumber, 3, "the game plays the stored level");
   assert.equal(again.level, ended.level);
   assert.deepEqual(page.errors, []);
   await page.context().close();
