@@ -120,7 +120,7 @@ test('--autoplay in the URL plays a race to its result line, and a reload keeps 
   assert.equal(again.storedLevelNumber, 3, "the stored level survived the reload");
   assert.equal(again.storedLevel, ended.storedLevel);
   assert.equal(again.levelNumber, 3, "the game plays the stored level");
-  assert.equal(again.level, ended.level);
+  assert.equal(again.level, ended.storedLevel);
   assert.deepEqual(page.errors, []);
   await page.context().close();
 });
