@@ -316,14 +316,16 @@ TEST_F(Lifecycle, SecondSingletonDestroysItsOwnObjectAndTheFirstStaysRegistered)
     EXPECT_EQ(Manager::Instance(), m1);
     EXPECT_EQ(m1->wakes(), 1);
 
-    // After a reload the new instance takes over.
+    // After a reload the new instance takes over. (The new one may sit at the old one's address,
+    // so the old one is followed by a reference, not compared by pointer.)
+    Ref<Manager> old(m1);
     h.WriteAsset("Scenes/Managed.json",
                  R"({"objects": [{"id": "m", "components": [{"type": "LifecycleTestManager"}]}]})");
     engine::Scenes::Load("Managed");
     h.Step();
     Manager* fresh = Manager::Instance();
     ASSERT_NE(fresh, nullptr);
-    EXPECT_NE(fresh, m1);
+    EXPECT_FALSE(old);
     EXPECT_EQ(fresh->wakes(), 1);
     EXPECT_EQ(fresh->sceneObject().name(), "m");
     engine::DestroyNow(&fresh->sceneObject());
