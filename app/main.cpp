@@ -18,6 +18,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/window/PlatformWindow.h"
 #include "App.h"
+#include "LevelCheck.h"
 #include "Version.h"
 #include "WebMain.h"
 #include "game/GameTypes.h"
@@ -106,6 +107,8 @@ int Preview(engine::EngineOptions opts, const std::string& target, const std::st
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The generated levels' commands (check-level, preview Generated/LevelN): app/LevelCheck.cpp.
+    if (int status = 0; LevelCheck::Dispatch(argc, argv, status)) return status;
     CLI::App app{"Deepline: two drill vehicles race down through diggable ground."};
     // A wrong flag prints the usage text with the error.
     app.failure_message(CLI::FailureMessage::help);

@@ -9,6 +9,7 @@
 #include "engine/core/SceneSingleton.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/level_flow/Finish.h"
+#include "game/levels/GeneratedLevels.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
 #include "game/vehicles/VehicleRig.h"
@@ -35,10 +36,13 @@ void LevelManager::OnStart() {
         path = kLevelPrefix + std::string("0");
     }
     m_level = level;
-    m_levelNumber = StoredLevelNumber(level, engine::CurrentAssets().CountTemplates(kLevelFolder));
+    const int templateCount = engine::CurrentAssets().CountTemplates(kLevelFolder);
+    m_levelNumber = StoredLevelNumber(level, templateCount);
     if (Settings::GetInt(kLevelNumberKey, 0) != m_levelNumber) Settings::SetInt(kLevelNumberKey, m_levelNumber);
-    if (auto tpl = engine::Assets::LoadRequiredTemplate(path))
-        engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
+    // Past the hand-made templates the level is generated (game/levels).
+    if (!GeneratedLevels::LayOutIfGenerated(m_levelNumber, templateCount))
+        if (auto tpl = engine::Assets::LoadRequiredTemplate(path))
+            engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
     if (Finish* finish = Finish::Instance()) {
         finish->OnFinish.Add([this](engine::SceneObject* obj, int position) { LevelCompleateByFinish(obj, position); });
     } else {

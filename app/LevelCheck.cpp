@@ -1,0 +1,442 @@
+#include "LevelCheck.h"
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "Autoplay.h"
+#include "RacePlan.h"
+#include "engine/assets/Assets.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GlRenderDevice.h"
+#include "engine/render/NullRenderDevice.h"
+#include "engine/render/Renderer.h"
+#include "engine/window/PlatformWindow.h"
+#include "game/GameTypes.h"
+#include "game/level_flow/LevelManager.h"
+#include "game/levels/GeneratedLevelTemplate.h"
+#include "game/levels/GeneratedLevels.h"
+#include "game/levels/LevelGenerator.h"
+#include "game/levels/LevelRandom.h"
+
+#ifndef __EMSCRIPTEN__
+#include <sys/wait.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace LevelCheck {
+
+namespace {
+
+// Assets next to the binary, in the install prefix, or in the source tree (as the game finds them).
+std::string FindAssets(const std::string& given) {
+    if (!given.empty()) return given;
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (fs::path cand :
+             {exe.parent_path() / "assets", exe.parent_path().parent_path() / "share/deepline/assets"})
+            if (fs::is_directory(cand / "Scenes", ec)) return cand.string();
+    }
+    return DEEPLINE_SOURCE_ASSETS;
+}
+
+std::string FrameTimeName(double dt) {
+    if (dt <= 0) return "jitter";
+    return fmt::format("1/{}", static_cast<int>(std::lround(1.0 / dt)));
+}
+
+// The longest race a proof waits for (game time), then the race counts as undecided.
+constexpr double kRaceLimit = 240.0;
+
+}  // namespace
+
+const char* DrawingName(Drawing d) {
+    switch (d) {
+        case Drawing::Plan: return "plan";
+        case Drawing::Undrawn: return "none";
+        case Drawing::Instinct: return "instinct";
+    }
+    return "?";
+}
+
+std::string RaceResult::Row() const {
+    auto t = [](double v) { return v < 0 ? std::string("-") : fmt::format("{:.2f}", v); };
+    std::string margin = player >= 0 && bot >= 0 ? fmt::format("{:+.2f}", bot - player) : std::string("-");
+    return fmt::format("{:<8} {:>4}x{:<4} dt {:<6} seed {}  {:<4} you {:>6} bot {:>6} margin {:>6}  {}",
+                       DrawingName(race.drawing), race.size.width, race.size.height, FrameTimeName(race.dt),
+                       race.seed, result, t(player), t(bot), margin, passed ? "ok" : "FAIL");
+}
+
+std::vector<Race> Grid(int sections) {
+    std::vector<Race> grid;
+    std::vector<Drawing> drawings{Drawing::Plan, Drawing::Undrawn};
+    if (sections >= 4) drawings.push_back(Drawing::Instinct);
+    for (Drawing d : drawings)
+        for (const Size& s : kSizes)
+            for (double dt : kFrameTimes)
+                for (uint64_t seed : kSeeds) grid.push_back({d, s, dt, seed});
+    return grid;
+}
+
+RaceResult Play(const std::string& assetsDir, int level, uint32_t levelSeed, const Race& race) {
+    RaceResult r;
+    r.race = race;
+    std::string planText;
+    if (race.drawing == Drawing::Plan)
+        planText = LevelGenerator::PlanText(LevelGenerator::Design(level, levelSeed));
+    else if (race.drawing == Drawing::Instinct)
+        planText = LevelGenerator::InstinctPlanText();
+    else
+        planText = "start 0.50\n";
+    std::string err;
+    std::optional<RacePlan> plan =
+        RacePlan::Parse(planText, fmt::format("level {} {}", level, DrawingName(race.drawing)), err);
+    if (!plan) {
+        r.result = "error: " + err;
+        return r;
+    }
+    engine::EngineOptions opts;
+    opts.assetsDir = assetsDir;
+    opts.settingsPath = ":memory:";
+    opts.seed = race.seed;
+    opts.screenWidth = race.size.width;
+    opts.screenHeight = race.size.height;
+    engine::NullRenderDevice device;
+    Autoplay player;
+    player.SetPlan(std::move(*plan));
+    {
+        engine::Engine eng(opts);
+        eng.SetRenderBackend(&device);
+        eng.onBeginFrame = [&] { player.Step(eng); };
+        GeneratedLevels::SetOverride(level, levelSeed);
+        LevelManager::SelectLevel(level);
+        if (!eng.LoadSceneNow("Game")) {
+            r.result = "error: " + eng.lastError();
+            GeneratedLevels::ClearOverride();
+            return r;
+        }
+        const bool mustWin = race.drawing == Drawing::Plan;
+        LevelRandom jitter(level, static_cast<uint32_t>(race.seed) ^ 0x6a177e2u);
+        while (eng.time() < kRaceLimit) {
+            double dt = race.dt > 0 ? race.dt : 1.0 / 144 + jitter.Unit() * (1.0 / 20 - 1.0 / 144);
+            eng.Frame(static_cast<float>(dt));
+            if (!eng.contentError().empty()) {
+                r.result = "error: " + eng.contentError();
+                break;
+            }
+            if (player.finished()) break;
+            // A drawing that must lose has lost once the bot is first over the line.
+            if (!mustWin && player.result() == "lose") break;
+        }
+        GeneratedLevels::ClearOverride();
+    }
+    if (r.result.empty()) {
+        if (!player.error().empty())
+            r.result = "error: " + player.error();
+        else
+            r.result = player.result().empty() ? "undecided" : player.result();
+    }
+    if (!std::isnan(player.playerTime())) r.player = player.playerTime();
+    if (!std::isnan(player.botTime())) r.bot = player.botTime();
+    if (race.drawing == Drawing::Plan)
+        r.passed = r.result == "win" && r.player >= 0 && r.bot >= 0 && r.bot - r.player >= kWinningMargin;
+    else
+        r.passed = r.result == "lose";
+    return r;
+}
+
+namespace {
+
+// Plays races[i] for every i with i % jobs == part, stopping at its first failure; one line per race.
+void PlayPart(const std::string& assetsDir, int level, uint32_t seed, const std::vector<Race>& races, int part,
+              int jobs, const std::function<void(size_t, const RaceResult&)>& done) {
+    for (size_t i = static_cast<size_t>(part); i < races.size(); i += static_cast<size_t>(jobs)) {
+        RaceResult r = Play(assetsDir, level, seed, races[i]);
+        done(i, r);
+        if (!r.passed) return;
+    }
+}
+
+std::string Encode(size_t i, const RaceResult& r) {
+    return fmt::format("{} {} {} {} {}\n", i, r.passed ? 1 : 0, r.player, r.bot, r.result);
+}
+
+}  // namespace
+
+Verdict Prove(const std::string& assetsDir, int level, uint32_t seed, int jobs) {
+    Verdict v;
+    v.level = level;
+    v.seed = seed;
+    LevelDesign design = LevelGenerator::Design(level, seed);
+    if (!design.forecast.ok) {
+        v.why = "rejected by the generator's race model: " + design.forecast.problem;
+        return v;
+    }
+    std::vector<Race> races = Grid(static_cast<int>(design.sections.size()));
+    std::vector<std::optional<RaceResult>> results(races.size());
+#ifndef __EMSCRIPTEN__
+    if (jobs > 1) {
+        std::vector<std::pair<pid_t, int>> children;
+        for (int part = 0; part < jobs; ++part) {
+            int fds[2];
+            if (pipe(fds) != 0) break;
+            pid_t pid = fork();
+            if (pid == 0) {
+                close(fds[0]);
+                PlayPart(assetsDir, level, seed, races, part, jobs, [&](size_t i, const RaceResult& r) {
+                    std::string line = Encode(i, r);
+                    if (write(fds[1], line.data(), line.size()) < 0) _exit(3);
+                });
+                close(fds[1]);
+                _exit(0);
+            }
+            close(fds[1]);
+            if (pid < 0) {
+                close(fds[0]);
+                break;
+            }
+            children.push_back({pid, fds[0]});
+        }
+        for (auto [pid, fd] : children) {
+            std::string text;
+            char buf[4096];
+            ssize_t n;
+            while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+            close(fd);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            std::istringstream in(text);
+            std::string line;
+            while (std::getline(in, line)) {
+                std::istringstream f(line);
+                size_t i;
+                int passed;
+                RaceResult r;
+                f >> i >> passed >> r.player >> r.bot >> std::ws;
+                std::getline(f, r.result);
+                if (i >= races.size()) continue;
+                r.race = races[i];
+                r.passed = passed != 0;
+                results[i] = r;
+            }
+        }
+        if (children.empty()) jobs = 1;
+    }
+#else
+    jobs = 1;
+#endif
+    if (jobs <= 1) PlayPart(assetsDir, level, seed, races, 0, 1, [&](size_t i, const RaceResult& r) { results[i] = r; });
+
+    v.passed = true;
+    v.smallestMargin = 1e9;
+    for (size_t i = 0; i < races.size(); ++i) {
+        if (!results[i]) {
+            v.passed = false;  // a part stopped at a failure before this race
+            continue;
+        }
+        const RaceResult& r = *results[i];
+        v.races.push_back(r);
+        if (r.race.drawing == Drawing::Plan && r.player >= 0 && r.bot >= 0)
+            v.smallestMargin = std::min(v.smallestMargin, r.bot - r.player);
+        if (!r.passed) {
+            if (v.why.empty()) v.why = r.Row();
+            v.passed = false;
+        }
+    }
+    if (!v.passed && v.why.empty()) v.why = "a race failed";
+    if (v.smallestMargin > 1e8) v.smallestMargin = 0;
+    return v;
+}
+
+namespace {
+
+bool WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    return static_cast<bool>(out);
+}
+
+// A camera framing everything drawn.
+void AddFramingCamera(engine::Scene& scene, float aspect) {
+    engine::Bounds b;
+    bool any = false;
+    for (engine::Renderer* r : scene.FindComponents<engine::Renderer>()) {
+        if (!any)
+            b = r->bounds();
+        else
+            b.Encapsulate(r->bounds());
+        any = true;
+    }
+    engine::SceneObject* o = scene.CreateObject("Preview Camera");
+    o->SetTag("MainCamera");
+    o->transform().SetPosition({b.center.x, b.center.y, b.min().z - 10.0f});
+    auto* cam = o->AddComponent<engine::Camera>();
+    cam->SetOrthographic(true);
+    cam->SetOrthographicSize(std::max({b.extents.y, b.extents.x / aspect, 1.0f}) * 1.02f);
+    cam->SetFarClipPlane(10.0f + b.size().z + 1000.0f);
+}
+
+// `deepline preview Generated/LevelN --out FILE`: the level in edit mode, framed whole.
+int PreviewGenerated(int argc, char** argv) {
+    CLI::App app{"Render a generated level to a PNG"};
+    std::string target, out, assets;
+    int width = 540, height = 1920, seed = 0;
+    app.add_option("target", target, "Generated/Level<N>")->required();
+    app.add_option("--out", out, "PNG file to write")->required();
+    app.add_option("--assets", assets, "Assets folder");
+    app.add_option("--width", width, "Picture width")->capture_default_str();
+    app.add_option("--height", height, "Picture height")->capture_default_str();
+    app.add_option("--level-seed", seed, "Lay the level out with this seed (default: the one it plays with)");
+    app.allow_extras();
+    try {
+        app.parse(argc - 1, argv + 1);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    int level = 0;
+    if (std::sscanf(target.c_str(), "Generated/Level%d", &level) != 1 || level < 1) {
+        fmt::print(stderr, "deepline preview: '{}' names no generated level\n", target);
+        return 2;
+    }
+    RegisterGameTypes();
+    engine::EngineOptions opts;
+    opts.assetsDir = FindAssets(assets);
+    opts.settingsPath = ":memory:";
+    opts.screenWidth = width;
+    opts.screenHeight = height;
+    std::string err;
+    auto context = engine::CreateOffscreenContext(width, height, &err);
+    if (!context) {
+        fmt::print(stderr, "deepline preview: {}\n", err);
+        return 3;
+    }
+    engine::GlRenderDevice device(true);
+    engine::Engine eng(opts);
+    eng.scene().SetEditMode(true);
+    eng.SetRenderBackend(&device);
+    uint32_t s = seed > 0 ? static_cast<uint32_t>(seed) : GeneratedLevels::SeedFor(level);
+    if (!GeneratedLevels::LayOut(level, s)) {
+        fmt::print(stderr, "deepline preview: {}\n", eng.contentError());
+        return 2;
+    }
+    for (int i = 0; i < 2; ++i) eng.Frame(1.0f / 60.0f);
+    AddFramingCamera(eng.scene(), static_cast<float>(width) / static_cast<float>(height));
+    device.RequestScreenshot(out);
+    eng.Frame(1.0f / 60.0f);
+    if (!device.lastScreenshotOk()) {
+        fmt::print(stderr, "deepline preview: {}\n", device.lastScreenshotError());
+        return 4;
+    }
+    fmt::print("deepline: preview of generated level {} (seed {}) written to {}\n", level, s, out);
+    return 0;
+}
+
+int CheckLevel(int argc, char** argv) {
+    CLI::App app{"Prove a generated level: the plan wins and the bad drawings lose over the whole grid"};
+    int level = 0, jobs = 1, maxSeeds = 64;
+    int64_t seed = 0;
+    bool findSeed = false, json = false, quiet = false;
+    std::string assets, planOut, templateOut;
+    app.add_option("level", level, "Level number as the screen counts it (13 is the first generated one)")
+        ->required()
+        ->check(CLI::Range(1, 1 << 30));
+    app.add_option("--seed", seed, "Prove this seed (default: the seed the level plays with)");
+    app.add_flag("--find-seed", findSeed, "Try seeds 1, 2, 3, ... and stop at the first that passes");
+    app.add_option("--max-seeds", maxSeeds, "Give up after this many seeds")->capture_default_str();
+    app.add_option("--jobs", jobs, "Races played at once (processes)")->capture_default_str();
+    app.add_flag("--json", json, "Print one JSON line with the result (for tools/make_generated_levels.py)");
+    app.add_flag("--quiet", quiet, "Print no race rows");
+    app.add_option("--assets", assets, "Assets folder");
+    app.add_option("--plan-out", planOut, "Write the level's plan to this file");
+    app.add_option("--template-out", templateOut, "Write the level as a template file (a hand-made level's JSON)");
+    try {
+        app.parse(argc - 1, argv + 1);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    engine::Log::SetConsoleLevel(engine::LogLevel::Error);
+    RegisterGameTypes();
+    const std::string assetsDir = FindAssets(assets);
+    // The table is read through an engine of these assets.
+    uint32_t first = 0;
+    {
+        engine::EngineOptions opts;
+        opts.assetsDir = assetsDir;
+        opts.settingsPath = ":memory:";
+        engine::Engine eng(opts);
+        GeneratedLevels::ForgetTable();
+        first = seed > 0 ? static_cast<uint32_t>(seed)
+                : findSeed ? GeneratedLevels::kFirstSeed
+                           : GeneratedLevels::SeedFor(level);
+    }
+    auto started = std::chrono::steady_clock::now();
+    std::vector<std::string> tried;
+    std::optional<Verdict> verdict;
+    uint32_t s = first;
+    for (int n = 0; n < (findSeed ? maxSeeds : 1); ++n, s = GeneratedLevels::NextSeed(s)) {
+        Verdict v = Prove(assetsDir, level, s, std::max(1, jobs));
+        if (!json && !quiet)
+            for (const RaceResult& r : v.races) fmt::print("level {} seed {}: {}\n", level, s, r.Row());
+        if (!json)
+            fmt::print("level {} seed {}: {} ({} races){}\n", level, s, v.passed ? "PASSED" : "failed", v.races.size(),
+                       v.passed ? fmt::format(", smallest winning margin {:+.2f} s", v.smallestMargin)
+                                : ": " + v.why);
+        tried.push_back(fmt::format("{{\"seed\": {}, \"passed\": {}, \"races\": {}}}", s, v.passed ? "true" : "false",
+                                    v.races.size()));
+        if (v.passed || !findSeed) {
+            verdict = std::move(v);
+            break;
+        }
+    }
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    LevelDesign design = LevelGenerator::Design(level, verdict ? verdict->seed : s);
+    if (!json) fmt::print("{}", LevelGenerator::Summary(design));
+    if (!planOut.empty() && !WriteFile(planOut, LevelGenerator::PlanText(design))) {
+        fmt::print(stderr, "deepline check-level: cannot write {}\n", planOut);
+        return 2;
+    }
+    if (!templateOut.empty() && !WriteFile(templateOut, GeneratedLevelTemplate::Text(design, 1) + "\n")) {
+        fmt::print(stderr, "deepline check-level: cannot write {}\n", templateOut);
+        return 2;
+    }
+    bool passed = verdict && verdict->passed;
+    if (json) {
+        std::string list;
+        for (const std::string& t : tried) list += (list.empty() ? "" : ", ") + t;
+        fmt::print(
+            "{{\"level\": {}, \"passed\": {}, \"seed\": {}, \"fingerprint\": \"{:08x}\", \"generator\": {}, "
+            "\"smallestMargin\": {:.3f}, \"seconds\": {:.2f}, \"tried\": [{}]}}\n",
+            level, passed ? "true" : "false", passed ? verdict->seed : 0, GeneratedLevels::Fingerprint(design),
+            LevelGenerator::kVersion, passed ? verdict->smallestMargin : 0.0, seconds, list);
+    }
+    return passed ? 0 : 1;
+}
+
+}  // namespace
+
+bool Dispatch(int argc, char** argv, int& status) {
+    if (argc < 2) return false;
+    std::string command = argv[1];
+    if (command == "check-level") {
+        status = CheckLevel(argc, argv);
+        return true;
+    }
+    if (command == "preview" && argc >= 3 && std::string(argv[2]).rfind("Generated/", 0) == 0) {
+        status = PreviewGenerated(argc, argv);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace LevelCheck
