@@ -10,7 +10,7 @@ ARGS   ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: play test deps build bench format asan clean install package web web-deps serve web-test web-bench
+.PHONY: play test deps build bench format asan clean install package web web-deps serve web-test web-bench levels-table
 
 # Only the game's target: tests and benchmarks wait for `make test`.
 play: deps
@@ -33,6 +33,15 @@ test: deps build
 
 deps:
 	@scripts/install-deps
+
+# Regenerates assets/Levels/generated.json from scratch: the level checker proves every generated
+# level (13 to 212) and records the first seed that passes. LEVELS_ARGS passes options on, e.g.
+# LEVELS_ARGS="--last 300" (see tools/make_generated_levels.py).
+LEVELS_ARGS ?=
+levels-table: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target deepline
+	@tools/make_generated_levels.py --jobs $(JOBS) --deepline $(BUILD)/bin/deepline $(LEVELS_ARGS)
 
 build:
 	@cmake --preset $(PRESET) >/dev/null

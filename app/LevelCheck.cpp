@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 #include "Autoplay.h"
 #include "RacePlan.h"
@@ -78,12 +79,13 @@ std::string RaceResult::Row() const {
                        race.seed, result, t(player), t(bot), margin, passed ? "ok" : "FAIL");
 }
 
-std::vector<Race> Grid(int sections) {
+std::vector<Race> Grid(int sections, const std::vector<Size>& sizes) {
     std::vector<Race> grid;
     std::vector<Drawing> drawings{Drawing::Plan, Drawing::Undrawn};
     if (sections >= 4) drawings.push_back(Drawing::Instinct);
-    for (Drawing d : drawings)
-        for (const Size& s : kSizes)
+    // By screen size first: the font cache then bakes each size's text once.
+    for (const Size& s : sizes)
+        for (Drawing d : drawings)
             for (double dt : kFrameTimes)
                 for (uint64_t seed : kSeeds) grid.push_back({d, s, dt, seed});
     return grid;
@@ -174,7 +176,7 @@ std::string Encode(size_t i, const RaceResult& r) {
 
 }  // namespace
 
-Verdict Prove(const std::string& assetsDir, int level, uint32_t seed, int jobs) {
+Verdict Prove(const std::string& assetsDir, int level, uint32_t seed, int jobs, const std::vector<Size>& sizes) {
     Verdict v;
     v.level = level;
     v.seed = seed;
@@ -183,7 +185,7 @@ Verdict Prove(const std::string& assetsDir, int level, uint32_t seed, int jobs) 
         v.why = "rejected by the generator's race model: " + design.forecast.problem;
         return v;
     }
-    std::vector<Race> races = Grid(static_cast<int>(design.sections.size()));
+    std::vector<Race> races = Grid(static_cast<int>(design.sections.size()), sizes);
     std::vector<std::optional<RaceResult>> results(races.size());
 #ifndef __EMSCRIPTEN__
     if (jobs > 1) {
@@ -347,7 +349,7 @@ int CheckLevel(int argc, char** argv) {
     int level = 0, jobs = 1, maxSeeds = 64;
     int64_t seed = 0;
     bool findSeed = false, json = false, quiet = false;
-    std::string assets, planOut, templateOut;
+    std::string assets, planOut, templateOut, sizesText;
     app.add_option("level", level, "Level number as the screen counts it (13 is the first generated one)")
         ->required()
         ->check(CLI::Range(1, 1 << 30));
@@ -357,6 +359,8 @@ int CheckLevel(int argc, char** argv) {
     app.add_option("--jobs", jobs, "Races played at once (processes)")->capture_default_str();
     app.add_flag("--json", json, "Print one JSON line with the result (for tools/make_generated_levels.py)");
     app.add_flag("--quiet", quiet, "Print no race rows");
+    app.add_option("--sizes", sizesText,
+                   "Only these screen sizes, e.g. 540x960,1080x1920 (default: the whole grid's four)");
     app.add_option("--assets", assets, "Assets folder");
     app.add_option("--plan-out", planOut, "Write the level's plan to this file");
     app.add_option("--template-out", templateOut, "Write the level as a template file (a hand-made level's JSON)");
@@ -364,6 +368,20 @@ int CheckLevel(int argc, char** argv) {
         app.parse(argc - 1, argv + 1);
     } catch (const CLI::ParseError& e) {
         return app.exit(e);
+    }
+    std::vector<Size> sizes = kSizes;
+    if (!sizesText.empty()) {
+        sizes.clear();
+        std::istringstream in(sizesText);
+        std::string item;
+        while (std::getline(in, item, ',')) {
+            Size s{0, 0};
+            if (std::sscanf(item.c_str(), "%dx%d", &s.width, &s.height) != 2 || s.width < 64 || s.height < 64) {
+                fmt::print(stderr, "deepline check-level: '{}' is no screen size (WIDTHxHEIGHT)\n", item);
+                return 2;
+            }
+            sizes.push_back(s);
+        }
     }
     engine::Log::SetConsoleLevel(engine::LogLevel::Error);
     RegisterGameTypes();
@@ -385,7 +403,7 @@ int CheckLevel(int argc, char** argv) {
     std::optional<Verdict> verdict;
     uint32_t s = first;
     for (int n = 0; n < (findSeed ? maxSeeds : 1); ++n, s = GeneratedLevels::NextSeed(s)) {
-        Verdict v = Prove(assetsDir, level, s, std::max(1, jobs));
+        Verdict v = Prove(assetsDir, level, s, std::max(1, jobs), sizes);
         if (!json && !quiet)
             for (const RaceResult& r : v.races) fmt::print("level {} seed {}: {}\n", level, s, r.Row());
         if (!json)

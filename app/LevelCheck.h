@@ -54,15 +54,16 @@ struct Verdict {
     double smallestMargin = 0;  // the plan's, over the grid
 };
 
-// The races a level's proof plays, in the order they are played.
-std::vector<Race> Grid(int sections);
+// The races a level's proof plays, in the order they are played, at these screen sizes.
+std::vector<Race> Grid(int sections, const std::vector<Size>& sizes = kSizes);
 
 // Plays one race of level `level` laid out with `levelSeed`.
 RaceResult Play(const std::string& assetsDir, int level, uint32_t levelSeed, const Race& race);
 
 // Proves one seed of a level (stops at the first failing race); `jobs` > 1 plays the races in
 // that many processes.
-Verdict Prove(const std::string& assetsDir, int level, uint32_t seed, int jobs);
+Verdict Prove(const std::string& assetsDir, int level, uint32_t seed, int jobs,
+             const std::vector<Size>& sizes = kSizes);
 
 // The command line (`deepline check-level ...`, `deepline preview Generated/LevelN ...`).
 // Returns true when argv is one of these commands, with its exit status in `status`.

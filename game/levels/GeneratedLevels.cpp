@@ -80,21 +80,6 @@ GeneratedLevels::Table GeneratedLevels::ParseTable(const std::string& text) {
     return t;
 }
 
-std::string GeneratedLevels::TableText(const Table& table) {
-    // One level a line, so a regenerated table's diff reads level by level.
-    std::string out = fmt::format(
-        "{{\n  \"about\": \"Seeds of the generated levels that the level checker proved fair; written by "
-        "tools/make_generated_levels.py\",\n  \"generator\": {},\n  \"levels\": [\n",
-        table.generator);
-    for (size_t i = 0; i < table.entries.size(); ++i) {
-        const Entry& e = table.entries[i];
-        out += fmt::format("    [{}, {}, \"{:08x}\"]{}\n", e.level, e.seed, e.fingerprint,
-                           i + 1 < table.entries.size() ? "," : "");
-    }
-    out += "  ]\n}\n";
-    return out;
-}
-
 const GeneratedLevels::Table& GeneratedLevels::ShippedTable() {
     State& s = S();
     const std::string& root = engine::CurrentAssets().root();

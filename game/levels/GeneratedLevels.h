@@ -40,7 +40,6 @@ public:
 
     // Reads a table's text; a malformed one gives an empty table with `error` set.
     static Table ParseTable(const std::string& text);
-    static std::string TableText(const Table& table);
     // The shipped table of the current engine's assets (read once per assets folder).
     static const Table& ShippedTable();
     static void ForgetTable();

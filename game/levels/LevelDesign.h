@@ -18,7 +18,7 @@ struct LevelDifficulty {
     int permille = 0;   // 0 towards level 13, approaching 1000
     bool rest = false;  // a rest level: fewer sections, a slower bot
     int sections = 3;
-    int marginMs = 1500;  // what the bot's speed is set for: the plan's lead over the bot's fastest finish
+    int marginMs = 1300;  // what the bot's speed is set for: the plan's lead over the bot's fastest finish
     int crateHp = 2;      // the slaloms' usual hit points (a crate breaks on hit hp + 1)
     int gapMm = 3400;     // plain ground between two sections, where the plan redraws
 };

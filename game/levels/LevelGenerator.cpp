@@ -138,7 +138,7 @@ LevelDifficulty LevelGenerator::DifficultyOf(int level) {
     d.permille = static_cast<int>(1000LL * k / (k + 30));
     d.rest = level % 10 == 0;
     d.sections = std::min(6, 3 + d.permille * 36 / 10000);
-    d.marginMs = 1500 - 700 * d.permille / 1000;
+    d.marginMs = 1300 - 800 * d.permille / 1000;
     d.crateHp = 2 + (6 * d.permille + 500) / 1000;
     d.gapMm = 3400 - 800 * d.permille / 1000;
     if (d.rest) {
