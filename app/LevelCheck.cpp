@@ -20,7 +20,6 @@
 #include "engine/render/Camera.h"
 #include "engine/render/GlRenderDevice.h"
 #include "engine/render/NullRenderDevice.h"
-#include "engine/render/Renderer.h"
 #include "engine/window/PlatformWindow.h"
 #include "game/GameTypes.h"
 #include "game/level_flow/LevelManager.h"
@@ -269,36 +268,28 @@ bool WriteFile(const std::string& path, const std::string& text) {
     return static_cast<bool>(out);
 }
 
-// A camera framing everything drawn.
-void AddFramingCamera(engine::Scene& scene, float aspect) {
-    engine::Bounds b;
-    bool any = false;
-    for (engine::Renderer* r : scene.FindComponents<engine::Renderer>()) {
-        if (!any)
-            b = r->bounds();
-        else
-            b.Encapsulate(r->bounds());
-        any = true;
-    }
+// A camera framing the level's field, from a little sky above the start down past the finish.
+void AddFieldCamera(engine::Scene& scene, float depth, float aspect) {
+    const float top = 2.0f, bottom = -depth - 1.5f, halfWidth = 3.6f;
     engine::SceneObject* o = scene.CreateObject("Preview Camera");
     o->SetTag("MainCamera");
-    o->transform().SetPosition({b.center.x, b.center.y, b.min().z - 10.0f});
+    o->transform().SetPosition({0.0f, (top + bottom) / 2, -20.0f});
     auto* cam = o->AddComponent<engine::Camera>();
     cam->SetOrthographic(true);
-    cam->SetOrthographicSize(std::max({b.extents.y, b.extents.x / aspect, 1.0f}) * 1.02f);
-    cam->SetFarClipPlane(10.0f + b.size().z + 1000.0f);
+    cam->SetOrthographicSize(std::max((top - bottom) / 2, halfWidth / aspect));
+    cam->SetFarClipPlane(1000.0f);
 }
 
 // `deepline preview Generated/LevelN --out FILE`: the level in edit mode, framed whole.
 int PreviewGenerated(int argc, char** argv) {
     CLI::App app{"Render a generated level to a PNG"};
     std::string target, out, assets;
-    int width = 540, height = 1920, seed = 0;
+    int width = 300, height = 0, seed = 0;
     app.add_option("target", target, "Generated/Level<N>")->required();
     app.add_option("--out", out, "PNG file to write")->required();
     app.add_option("--assets", assets, "Assets folder");
     app.add_option("--width", width, "Picture width")->capture_default_str();
-    app.add_option("--height", height, "Picture height")->capture_default_str();
+    app.add_option("--height", height, "Picture height (default: the level's whole depth at that width)");
     app.add_option("--level-seed", seed, "Lay the level out with this seed (default: the one it plays with)");
     app.allow_extras();
     try {
@@ -315,6 +306,17 @@ int PreviewGenerated(int argc, char** argv) {
     engine::EngineOptions opts;
     opts.assetsDir = FindAssets(assets);
     opts.settingsPath = ":memory:";
+    // The table is read with these assets; the level's depth sets the picture's height.
+    uint32_t s = static_cast<uint32_t>(seed);
+    int depthMm = 0;
+    {
+        engine::Engine probe(opts);
+        GeneratedLevels::ForgetTable();
+        if (s == 0) s = GeneratedLevels::SeedFor(level);
+        depthMm = LevelGenerator::Design(level, s).depthMm;
+    }
+    const float depth = depthMm / 1000.0f;
+    if (height <= 0) height = static_cast<int>(std::lround(width * (depth + 3.5f) / 7.2f));
     opts.screenWidth = width;
     opts.screenHeight = height;
     std::string err;
@@ -327,13 +329,12 @@ int PreviewGenerated(int argc, char** argv) {
     engine::Engine eng(opts);
     eng.scene().SetEditMode(true);
     eng.SetRenderBackend(&device);
-    uint32_t s = seed > 0 ? static_cast<uint32_t>(seed) : GeneratedLevels::SeedFor(level);
     if (!GeneratedLevels::LayOut(level, s)) {
         fmt::print(stderr, "deepline preview: {}\n", eng.contentError());
         return 2;
     }
     for (int i = 0; i < 2; ++i) eng.Frame(1.0f / 60.0f);
-    AddFramingCamera(eng.scene(), static_cast<float>(width) / static_cast<float>(height));
+    AddFieldCamera(eng.scene(), depth, static_cast<float>(width) / static_cast<float>(height));
     device.RequestScreenshot(out);
     eng.Frame(1.0f / 60.0f);
     if (!device.lastScreenshotOk()) {

@@ -43,9 +43,9 @@ constexpr std::array<Palette, 12> kPalettes{{
 std::array<double, 3> KindTint(const LevelSection* s) {
     if (!s) return {1.0, 1.0, 1.0};
     switch (s->kind) {
-        case LevelSection::Kind::DiamondField: return {1.07, 1.05, 0.98};
-        case LevelSection::Kind::Slalom: return {0.95, 0.92, 0.9};
-        case LevelSection::Kind::HardRock: return {0.78, 0.8, 0.86};
+        case LevelSection::Kind::DiamondField: return {1.12, 1.09, 0.98};
+        case LevelSection::Kind::Slalom: return {0.93, 0.88, 0.86};
+        case LevelSection::Kind::HardRock: return {0.7, 0.74, 0.84};
     }
     return {1.0, 1.0, 1.0};
 }
