@@ -28,7 +28,12 @@
 #include "game/levels/LevelGenerator.h"
 #include "game/levels/LevelRandom.h"
 
+#include <map>
+#include <mutex>
+#include <thread>
+
 #ifndef __EMSCRIPTEN__
+#include <signal.h>
 #include <sys/wait.h>
 #endif
 
@@ -402,8 +407,7 @@ int CheckLevel(int argc, char** argv) {
     auto started = std::chrono::steady_clock::now();
     std::vector<std::string> tried;
     std::optional<Verdict> verdict;
-    uint32_t s = first;
-    for (int n = 0; n < (findSeed ? maxSeeds : 1); ++n, s = GeneratedLevels::NextSeed(s)) {
+    auto prove = [&](uint32_t s) {
         Verdict v = Prove(assetsDir, level, s, std::max(1, jobs), sizes);
         if (!json && !quiet)
             for (const RaceResult& r : v.races) fmt::print("level {} seed {}: {}\n", level, s, r.Row());
@@ -413,10 +417,23 @@ int CheckLevel(int argc, char** argv) {
                                 : ": " + v.why);
         tried.push_back(fmt::format("{{\"seed\": {}, \"passed\": {}, \"races\": {}}}", s, v.passed ? "true" : "false",
                                     v.races.size()));
-        if (v.passed || !findSeed) {
-            verdict = std::move(v);
-            break;
-        }
+        bool passed = v.passed;
+        verdict = std::move(v);
+        return passed;
+    };
+    uint32_t s = first;
+    if (findSeed) {
+        std::vector<uint32_t> looked;
+        s = GeneratedLevels::FindSeed(level, prove, maxSeeds, &looked);
+        if (!s) s = looked.empty() ? first : looked.back();
+        for (uint32_t l : looked)
+            if (!LevelGenerator::Design(level, l).forecast.ok) {
+                if (!json) fmt::print("level {} seed {}: skipped: {}\n", level, l,
+                                      LevelGenerator::Design(level, l).forecast.problem);
+                tried.push_back(fmt::format("{{\"seed\": {}, \"passed\": false, \"races\": 0}}", l));
+            }
+    } else {
+        prove(s);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     LevelDesign design = LevelGenerator::Design(level, verdict ? verdict->seed : s);
@@ -444,8 +461,101 @@ int CheckLevel(int argc, char** argv) {
 
 }  // namespace
 
+namespace {
+
+// The proofs under way, shared with their helper threads.
+struct DeviceProofs {
+    std::mutex mutex;
+    std::map<int, uint32_t> found;  // level -> seed (0: none passed)
+    std::vector<pid_t> children;
+    ~DeviceProofs() {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (pid_t p : children) kill(p, SIGTERM);
+    }
+};
+
+DeviceProofs& Proofs() {
+    static DeviceProofs p;
+    return p;
+}
+
+}  // namespace
+
+void InstallDeviceProver() {
+#ifndef __EMSCRIPTEN__
+    GeneratedLevels::Prover prover;
+    prover.start = [](int level) {
+        std::string assets = engine::Engine::Current() ? engine::CurrentAssets().root() : FindAssets("");
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_t pid = fork();
+        if (pid == 0) {
+            // The child: low priority, its answer on the pipe, nothing else on the console.
+            if (nice(10) == -1) {
+            }
+            dup2(fds[1], STDOUT_FILENO);
+            close(fds[0]);
+            close(fds[1]);
+            std::string levelText = std::to_string(level);
+            execl("/proc/self/exe", "deepline", "check-level", levelText.c_str(), "--find-seed", "--json", "--assets",
+                  assets.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (pid < 0) {
+            close(fds[0]);
+            return;
+        }
+        engine::Log::Info("proving generated level {} in the background (process {})", level, pid);
+        {
+            std::lock_guard<std::mutex> lock(Proofs().mutex);
+            Proofs().children.push_back(pid);
+        }
+        std::thread([level, pid, fd = fds[0]] {
+            std::string text;
+            char buf[4096];
+            ssize_t n;
+            while ((n = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+            close(fd);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            uint32_t seed = 0;
+            size_t at = text.rfind("\"seed\": ");
+            bool passed = text.find("\"passed\": true") != std::string::npos;
+            if (passed && at != std::string::npos) seed = static_cast<uint32_t>(std::strtoul(text.c_str() + at + 8, nullptr, 10));
+            std::lock_guard<std::mutex> lock(Proofs().mutex);
+            Proofs().found[level] = seed;
+            auto& c = Proofs().children;
+            c.erase(std::remove(c.begin(), c.end(), pid), c.end());
+        }).detach();
+    };
+    prover.result = [](int level) -> uint32_t {
+        std::lock_guard<std::mutex> lock(Proofs().mutex);
+        auto it = Proofs().found.find(level);
+        return it == Proofs().found.end() ? 0 : it->second;
+    };
+    GeneratedLevels::SetProver(std::move(prover));
+#endif
+}
+
+namespace {
+
+// A player's run proves ahead; a scripted or headless one (tests, the checker's own races) does not.
+void InstallDeviceProverForPlay(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--headless" || a == "--autoplay" || a == "--plan" || a.rfind("--plan=", 0) == 0) return;
+    }
+    InstallDeviceProver();
+}
+
+}  // namespace
+
 bool Dispatch(int argc, char** argv, int& status) {
-    if (argc < 2) return false;
+    if (argc < 2) {
+        InstallDeviceProverForPlay(argc, argv);
+        return false;
+    }
     std::string command = argv[1];
     if (command == "check-level") {
         status = CheckLevel(argc, argv);
@@ -455,6 +565,7 @@ bool Dispatch(int argc, char** argv, int& status) {
         status = PreviewGenerated(argc, argv);
         return true;
     }
+    if (command != "preview") InstallDeviceProverForPlay(argc, argv);
     return false;
 }
 

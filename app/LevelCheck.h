@@ -66,7 +66,14 @@ Verdict Prove(const std::string& assetsDir, int level, uint32_t seed, int jobs,
              const std::vector<Size>& sizes = kSizes);
 
 // The command line (`deepline check-level ...`, `deepline preview Generated/LevelN ...`).
-// Returns true when argv is one of these commands, with its exit status in `status`.
+// Returns true when argv is one of these commands, with its exit status in `status`. For any
+// other run it installs the device prover (below) and returns false.
 bool Dispatch(int argc, char** argv, int& status);
+
+// Proves levels past the shipped table on this device: `deepline check-level N --find-seed`
+// in a child process of lower priority (the engine itself stays single-threaded; one helper
+// thread per proof only waits for the child's answer). Natively only: a browser page has no
+// processes to start (there such a level plays with the table's last seed).
+void InstallDeviceProver();
 
 }  // namespace LevelCheck

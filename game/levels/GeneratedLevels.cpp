@@ -103,6 +103,17 @@ const GeneratedLevels::Table& GeneratedLevels::ShippedTable() {
 
 void GeneratedLevels::ForgetTable() { S().tableRead = false; }
 
+uint32_t GeneratedLevels::FindSeed(int level, const std::function<bool(uint32_t)>& proves, int maxSeeds,
+                                   std::vector<uint32_t>* tried) {
+    uint32_t seed = kFirstSeed;
+    for (int n = 0; n < maxSeeds; ++n, seed = NextSeed(seed)) {
+        if (tried) tried->push_back(seed);
+        if (!LevelGenerator::Design(level, seed).forecast.ok) continue;
+        if (proves(seed)) return seed;
+    }
+    return 0;
+}
+
 uint32_t GeneratedLevels::Fingerprint(const LevelDesign& design) {
     uint32_t h = 2166136261u;
     auto feed = [&h](const std::string& text) {
@@ -123,6 +134,11 @@ uint32_t GeneratedLevels::SeedFor(int level) {
     if (const Entry* e = t.Find(level)) return e->seed;
     std::map<int, uint32_t> proven = ProvenOnDevice();
     if (auto it = proven.find(level); it != proven.end()) return it->second;
+    if (s.prover.result)
+        if (uint32_t found = s.prover.result(level)) {
+            RecordProven(level, found);
+            return found;
+        }
     return t.entries.empty() ? kFirstSeed : t.entries.back().seed;
 }
 
@@ -130,7 +146,13 @@ bool GeneratedLevels::IsProven(int level) {
     State& s = S();
     if (s.overrideLevel == level && s.overrideSeed) return true;
     if (ShippedTable().Find(level)) return true;
-    return ProvenOnDevice().count(level) > 0;
+    if (ProvenOnDevice().count(level) > 0) return true;
+    if (s.prover.result)
+        if (uint32_t found = s.prover.result(level)) {
+            RecordProven(level, found);
+            return true;
+        }
+    return false;
 }
 
 void GeneratedLevels::SetOverride(int level, uint32_t seed) {
@@ -155,8 +177,9 @@ engine::SceneObject* GeneratedLevels::LayOut(int level, uint32_t seed) {
 
 bool GeneratedLevels::LayOutIfGenerated(int shown, int templateCount) {
     if (templateCount <= 0 || shown <= templateCount) return false;
+    const bool proven = IsProven(shown);
     uint32_t seed = SeedFor(shown);
-    if (!IsProven(shown))
+    if (!proven)
         engine::Log::Info("level {} is not proven yet on this device; laid out with the table's last seed {}",
                           shown, seed);
     LayOut(shown, seed);
@@ -177,9 +200,9 @@ void GeneratedLevels::SetProver(Prover prover) {
 void GeneratedLevels::Ahead(int shown, int templateCount) {
     State& s = S();
     int next = shown + 1;
-    if (!s.prover || templateCount <= 0 || next <= templateCount || IsProven(next) || s.asked[next]) return;
+    if (!s.prover.start || templateCount <= 0 || next <= templateCount || IsProven(next) || s.asked[next]) return;
     s.asked[next] = true;
-    s.prover(next);
+    s.prover.start(next);
 }
 
 void GeneratedLevels::RecordProven(int level, uint32_t seed) {

@@ -48,6 +48,12 @@ public:
     static constexpr uint32_t kFirstSeed = 1;
     static uint32_t NextSeed(uint32_t seed) { return seed + 1; }
 
+    // The first seed of `level`, in the order above, that the generator's race model accepts
+    // and `proves` passes, trying at most `maxSeeds`; 0 when none does. Seeds the model rejects
+    // are skipped without calling `proves`. `tried` (when given) collects every seed looked at.
+    static uint32_t FindSeed(int level, const std::function<bool(uint32_t)>& proves, int maxSeeds,
+                             std::vector<uint32_t>* tried = nullptr);
+
     // FNV-1a of the level's template text and plan: the table's check that a level is still the
     // one that was proven.
     static uint32_t Fingerprint(const LevelDesign& design);
@@ -70,10 +76,15 @@ public:
     // The plan of the level LayOutIfGenerated lays out for `shown`; empty when it is a template.
     static std::string PlanTextIfGenerated(int shown, int templateCount);
 
-    // Device proofs. The app installs a prover that finds, in the background, the first seed
-    // of `level` the checker passes, and calls RecordProven with it. Ahead(shown) asks for the
-    // level after `shown` when it is past the table and not proven yet.
-    using Prover = std::function<void(int level)>;
+    // Device proofs. The app installs a prover: `start(level)` begins finding, in the
+    // background, the first seed of `level` the checker passes; `result(level)` gives it once
+    // found (0 while running or when none passed). Ahead(shown) starts the level after `shown`
+    // when it is past the table and not proven yet; the seed is taken (and kept in the settings)
+    // when that level is laid out.
+    struct Prover {
+        std::function<void(int level)> start;
+        std::function<uint32_t(int level)> result;
+    };
     static void SetProver(Prover prover);
     static void Ahead(int shown, int templateCount);
     static void RecordProven(int level, uint32_t seed);
