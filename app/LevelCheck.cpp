@@ -469,8 +469,11 @@ struct DeviceProofs {
     std::map<int, uint32_t> found;  // level -> seed (0: none passed)
     std::vector<pid_t> children;
     ~DeviceProofs() {
+#ifndef __EMSCRIPTEN__
+        // A proof still running when the game ends is of no use to anyone.
         std::lock_guard<std::mutex> lock(mutex);
         for (pid_t p : children) kill(p, SIGTERM);
+#endif
     }
 };
 

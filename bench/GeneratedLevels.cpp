@@ -79,6 +79,36 @@ void BM_InstantiateHandMadeLevel(benchmark::State& state) {
 }
 BENCHMARK(BM_InstantiateHandMadeLevel)->Unit(benchmark::kMillisecond);
 
+// The first level of a run: nothing cached yet (the cell, crate and diamond templates, the ground
+// and sky textures are read as the level is built), for the generated level and a hand-made one.
+void BM_LayOutGeneratedLevelCold(benchmark::State& state) {
+    const int level = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto eng = GameEngine();
+        state.ResumeTiming();
+        if (!GeneratedLevels::LayOut(level, 1)) state.SkipWithError("layout failed");
+        state.PauseTiming();
+        eng.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LayOutGeneratedLevelCold)->Arg(13)->Arg(212)->Unit(benchmark::kMillisecond);
+
+void BM_LoadHandMadeLevelCold(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto eng = GameEngine();
+        state.ResumeTiming();
+        auto t = eng->assets().LoadTemplateOrThrow("Prefabs/Levels/Level11");
+        engine::Instantiate(*t, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
+        state.PauseTiming();
+        eng.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadHandMadeLevelCold)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

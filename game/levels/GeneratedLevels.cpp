@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -164,11 +165,15 @@ void GeneratedLevels::ClearOverride() { SetOverride(0, 0); }
 
 engine::SceneObject* GeneratedLevels::LayOut(int level, uint32_t seed) {
     engine::Engine* eng = engine::Engine::Current();
+    const auto started = std::chrono::steady_clock::now();
     LevelDesign design = LevelGenerator::Design(level, seed);
     std::string name = GeneratedLevelTemplate::Name(level);
     try {
         engine::ObjectTree tree = eng->assets().BuildTreeFromText(GeneratedLevelTemplate::Text(design), name);
-        return eng->scene().Adopt(std::move(tree), engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
+        engine::SceneObject* root = eng->scene().Adopt(std::move(tree), engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
+        engine::Log::Info("generated level {} (seed {}) laid out in {:.1f} ms", level, seed,
+                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        return root;
     } catch (const engine::AssetError& e) {
         eng->ReportBrokenContent(e.what());
         return nullptr;
