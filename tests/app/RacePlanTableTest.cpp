@@ -168,14 +168,16 @@ TEST(RacePlanCli, ABadPlanIsRefusedNamingItsFileAndLine) {
 TEST(RacePlanCli, AutoplayWithoutAPlanPlaysTheLevelsOwnPlan) {
     support::TempDir dir;
     struct Case {
-        int level, plan;
+        int level;
+        const char* plan;
     };
-    for (Case c : {Case{4, 3}, Case{13, 0}}) {
+    // Past the templates a level is generated and plays the plan it was built around.
+    for (Case c : {Case{4, "Plans/Level3.plan"}, Case{13, "(plan generated level 13)"}}) {
         Outcome o = Deepline(Settings(dir) + " --autoplay --seed 5 --level " + std::to_string(c.level));
         SCOPED_TRACE(o.out);
         EXPECT_EQ(o.status, 0);
         EXPECT_NE(o.out.find("you win on level " + std::to_string(c.level) + ": you "), std::string::npos);
-        EXPECT_NE(o.out.find("Plans/Level" + std::to_string(c.plan) + ".plan"), std::string::npos);
+        EXPECT_NE(o.out.find(c.plan), std::string::npos);
         EXPECT_GE(o.margin, kWinningMargin);
     }
 }
