@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -463,29 +464,33 @@ int CheckLevel(int argc, char** argv) {
 
 namespace {
 
-// The proofs under way, shared with their helper threads.
+// The proofs under way, shared with their helper threads. Never destroyed: a helper thread may
+// still be waiting for its child when the game exits, which ends the children first.
 struct DeviceProofs {
     std::mutex mutex;
     std::map<int, uint32_t> found;  // level -> seed (0: none passed)
     std::vector<pid_t> children;
-    ~DeviceProofs() {
-#ifndef __EMSCRIPTEN__
-        // A proof still running when the game ends is of no use to anyone.
-        std::lock_guard<std::mutex> lock(mutex);
-        for (pid_t p : children) kill(p, SIGTERM);
-#endif
-    }
 };
 
 DeviceProofs& Proofs() {
-    static DeviceProofs p;
-    return p;
+    static DeviceProofs* p = new DeviceProofs;
+    return *p;
 }
+
+#ifndef __EMSCRIPTEN__
+// A proof still running when the game ends is of no use to anyone.
+void EndProofs() {
+    std::lock_guard<std::mutex> lock(Proofs().mutex);
+    for (pid_t p : Proofs().children) kill(p, SIGTERM);
+}
+#endif
 
 }  // namespace
 
 void InstallDeviceProver() {
 #ifndef __EMSCRIPTEN__
+    static bool atExit = (std::atexit(EndProofs), true);
+    (void)atExit;
     GeneratedLevels::Prover prover;
     prover.start = [](int level) {
         std::string assets = engine::Engine::Current() ? engine::CurrentAssets().root() : FindAssets("");

@@ -205,7 +205,7 @@ void Forecast(LevelDesign& d) {
     // The bot's speed is set so that its fastest finish trails the plan by the level's margin.
     const int64_t fastDist = d.depthMm + kBotTopFastest + extra, slowDist = d.depthMm + kBotTopSlowest + extra;
     const int64_t target = f.planMs + d.difficulty.marginMs;
-    d.botSpeed = static_cast<int>((fastDist * 1000 + target / 2) / target);
+    d.botSpeed = std::max(1, static_cast<int>((fastDist * 1000 + target / 2) / target));
     f.botFastestMs = static_cast<int>(fastDist * 1000 / d.botSpeed);
     f.botSlowestMs = static_cast<int>((slowDist * 1000 + d.botSpeed - 1) / d.botSpeed);
 
