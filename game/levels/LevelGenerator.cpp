@@ -155,13 +155,15 @@ namespace {
 
 LevelSection DiamondField(LevelRandom& rng, const LevelDifficulty& diff, int top, bool compact) {
     static const std::array<std::vector<int>, 4> kColumns{{{800, 1100, 1400}, {800, 1100}, {800, 1000}, {1100, 1400}}};
+    // Harder levels pack their fields fuller: more boosts for the plan, so a faster bot.
     int pick = 0;
     if (diff.permille >= 250 && !diff.rest) {
-        int r = rng.Range(0, 99);
-        pick = r < 40 ? 0 : r < 70 ? 1 : r < 85 ? 2 : 3;
+        int full = 400 + 450 * diff.permille / 1000;
+        int r = rng.Range(0, 999);
+        pick = r < full ? 0 : r < full + (1000 - full) / 2 ? 1 : r < full + 3 * (1000 - full) / 4 ? 2 : 3;
     }
     const std::vector<int>& cols = kColumns[pick];
-    int rows = compact ? rng.Range(2, 4) : rng.Range(3, 5);
+    int rows = compact ? rng.Range(diff.permille > 600 ? 3 : 2, 4) : rng.Range(3, 5);
     int rowGap = diff.permille > 400 && rng.Chance(500) ? 800 : 1000;
     LevelSection s;
     s.kind = LevelSection::Kind::DiamondField;
