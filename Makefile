@@ -10,7 +10,7 @@ ARGS   ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: play test deps build bench format asan clean install package web web-deps serve web-test web-bench levels-table
+.PHONY: play test deps build bench format asan clean install package package-check web web-deps serve web-test web-bench levels-table
 
 # Only the game's target: tests and benchmarks wait for `make test`.
 play: deps
@@ -28,7 +28,9 @@ test: deps build
 	@if ctest --test-dir $(BUILD) -N -L window 2>/dev/null | grep -q "Total Tests: [1-9]"; then \
 	  xvfb-run -a -s "-screen 0 540x960x24" ctest --test-dir $(BUILD) --output-on-failure -L window; \
 	fi
-	@# The web build is one build whatever the native preset; `make asan` does not repeat it.
+	@# The package and the web build are one build each whatever the native preset; `make asan`
+	@# does not repeat them.
+	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory package-check JOBS=$(JOBS); fi
 	@if [ "$(PRESET)" = default ]; then $(MAKE) --no-print-directory web-test JOBS=$(JOBS); fi
 
 deps:
@@ -53,11 +55,17 @@ install: deps
 	@cmake --build build/package -j $(JOBS)
 	@cmake --install build/package --prefix $(PREFIX) --strip
 
+DEB := build/package/deepline_$(shell sed -n 's/^project.deepline VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)_$(shell dpkg --print-architecture 2>/dev/null || echo amd64).deb
+
 package: deps
 	@cmake --preset package >/dev/null
 	@cmake --build build/package -j $(JOBS)
-	@cd build/package && cpack
-	@ls build/package/deepline_*.deb
+	@cd build/package && cpack >/dev/null
+	@echo $(DEB)
+
+# The package as a packager checks it: lintian clean, Debian's layout, the game run from it unpacked.
+package-check: package
+	@tests/packaging/package_check.sh $(DEB) .
 
 bench: deps
 	@cmake --preset release >/dev/null
@@ -75,7 +83,8 @@ format:
 clean:
 	rm -rf build
 
-# The web build: build/web/deepline.{html,js,wasm,data}. Bullet and PCRE2 are compiled from
+# The web build: build/web/deepline.{html,js,wasm,data}, and build/web/site, what a host
+# serves (hashed names, service worker, brotli and gzip copies). Bullet and PCRE2 are compiled from
 # Debian's sources once (build/web-deps); emcc needs NODE_PATH for its JS tools.
 WEB_ENV := NODE_PATH=/usr/share/nodejs
 WEB_JOBS := $(shell j=$(JOBS); [ $$j -gt 4 ] && j=4; echo $$j)
@@ -88,8 +97,8 @@ web-deps:
 
 web: web-deps
 	@$(WEB_ENV) cmake --preset web >/dev/null
-	@$(WEB_ENV) cmake --build build/web -j $(WEB_JOBS) --target deepline
-	@scripts/web-sizes build/web
+	@$(WEB_ENV) cmake --build build/web -j $(WEB_JOBS) --target deepline_site
+	@scripts/web-sizes build/web/site
 
 # The unit tests that run as wasm under node, then the page in headless Chromium.
 web-test: web
@@ -102,4 +111,4 @@ web-bench: web
 	node bench/web/figures.js
 
 serve: web
-	@scripts/serve-web build/web $(HOST) $(PORT)
+	@scripts/serve-web build/web/site $(HOST) $(PORT)

@@ -16,12 +16,6 @@
 
 namespace {
 
-// Played on a level that ships no plan: a hook that runs left, then down and back right.
-constexpr const char* kBuiltinPlan =
-    "stroke 0.05: 670,384 626,384 583,384 540,384 497,384 454,374 421,355 400,326 394,288 400,250 410,211 "
-    "432,173 464,144 497,134 529,134 562,138\n"
-    "start 0.6\n";
-
 bool Contains(const std::string& tag, const char* word) { return tag.find(word) != std::string::npos; }
 
 }  // namespace
@@ -59,7 +53,11 @@ void Autoplay::Hook(engine::Engine& eng) {
                 return;
             }
         } else {
-            m_plan = RacePlan::Parse(kBuiltinPlan, "built-in plan", err);
+            // A level without its plan is a level not finished, not a race to lose with a stand-in.
+            m_error = fmt::format("{}: no such file: every level ships its race plan (write one for template {}, "
+                                  "or play one with --plan FILE)",
+                                  path, manager->level());
+            return;
         }
     }
     m_planName = m_plan->file;

@@ -4,7 +4,7 @@
 // player's finger, then times both vehicles to the finish line.
 //
 // Without a plan of its own it plays the level's shipped plan, <assets>/Plans/Level<N>.plan
-// for template N, and a built-in stroke when the level has none.
+// for template N; a level without one is a plan error (status 2).
 //
 // After the race is decided (the game stops both vehicles), the vehicle that lost is let
 // on to the line so that its finish time, and so the margin, is measured too.

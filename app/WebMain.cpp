@@ -5,6 +5,8 @@
 #include "WebMain.h"
 
 #include <emscripten/emscripten.h>
+#include <emscripten/heap.h>
+#include <malloc.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -14,6 +16,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/settings/SettingsStore.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/vehicles/PlayerController.h"
@@ -55,6 +58,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* deepline_state() {
     j["frame"] = eng.frameCount();
     j["time"] = eng.time();
     j["screen"] = {eng.screenWidth(), eng.screenHeight()};
+    // The wasm memory (it only ever grows) and the part of it the allocator has handed out.
+    struct mallinfo mi = mallinfo();
+    j["memory"] = {{"heap", emscripten_get_heap_size()}, {"used", mi.uordblks}, {"top", mi.arena}};
     j["storedLevel"] = eng.settings().GetInt(LevelManager::kLevelKey, 0);
     j["storedLevelNumber"] = eng.settings().GetInt(LevelManager::kLevelNumberKey, 0);
     if (LevelManager* m = LevelManager::Instance()) {
@@ -81,6 +87,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* deepline_state() {
         engine::Rect r = rect->screenRect();
         j[name] = {r.x, r.y, r.width, r.height};
     }
+    // Every button the player can touch now, named by its object (its label when unnamed).
+    nlohmann::json buttons = nlohmann::json::array();
+    for (const auto& o : eng.scene().objects()) {
+        if (!o->activeInHierarchy() || !o->GetComponent<engine::Button>()) continue;
+        auto* rect = o->GetComponent<engine::RectTransform>();
+        if (!rect) continue;
+        engine::Rect r = rect->screenRect();
+        buttons.push_back({{"name", o->name()}, {"rect", {r.x, r.y, r.width, r.height}}});
+    }
+    j["buttons"] = buttons;
     text = j.dump();
     return text.c_str();
 }

@@ -18,6 +18,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/window/PlatformWindow.h"
 #include "App.h"
+#include "ComponentList.h"
 #include "LevelCheck.h"
 #include "Version.h"
 #include "WebMain.h"
@@ -27,17 +28,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Assets next to the binary, in the install prefix, or in the source tree.
+// Assets next to the binary, in the install prefix, or (a build run in place) in the source tree.
 std::string FindAssets(const std::string& given) {
     if (!given.empty()) return given;
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    fs::path installed = exe.parent_path().parent_path() / "share/deepline/assets";
     if (!ec) {
-        for (fs::path cand :
-             {exe.parent_path() / "assets", exe.parent_path().parent_path() / "share/deepline/assets"})
+        for (fs::path cand : {exe.parent_path() / "assets", installed})
             if (fs::is_directory(cand / "Scenes", ec)) return cand.string();
     }
+#ifdef DEEPLINE_SOURCE_ASSETS
     return DEEPLINE_SOURCE_ASSETS;
+#else
+    return installed.string();  // an installed build: its error names where the assets belong
+#endif
 }
 
 // A camera framing everything drawn, for previews of templates that bring none.
@@ -150,7 +155,14 @@ int main(int argc, char** argv) {
     preview->add_option("--out", previewOut, "PNG file to write")->required();
     preview->add_option("--frames", previewFrames, "Edit-mode frames before the picture")
         ->capture_default_str();
+    bool listComponents = false;
+    app.add_flag("--list-components", listComponents,
+                 "Print the components a level file can use, with their fields, types and defaults");
     CLI11_PARSE(app, argc, argv);
+    if (listComponents) {
+        fmt::print("{}", ComponentListMarkdown());
+        return 0;
+    }
 
     // The console shows warnings and errors in a window, errors alone headless or with --quiet,
     // and information lines too with --verbose. Every line of a game run goes to the log file beside

@@ -1,6 +1,9 @@
 # The game linked for the browser: build/web/deepline.{html,js,wasm,data}, with the page of
-# web/ as its shell, the assets and the UI fonts (cut to the characters the game shows)
-# packed into deepline.data.
+# web/ as its shell, the assets (not the WAVs the sounds are encoded from) and the UI fonts
+# (cut to the characters the game shows) packed into deepline.data; then the site a host
+# serves, build/web/site (web/make_site.py: hashed names, manifest, service worker,
+# brotli and gzip copies).
+find_program(BROTLI brotli REQUIRED)
 find_program(PYFTSUBSET pyftsubset REQUIRED)
 
 # The font atlases hold printable ASCII and Latin-1 only; the rest of DejaVu is 1.4 MB.
@@ -39,6 +42,15 @@ function(deepline_web_app target)
     "-sEXPORTED_FUNCTIONS=['_main','_deepline_state']"
     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','UTF8ToString','addRunDependency','removeRunDependency']"
     "SHELL:--shell-file ${page}" "SHELL:--pre-js ${glue}"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.wav"
     "SHELL:--preload-file ${web_fonts}@/assets/Fonts")
+
+  file(GLOB site_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/icons/*.png)
+  list(APPEND site_inputs ${CMAKE_SOURCE_DIR}/web/make_site.py ${CMAKE_SOURCE_DIR}/web/sw.js
+       ${CMAKE_SOURCE_DIR}/web/manifest.webmanifest)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/site-files.json
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/web/make_site.py ${CMAKE_BINARY_DIR} ${CMAKE_BINARY_DIR}/site
+    DEPENDS ${target} ${site_inputs}
+    COMMENT "Making the site (hashed names, service worker, compressed copies)")
+  add_custom_target(${target}_site ALL DEPENDS ${CMAKE_BINARY_DIR}/site-files.json)
 endfunction()

@@ -8,6 +8,7 @@
 #include "game/effects/MuteButton.h"
 #include "game/effects/PausedNotice.h"
 #include "game/effects/PickupFeedback.h"
+#include "game/effects/RockShove.h"
 #include "game/effects/ScreenConfetti.h"
 #include "game/effects/SoundOnShow.h"
 #include "game/effects/Sparkle.h"
@@ -15,9 +16,13 @@
 #include "game/effects/VehicleFeedback.h"
 #include "game/level_flow/CameraController.h"
 #include "game/level_flow/Finish.h"
+#include "game/level_flow/HudClearance.h"
+#include "game/level_flow/LevelHint.h"
 #include "game/level_flow/LevelLabel.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/level_flow/LevelTuning.h"
+#include "game/level_flow/RaceClock.h"
+#include "game/level_flow/RaceProgress.h"
 #include "game/mesh/SectionPoint.h"
 #include "game/obstacles/Box.h"
 #include "game/obstacles/ColorObstacle.h"
@@ -45,6 +50,10 @@ void RegisterGameTypes() {
     r.Register<Finish, engine::Component>("Finish");
     r.Register<LevelLabel, engine::Component>("LevelLabel");
     r.Register<LevelTuning, engine::Component>("LevelTuning");
+    r.Register<RaceClock, engine::Component>("RaceClock");
+    r.Register<RaceProgress, engine::Component>("RaceProgress");
+    r.Register<HudClearance, engine::Component>("HudClearance");
+    r.Register<LevelHint, engine::Component>("LevelHint");
     r.Register<LineManager, engine::Component>("LineManager");
     // Vehicles and their drills.
     r.Register<VehicleRig, engine::Component>("VehicleRig");
@@ -73,6 +82,7 @@ void RegisterGameTypes() {
     r.Register<CrateFeedback, engine::Component>("CrateFeedback");
     r.Register<VehicleFeedback, engine::Component>("VehicleFeedback");
     r.Register<PickupFeedback, engine::Component>("PickupFeedback");
+    r.Register<RockShove, engine::Component>("RockShove");
     r.Register<Sparkle, engine::Component>("Sparkle");
     r.Register<SoundOnShow, engine::Component>("SoundOnShow");
     r.Register<MuteButton, engine::Component>("MuteButton");

@@ -32,7 +32,13 @@ PALETTES = [
      "strata": ("#bd7d55", "#a66a48", "#8f5b40", "#77503e"), "pebble": "#6f6a6a"},
 ]
 
-PPU = 16          # texture pixels per world unit of ground
+PPU = 16          # texture pixels per world unit of the lip
+# Texture pixels per world unit of the strata. The ground fills the screen, so it is drawn finer
+# than the rest: on a phone (2532 pixels for the 12-unit view, 211 a unit) a texel covers about
+# 5 device pixels, and everything in it is drawn anti-aliased (band edges and lines by their
+# distance, pebbles and shells by their outlines), so magnified it shows smooth edges, never
+# stair steps.
+STRATA_PPU = 40
 MARGIN = 2.0      # ground reaches this far past the field on each side (wider than any view)
 STRATA_TILE = (6.0, 8.0)   # world units of one strata texture (it repeats)
 TUNNEL_TILE = 4.0          # world units of one tunnel texture
@@ -108,14 +114,22 @@ def _wrapped(c, draw, x, y, reach):
                 draw(x + dx, y + dy)
 
 
-def _relative(canvas, base):
+# The strata's near-top brightness per channel, relative to the ground colour, as the level
+# templates' ground tints carry it. Fixed, so that redrawing the texture finer leaves every
+# level's tint (and so its colours) as they are.
+STRATA_PEAK = (1.1314677054997317, 1.4276676104007038, 2.1039715522700564)
+
+
+def _relative(canvas, base, peak=None):
     """Divides each pixel by `base` and by a near-top brightness per channel (the 99th
-    percentile; the few brighter pixels of fossils saturate): a texture that, tinted by the
-    returned peak times a level's ground colour, shows that level's ground."""
-    peak = []
-    for i in range(3):
-        vals = sorted(p[i] / base[i] for p in canvas.px)
-        peak.append(vals[int(len(vals) * 0.99)])
+    percentile, or `peak` when given; the few brighter pixels of fossils saturate): a texture
+    that, tinted by the returned peak times a level's ground colour, shows that level's ground."""
+    if peak is None:
+        peak = []
+        for i in range(3):
+            vals = sorted(p[i] / base[i] for p in canvas.px)
+            peak.append(vals[int(len(vals) * 0.99)])
+    peak = list(peak)
     for p in canvas.px:
         for i in range(3):
             p[i] = min(p[i] / base[i] / peak[i], 1.0)
@@ -128,7 +142,9 @@ def _strata():
     colour: strata with wavy boundaries and thin dark lines between them, blotches, pebbles and a
     few fossil shells. Returns (texture node, the tint that shows the first palette's ground)."""
     pal = PALETTES[0]
-    w, h = int(STRATA_TILE[0] * PPU), int(STRATA_TILE[1] * PPU)
+    ppu = STRATA_PPU
+    k_px = ppu / 16.0  # the shapes were laid out at 16 texels a unit
+    w, h = int(STRATA_TILE[0] * ppu), int(STRATA_TILE[1] * ppu)
     rnd = random.Random(1000)
     wave = _wrap_noise(20, 4, 3)
     blotch = _wrap_noise(60, 6, 8)
@@ -136,43 +152,59 @@ def _strata():
     # Band boundaries (world units from the tile's top), 1.2 to 3 units apart, four per tile so
     # the colours run round.
     edges = [0.0, 1.7, 3.9, 5.6]
+    line_half = 0.045  # half the width of the dark line between two bands, in units
+    texel = 1.0 / ppu
     c = Canvas(w, h)
     for py in range(h):
         for px in range(w):
-            wy = py / PPU + (wave(px / w, py / h) - 0.5) * 0.9
+            wy = (py + 0.5) / ppu + (wave((px + 0.5) / w, (py + 0.5) / h) - 0.5) * 0.9
             wy %= STRATA_TILE[1]
             band = max(i for i, e in enumerate(edges) if wy >= e)
             k = 0.98 + 0.08 * (blotch(px / w, py / h) - 0.5)
             col = shade(strata[band], k)
-            if any(abs(wy - e) < 0.045 or abs(wy - e - STRATA_TILE[1]) < 0.045 for e in edges):
-                col = shade(col, 0.82)
+            # The nearest edge (wrapping round the tile), signed: < 0 above it.
+            near = min(((wy - e) for e in edges + [STRATA_TILE[1]]), key=abs)
+            d = abs(near)
+            if d < texel:  # blend into the neighbouring band over one texel
+                other = strata[(band - 1) % len(strata)] if near >= 0 else strata[(band + 1) % len(strata)]
+                t = 0.5 * (1 - d / texel)
+                col = mix(col, shade(other, k), t)
+            line = min(max((line_half + 0.5 * texel - d) / texel, 0.0), 1.0)
+            if line > 0:
+                col = mix(col, shade(col, 0.82), line)
             c.px[py * w + px] = list(col)
     # Pebbles, some bigger than others.
     pebble = hex_color(pal["pebble"])
     for _ in range(int(STRATA_TILE[0] * STRATA_TILE[1] * 0.4)):
         x, y = rnd.uniform(0, w), rnd.uniform(0, h)
-        r = rnd.uniform(1.6, 1.8 + 2.6 * rnd.random() ** 2)
+        r = rnd.uniform(1.6, 1.8 + 2.6 * rnd.random() ** 2) * k_px
         base = shade(pebble, rnd.uniform(0.85, 1.2))
 
         def pebble_at(cx, cy, r=r, b=base):
-            c.circle(cx, cy, r, lambda x, y, d: shade(b, 1.25)
-                     if (x - cx + r * 0.35) ** 2 + (y - cy + r * 0.35) ** 2 < (r * 0.35) ** 2
-                     else (shade(b, 0.75) if d > -1.2 else b))
-        _wrapped(c, pebble_at, x, y, r + 2)
+            hl = r * 0.35
+
+            def colour(x, y, d):
+                # A highlight up-left, soft-edged; a darker rim a texel or so wide.
+                hd = math.hypot(x + 0.5 - cx + hl, y + 0.5 - cy + hl) - hl
+                lit = min(max(0.5 - hd, 0.0), 1.0)
+                rim = min(max((d + 1.2 * k_px) / 1.0 + 0.5, 0.0), 1.0)
+                return mix(mix(b, shade(b, 0.75), rim), shade(b, 1.25), lit)
+            c.circle(cx, cy, r, colour)
+        _wrapped(c, pebble_at, x, y, r + 2 * k_px)
     # Two fossil shells (spirals).
     for _ in range(2):
         x, y = rnd.uniform(0, w), rnd.uniform(0, h)
 
         def fossil(cx, cy):
             prev = None
-            for i in range(40):
-                a, rr = i * 0.45, 1.0 + i * 0.18
+            for i in range(80):
+                a, rr = i * 0.225, (1.0 + i * 0.09) * k_px
                 p = (cx + math.cos(a) * rr, cy + math.sin(a) * rr)
                 if prev:
-                    c.line(prev[0], prev[1], p[0], p[1], 1.6, (0.95, 0.9, 0.78, 0.85))
+                    c.line(prev[0], prev[1], p[0], p[1], 1.6 * k_px, (0.95, 0.9, 0.78, 0.85))
                 prev = p
-        _wrapped(c, fossil, x, y, 12)
-    peak = _relative(c, hex_color(pal["ground"]))
+        _wrapped(c, fossil, x, y, 12 * k_px)
+    peak = _relative(c, hex_color(pal["ground"]), STRATA_PEAK)
     _quantize(c)
     return _shared_texture("Strata", c), peak
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the application icon: a slice of ground under a blue sky, a tunnel with a lit rim, and the
 player's red drill vehicle boring down towards a diamond. Writes packaging/icons/deepline-N.png for
-each size (the desktop's hicolor theme picks one), using only the standard library.
+each size (the desktop's hicolor theme picks one), using only the standard library. The small sizes
+(SMALL and below) leave out the pebbles, the sparkle and the drill's grooves, which would only be
+noise at a few pixels, and take more samples per pixel.
 
     tools/make_icon.py            # writes the icons
     tools/make_icon.py --check    # fails when the committed icons differ from what it would write
@@ -12,8 +14,10 @@ import struct
 import sys
 import zlib
 
-SIZES = (48, 64, 128, 256)
+SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+SMALL = 32
 SUPERSAMPLE = 4  # samples per pixel side, for smooth edges
+SUPERSAMPLE_SMALL = 8
 OUT_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "packaging", "icons")
 
 SKY_TOP, SKY_LOW = (0.47, 0.74, 0.98), (0.78, 0.92, 1.0)
@@ -58,7 +62,7 @@ def drill_distance(x, y):
     return abs(x - 0.5) - w
 
 
-def sample(x, y):
+def sample(x, y, detail=True):
     """Colour and coverage (0 or 1) of one sample; y grows downwards, both in [0, 1]."""
     if rounded_box(x, y, 0.5, 0.5, 0.5, 0.5, 0.19) > 0.0:
         return None
@@ -80,7 +84,7 @@ def sample(x, y):
                 if y > ground_line(x, base, 0.012, 1.7 * i + 0.3):
                     band = i + 1
             c = STRATA[band]
-            for px, py, r in PEBBLES:
+            for px, py, r in PEBBLES if detail else ():
                 d = circle(x, y, px, py, r)
                 if d < 0.0:
                     c = mix(STRATA[min(band + 1, 3)], (1.0, 0.95, 0.85), 0.25 if d < -r * 0.45 else 0.0)
@@ -96,13 +100,13 @@ def sample(x, y):
         else:
             c = DIAMOND if dx < 0 else DIAMOND_DARK
     spark = abs(x - 0.815) * abs(y - 0.735)
-    if spark < 0.00012 and abs(x - 0.815) < 0.04 and abs(y - 0.735) < 0.04:
+    if detail and spark < 0.00012 and abs(x - 0.815) < 0.04 and abs(y - 0.735) < 0.04:
         c = (1.0, 1.0, 1.0)
     # The drill, with dark spiral grooves.
     d = drill_distance(x, y)
     if d < 0.0:
         groove = math.sin((y * 58.0) + (x - 0.5) * 30.0)
-        c = DRILL_DARK if d > -0.012 or groove > 0.55 else DRILL
+        c = DRILL_DARK if d > -0.012 or (detail and groove > 0.55) else DRILL
     # The vehicle: a rounded red body with a cockpit window.
     body = rounded_box(x, y, 0.5, 0.55, 0.155, 0.095, 0.06)
     if body < 0.0:
@@ -123,14 +127,15 @@ def sample(x, y):
 
 def render(size):
     pixels = bytearray()
-    n = SUPERSAMPLE
+    detail = size > SMALL
+    n = SUPERSAMPLE if detail else SUPERSAMPLE_SMALL
     for py in range(size):
         pixels.append(0)  # PNG filter type of the row: none
         for px in range(size):
             r = g = b = a = 0.0
             for sy in range(n):
                 for sx in range(n):
-                    c = sample((px + (sx + 0.5) / n) / size, (py + (sy + 0.5) / n) / size)
+                    c = sample((px + (sx + 0.5) / n) / size, (py + (sy + 0.5) / n) / size, detail)
                     if c is not None:
                         r, g, b, a = r + c[0], g + c[1], b + c[2], a + 1.0
             if a > 0.0:

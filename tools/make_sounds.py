@@ -3,6 +3,12 @@
 
 Sines, soft squares and filtered noise with fast envelopes, mixed quietly enough to play for
 minutes; nothing is louder than the win jingle. Run: python3 tools/make_sounds.py
+
+Every clip is levelled by its loudness as the game plays it, not by its peak: the loudest 50 ms
+of the clip (its RMS), with the gain the game plays it at, lands on the clip's target in PLAYED
+below, all within a few dB of each other (the digging loop by its mean RMS at full digging).
+`python3 tools/make_sounds.py --table` prints each clip's peak and loudness as written and as
+played.
 """
 import json
 import math
@@ -15,10 +21,46 @@ RATE = 22050
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
 
-def save(name, samples, peak):
-    """Normalises to `peak` (0..1 of full scale) and writes Sounds/<name>.wav and its asset."""
-    top = max(1e-9, max(abs(s) for s in samples))
-    data = b"".join(struct.pack("<h", int(round(s / top * peak * 32767))) for s in samples)
+# The gain each clip is played at (engine/ui/Button.cpp for the click, game/effects for the rest,
+# the win and lose screens' SoundOnShow in the Game scene, the player's m_digGain for the loop)
+# and the loudness it should have when played, in dB of full scale: low enough that a thud
+# over the digging loop and a chime still peak well under full scale in the mix.
+PLAYED = {
+    "Click": (0.7, -25.0),
+    "CrateHit": (0.8, -22.0),
+    "Shatter": (0.9, -22.0),
+    "Diamond": (0.8, -22.5),
+    "Dig": (0.9, -24.0),
+    "Lose": (0.9, -21.5),
+    "Win": (0.9, -20.0),  # nothing louder than the win jingle
+}
+WINDOW = 0.05  # seconds: the loudness window
+
+
+def db(v):
+    return 20 * math.log10(max(v, 1e-9))
+
+
+def loudness(samples, loop=False):
+    """The RMS of the loudest WINDOW of the clip (of the whole clip for a loop), linear."""
+    if loop:
+        return math.sqrt(sum(v * v for v in samples) / len(samples))
+    w, hop = max(1, n(WINDOW)), max(1, n(0.01))
+    best = 0.0
+    for start in range(0, max(1, len(samples) - w + 1), hop):
+        part = samples[start:start + w]
+        best = max(best, sum(v * v for v in part) / w)
+    return math.sqrt(best)
+
+
+def save(name, samples, loop=False):
+    """Levels the clip to its PLAYED loudness and writes Sounds/<name>.wav and its asset."""
+    gain, target = PLAYED[name]
+    scale = 10 ** ((target - db(gain)) / 20) / max(1e-9, loudness(samples, loop))
+    top = max(abs(s) for s in samples) * scale
+    if top > 0.89:  # never above -1 dBFS in the file: a clip that would is too spiky
+        raise SystemExit(f"{name}: peak {db(top):.1f} dBFS at its loudness; soften its attack")
+    data = b"".join(struct.pack("<h", int(round(s * scale * 32767))) for s in samples)
     os.makedirs(os.path.join(ASSETS, "Sounds"), exist_ok=True)
     with wave.open(os.path.join(ASSETS, "Sounds", f"{name}.wav"), "wb") as w:
         w.setnchannels(1)
@@ -83,7 +125,7 @@ def dig():
     for i in range(fade):  # crossfade the tail over the head so the loop has no click
         t = i / fade
         loop[i] = loop[i] * t + mixed[length + i] * (1 - t)
-    save("Dig", loop, 0.32)
+    save("Dig", loop, loop=True)
 
 
 def crate_hit():
@@ -91,7 +133,7 @@ def crate_hit():
     rnd = random.Random(2)
     out = tone(170, 0.16, attack=0.002, decay=28, bend=-1.5)
     click = lowpass([rnd.uniform(-1, 1) * math.exp(-i / 60) for i in range(n(0.02))], 3000)
-    save("CrateHit", place(out, click, 0, 1.4), 0.42)
+    save("CrateHit", place(out, click, 0, 1.4))
 
 
 def shatter():
@@ -103,7 +145,7 @@ def shatter():
         at = rnd.uniform(0.03, 0.45) ** 1.3
         crack = [rnd.uniform(-1, 1) * math.exp(-k / 18) for k in range(90)]
         place(out, lowpass(crack, 4000), at, 0.6 * (1 - at / 0.5))
-    save("Shatter", out, 0.44)
+    save("Shatter", out)
 
 
 def diamond():
@@ -111,7 +153,7 @@ def diamond():
     out = tone(1318.5, 0.09, attack=0.003, decay=18, square=0.15)
     place(out, tone(1975.5, 0.1, attack=0.003, decay=22, square=0.15), 0.07)
     place(out, tone(3951, 0.08, attack=0.002, decay=40), 0.075, 0.2)  # a glint on top
-    save("Diamond", out, 0.4)
+    save("Diamond", out)
 
 
 def click():
@@ -119,7 +161,7 @@ def click():
     rnd = random.Random(4)
     out = tone(1800, 0.03, attack=0.001, decay=160)
     place(out, lowpass([rnd.uniform(-1, 1) * math.exp(-i / 30) for i in range(n(0.01))], 5000), 0, 0.3)
-    save("Click", out, 0.3)
+    save("Click", out)
 
 
 def win():
@@ -131,17 +173,37 @@ def win():
         place(out, tone(f, 0.22, attack=0.004, decay=9, square=0.35), i * 0.11)
     for f in notes:  # the held chord
         place(out, tone(f, 1.0, attack=0.01, decay=2.6, square=0.25), 0.46, 0.5)
-    save("Win", out, 0.5)
+    save("Win", out)
 
 
 def lose():
     """Two falling notes."""
     out = tone(392.0, 0.3, attack=0.006, decay=6, square=0.3, bend=-0.05)
     place(out, tone(311.1, 0.6, attack=0.006, decay=4, square=0.3, bend=-0.12), 0.26)
-    save("Lose", out, 0.42)
+    save("Lose", out)
+
+
+def read(name):
+    with wave.open(os.path.join(ASSETS, "Sounds", f"{name}.wav"), "rb") as w:
+        raw = w.readframes(w.getnframes())
+    return [v / 32768 for v in struct.unpack(f"<{len(raw) // 2}h", raw)]
+
+
+def table():
+    print(f"{'clip':10} {'peak dBFS':>9} {'RMS dBFS':>9} {'loud dBFS':>9} {'gain':>5} {'played':>7}")
+    for name, (gain, _) in PLAYED.items():
+        xs = read(name)
+        peak = db(max(abs(v) for v in xs))
+        rms = db(math.sqrt(sum(v * v for v in xs) / len(xs)))
+        loud = db(loudness(xs, name == "Dig"))
+        print(f"{name:10} {peak:9.1f} {rms:9.1f} {loud:9.1f} {gain:5.2f} {loud + db(gain):7.1f}")
 
 
 def main():
+    import sys
+    if "--table" in sys.argv:
+        table()
+        return
     for make in (dig, crate_hit, shatter, diamond, click, win, lose):
         make()
 

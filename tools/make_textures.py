@@ -216,8 +216,47 @@ def banner():
     save(c, "Banner")
 
 
+def _arc(cx, cy, rx, ry, a0, a1, n=14):
+    """Points along an ellipse from angle a0 to a1 (degrees, 0 to the right, 90 down)."""
+    return [(cx + rx * math.cos(math.radians(a0 + (a1 - a0) * i / n)),
+             cy + ry * math.sin(math.radians(a0 + (a1 - a0) * i / n))) for i in range(n + 1)]
+
+
+# The digits as strokes in a box 1 wide and 1 tall (y down), rounded like the game's lettering.
+DIGIT_STROKES = {
+    0: [_arc(0.5, 0.5, 0.45, 0.5, 0, 360, 28)],
+    1: [[(0.2, 0.22), (0.55, 0.0), (0.55, 1.0)], [(0.2, 1.0), (0.9, 1.0)]],
+    2: [_arc(0.5, 0.3, 0.42, 0.3, 190, 360) + _arc(0.5, 0.3, 0.42, 0.3, 0, 40, 4) + [(0.05, 1.0), (0.97, 1.0)]],
+    3: [_arc(0.48, 0.26, 0.4, 0.26, 200, 450), _arc(0.48, 0.74, 0.45, 0.26, 270, 520)],
+    4: [[(0.72, 1.0), (0.72, 0.0), (0.02, 0.7), (1.0, 0.7)]],
+    5: [[(0.92, 0.0), (0.15, 0.0), (0.1, 0.45)] + _arc(0.5, 0.66, 0.43, 0.34, 225, 495)],
+    6: [_arc(0.52, 0.69, 0.43, 0.31, 0, 360, 24), [(0.09, 0.66), (0.2, 0.3), (0.45, 0.06), (0.75, 0.0)]],
+    7: [[(0.02, 0.0), (0.98, 0.0), (0.38, 1.0)]],
+    8: [_arc(0.5, 0.25, 0.36, 0.25, 0, 360, 22), _arc(0.5, 0.73, 0.44, 0.27, 0, 360, 24)],
+    9: [_arc(0.48, 0.31, 0.43, 0.31, 0, 360, 24), [(0.91, 0.34), (0.8, 0.7), (0.55, 0.94), (0.25, 1.0)]],
+}
+
+
+def digits():
+    """A strip of ten badges, 0 to 9, for the hits a crate still takes: a dark disc with a light
+    ring and a bold light digit. A sprite shows one of them (a tenth of the strip)."""
+    cell = 64
+    c = Canvas(cell * 10, cell)
+    ring, disc, ink = hex_color("#f5e6c8"), hex_color("#2b2230"), hex_color("#fff4dc")
+    for d in range(10):
+        cx, cy = d * cell + cell / 2, cell / 2
+        c.circle(cx, cy, 29, ring)
+        c.circle(cx, cy, 25.5, lambda x, y, dist: shade(disc, 1.25 - 0.4 * (y / cell)))
+        bw, bh = 20, 30
+        for stroke in DIGIT_STROKES[d]:
+            pts = [(cx - bw / 2 + px * bw, cy - bh / 2 + py * bh) for px, py in stroke]
+            for (ax, ay), (bx, by) in zip(pts, pts[1:]):
+                c.line(ax, ay, bx, by, 6.5, ink)
+    save(c, "Digits")
+
+
 def main():
-    for make in (vehicle_body, cockpit, tracks, mount, crate, cracks, blade, sparkle, cloud, finish, banner):
+    for make in (vehicle_body, cockpit, tracks, mount, crate, cracks, blade, sparkle, cloud, finish, banner, digits):
         make()
 
 

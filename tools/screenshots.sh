@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Writes docs/screenshots/*.png with the game itself: headless runs of `deepline` (offscreen GL)
-# at set frames of set levels, each with a fresh settings file and a fixed seed.
+# at set frames of set levels, each with a fresh settings file and a fixed seed, in the window's
+# size (540 x 960) and a phone's (1170 x 2532, names ending in -phone).
 #   tools/screenshots.sh [path/to/deepline]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,30 +11,33 @@ mkdir -p "$OUT"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-shot() {  # name, then deepline flags
+shot() {  # name, then deepline flags; one shot at each size
     local name=$1
     shift
-    rm -f "$work/settings.json"
-    # An autoplay stopped before the result exits with 5: that is the point of a mid-race shot.
-    "$BIN" --headless --quiet --seed 7 --settings "$work/settings.json" "$@" --screenshot "$OUT/$name.png" \
-        >/dev/null || [ $? -eq 5 ]
-    echo "$OUT/$name.png"
+    for size in "540 960 $name" "1170 2532 $name-phone"; do
+        read -r w h file <<<"$size"
+        rm -f "$work/settings.json"
+        # An autoplay exits with 1 for a lost race and 5 when stopped before the result (a
+        # mid-race shot): both are what the shot is for.
+        local status=0
+        "$BIN" --headless --quiet --seed 7 --settings "$work/settings.json" --width "$w" --height "$h" "$@" \
+            --screenshot "$OUT/$file.png" >/dev/null || status=$?
+        [ "$status" -eq 0 ] || [ "$status" -eq 1 ] || [ "$status" -eq 5 ]
+        echo "$OUT/$file.png"
+    done
 }
 
-shot start --level 1 --frames 40
+# Before START: a drill drawn, the vehicles and their drills in view above the start card (with
+# level 3's one-time tip), the finished stroke kept on the tray.
+cat >"$work/drawn.plan" <<'PLAN'
+stroke 0.3: 300,330 380,300 460,280 540,272 620,280 700,300 780,330
+start 30
+PLAN
+shot start --level 3 --plan "$work/drawn.plan" --frames 90
+# Racing without a drill: the bot leads, visible below the player, the gauge shows it ahead.
+printf 'start 0.5\n' >"$work/undrawn.plan"
+shot race-bot-ahead --level 1 --plan "$work/undrawn.plan" --frames 400
 shot race --level 1 --autoplay --frames 380      # a diamond just taken: the trail and "+speed"
-shot crate --level 2 --autoplay --frames 640     # a crate breaking
-shot win --level 1 --autoplay --frames 1080
-
-# The lose screen: the same game with a faster bot (a copy of the assets, changed only there).
-cp -r assets "$work/assets"
-python3 - "$work/assets/Resources/Prefabs/Vehicles/Bot.json" <<'PY'
-import json, sys
-p = sys.argv[1]
-v = json.load(open(p))
-for c in v["components"]:
-    if c["type"] == "BotController":
-        c["fields"]["m_speed"] = 2.0
-json.dump(v, open(p, "w"))
-PY
-shot lose --level 1 --assets "$work/assets" --autoplay --frames 700
+shot crate --level 5 --autoplay --frames 480     # crates showing the hits they take
+shot win --level 1 --autoplay --frames 1080      # both times, the margin, the best time
+shot lose --level 1 --plan "$work/undrawn.plan" --frames 1500

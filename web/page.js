@@ -5,6 +5,10 @@
 //    cannot start;
 //  - the settings folder kept in the browser's storage (IDBFS): read before the game starts,
 //    written back after every save and when the page is hidden or left;
+//  - a phone held sideways pauses the game behind the page's "turn your phone" notice;
+//  - the service worker (sw.js) registered once the game runs, so the next visit starts from
+//    the cache and plays offline; a new build that takes over before this page has all its
+//    files reloads the page, so a page never runs on two builds' files;
 //  - window.deepline: the game's state for the page's tests and the figures they measure.
 'use strict';
 
@@ -84,7 +88,31 @@
   Module.deeplineFirstFrame = function () {
     page.readyMs = performance.now();
     loading.classList.add('done');
+    registerWorker();
   };
+
+  // The same query as the notice's in the page's style sheet.
+  const sideways = window.matchMedia('(orientation: landscape) and (pointer: coarse) and (max-height: 600px)');
+  Module.deeplineSideways = function () { return sideways.matches; };
+
+  page.build = Module.deeplineBuild || null;
+  page.worker = null;  // 'ready' once a service worker of this site controls the page
+  const workers = 'serviceWorker' in navigator && window.isSecureContext ? navigator.serviceWorker : null;
+  if (workers) {
+    const hadController = !!workers.controller;
+    workers.addEventListener('controllerchange', function () {
+      if (hadController && page.readyMs === null) window.location.reload();
+    });
+  }
+  function registerWorker() {
+    if (!workers || !page.build) return;  // no worker without a secure origin or outside a built site
+    workers.register('sw.js').then(function () { return workers.ready; }).then(function () {
+      page.worker = 'ready';
+    }, function (err) {
+      page.worker = 'failed';
+      console.warn('deepline: no offline copy (service worker):', err && err.message ? err.message : err);
+    });
+  }
   Module.deeplineEnded = function (code) {
     page.ended = code;
     syncStorage();

@@ -88,7 +88,8 @@ void AudioClip::OnAssetLoaded(const std::string& root, const std::string& file) 
                                      file, m_file));
     std::string wav = (std::filesystem::path(root) / rel).string();
     std::string why;
-    if (!LoadWav(wav, &why))
+    bool ogg = rel.extension() == ".ogg";
+    if (!(ogg ? LoadOgg(wav, &why) : LoadWav(wav, &why)))
         throw AssetError(fmt::format("{}: field 'm_file': cannot load sound {}: {}", file, wav, why));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// A sound: 16-bit PCM samples (mono or stereo) read from a WAV file under the assets folder.
+// A sound: 16-bit PCM samples (mono or stereo) read from a WAV or an Ogg Vorbis file (by its
+// extension, .ogg) under the assets folder; a Vorbis file is decoded whole at load.
 //
-//   {"type": "AudioClip", "fields": {"m_file": "Sounds/Diamond.wav"}}
+//   {"type": "AudioClip", "fields": {"m_file": "Sounds/Diamond.ogg"}}
 //
 // A missing or unreadable file is an AssetError that names it.
 #include <cstdint>
@@ -27,6 +28,12 @@ public:
 
     // Reads a RIFF/WAVE file of 16-bit PCM. False (with `error` saying why) when it cannot.
     bool LoadWav(const std::string& path, std::string* error = nullptr);
+    // Reads and decodes an Ogg Vorbis file (OggVorbis.cpp). False (with `error`) when it cannot.
+    bool LoadOgg(const std::string& path, std::string* error = nullptr);
+    // Decodes an Ogg Vorbis stream held in memory.
+    bool DecodeOggVorbis(const unsigned char* data, size_t size, std::string* error = nullptr);
+    // An Ogg file may not exceed this size.
+    static constexpr size_t kMaxOggBytes = 16u << 20;
     // Samples made in code (tests, tools).
     void SetSamples(std::vector<int16_t> samples, int channels, int sampleRate);
 

@@ -466,6 +466,7 @@ struct GlRenderDevice::Impl {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
             g.version = t->version();
+            t->ReleaseMadePixels();  // a texture that can make them again need not keep them
         }
         return g.id;
     }

@@ -33,32 +33,61 @@ Texture2D::Texture2D(int w, int h) : m_uid(NextTextureUid()) {
 void Texture2D::Resize(int w, int h) {
     m_width = std::max(0, w);
     m_height = std::max(0, h);
+    m_source = nullptr;
     m_pixels.assign(static_cast<size_t>(m_width) * static_cast<size_t>(m_height),
                     Color32{255, 255, 255, 255});
     ++m_version;
 }
 
+const std::vector<Color32>& Texture2D::GetPixels32() const {
+    size_t n = static_cast<size_t>(m_width) * static_cast<size_t>(m_height);
+    if (m_source && m_pixels.size() != n) {
+        m_pixels.assign(n, Color32{});
+        m_source(m_pixels);
+    }
+    return m_pixels;
+}
+
+std::vector<Color32>& Texture2D::pixels() {
+    GetPixels32();
+    m_source = nullptr;
+    return m_pixels;
+}
+
+void Texture2D::SetPixelSource(int w, int h, PixelSource make) {
+    m_width = std::max(0, w);
+    m_height = std::max(0, h);
+    m_source = std::move(make);
+    std::vector<Color32>().swap(m_pixels);
+    ++m_version;
+}
+
+void Texture2D::ReleaseMadePixels() const {
+    if (m_source) std::vector<Color32>().swap(m_pixels);
+}
+
 Color32 Texture2D::GetPixel32(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {};
-    return m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
+    return GetPixels32()[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
 }
 
 void Texture2D::SetPixel32(int x, int y, Color32 c) {
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
-    m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)] = c;
+    pixels()[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)] = c;
 }
 
 bool Texture2D::opaque() const {
     if (m_opaqueVersion != m_version) {
-        m_opaque = !m_pixels.empty() &&
-                   std::all_of(m_pixels.begin(), m_pixels.end(), [](const Color32& c) { return c.a == 255; });
+        const std::vector<Color32>& px = GetPixels32();
+        m_opaque = !px.empty() && std::all_of(px.begin(), px.end(), [](const Color32& c) { return c.a == 255; });
         m_opaqueVersion = m_version;
     }
     return m_opaque;
 }
 
 void Texture2D::SetPixels32(std::vector<Color32> p) {
-    if (p.size() != m_pixels.size()) return;
+    if (p.size() != static_cast<size_t>(m_width) * static_cast<size_t>(m_height)) return;
+    m_source = nullptr;
     m_pixels = std::move(p);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // An RGBA32 texture with pixel access; Apply marks the pixels for upload.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/assets/Assets.h"
@@ -46,9 +47,17 @@ public:
     void SetPixel32(int x, int y, Color32 c);
     Color GetPixel(int x, int y) const { return GetPixel32(x, y).ToColor(); }
     void SetPixel(int x, int y, Color c) { SetPixel32(x, y, Color32::From(c)); }
-    const std::vector<Color32>& GetPixels32() const { return m_pixels; }
+    const std::vector<Color32>& GetPixels32() const;
     void SetPixels32(std::vector<Color32> pixels);  // ignored unless width * height long
-    std::vector<Color32>& pixels() { return m_pixels; }
+    std::vector<Color32>& pixels();
+
+    // A texture that can make its pixels again from a smaller form it keeps (a glyph atlas keeps
+    // one byte of coverage a pixel): `make` fills width * height pixels whenever they are read,
+    // and the device frees them again once it holds them. Writing pixels makes them plain ones.
+    using PixelSource = std::function<void(std::vector<Color32>& pixels)>;
+    void SetPixelSource(int width, int height, PixelSource make);
+    // Frees the pixels a source made (the device calls it after an upload); nothing otherwise.
+    void ReleaseMadePixels() const;
 
     // Makes the current pixels the ones the device shows.
     void Apply() { ++m_version; }
@@ -69,7 +78,9 @@ public:
 
 private:
     int m_width = 0, m_height = 0;
-    std::vector<Color32> m_pixels;
+    // Made on demand when m_source is set.
+    mutable std::vector<Color32> m_pixels;
+    PixelSource m_source;
     uint64_t m_version = 0;
     uint64_t m_uid;
     FilterMode m_filter = FilterMode::Bilinear;

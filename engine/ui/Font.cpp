@@ -111,16 +111,19 @@ FontAtlas::FontAtlas(std::shared_ptr<const FontFace> face, bool bold, int pixelS
         if (p.x1 <= p.x0 || p.y1 <= p.y0) g.offsetMax = g.offsetMin;  // nothing drawn (space)
     }
 
-    m_texture.Resize(side, side);
-    std::vector<Color32>& px = m_texture.pixels();
-    for (int row = 0; row < side; ++row) {
-        const unsigned char* src = bitmap.data() + static_cast<size_t>(row) * static_cast<size_t>(side);
-        Color32* dst = px.data() + static_cast<size_t>(side - 1 - row) * static_cast<size_t>(side);
-        for (int x = 0; x < side; ++x) {
-            uint8_t c = src[x];
-            dst[x] = Color32{c, c, c, c};
+    // Only the coverage is kept (a quarter of the RGBA pixels); the device gets the pixels
+    // made from it when it uploads and frees them afterwards.
+    auto coverage = std::make_shared<const std::vector<unsigned char>>(std::move(bitmap));
+    m_texture.SetPixelSource(side, side, [coverage, side](std::vector<Color32>& px) {
+        for (int row = 0; row < side; ++row) {
+            const unsigned char* src = coverage->data() + static_cast<size_t>(row) * static_cast<size_t>(side);
+            Color32* dst = px.data() + static_cast<size_t>(side - 1 - row) * static_cast<size_t>(side);
+            for (int x = 0; x < side; ++x) {
+                uint8_t c = src[x];
+                dst[x] = Color32{c, c, c, c};
+            }
         }
-    }
+    });
     m_texture.SetAssetPath(
         fmt::format("Builtin/Fonts/{}/{}", bold ? "DejaVuSans-Bold" : "DejaVuSans", pixelSize));
     m_texture.Apply();

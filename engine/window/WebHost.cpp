@@ -1,6 +1,8 @@
 // The browser host: the page's canvas with a WebGL 2 context, touch and mouse as the
 // engine's pointer, the drawing buffer kept at the canvas's CSS size times the device pixel
-// ratio, pause while the page is hidden, and the loss and return of the GL context.
+// ratio, pause while the page is hidden or a phone is held sideways (the page shows a "turn
+// your phone" notice then), the engine's vibrations on the browser's vibration motor where it
+// has one, and the loss and return of the GL context.
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -52,6 +54,13 @@ public:
 
     void PollEvents(Engine& engine) override {
         if (FollowCanvasSize()) engine.SetScreenSize(m_width, m_height);
+        m_sideways = EM_ASM_INT({ return Module.deeplineSideways && Module.deeplineSideways() ? 1 : 0; }) != 0;
+        if (engine.vibrations() != m_vibrations) {
+            m_vibrations = engine.vibrations();
+            EM_ASM({
+                if (navigator.vibrate) try { navigator.vibrate(40); } catch (e) {}
+            });
+        }
         for (int i = 0; i < static_cast<int>(Key::Count); ++i)
             if (m_keys[i]) engine.input().PressKey(static_cast<Key>(i));
         std::fill(std::begin(m_keys), std::end(m_keys), false);
@@ -60,7 +69,7 @@ public:
     void WaitEvents(double) override {}  // the browser calls back; nothing may block
     void SwapBuffers() override {}       // the browser shows the frame when the callback returns
     bool ShouldClose() const override { return false; }
-    bool focused() const override { return m_visible; }
+    bool focused() const override { return m_visible && !m_sideways; }
     int width() const override { return m_width; }
     int height() const override { return m_height; }
     double Now() const override { return emscripten_get_now() / 1000.0; }
@@ -179,6 +188,8 @@ private:
     long m_touch = -1;
     bool m_mouseHeld = false;
     bool m_visible = true;
+    bool m_sideways = false;  // a phone held in landscape: paused behind the page's notice
+    int m_vibrations = 0;     // the engine's vibration count already passed on
     bool m_lost = false, m_restored = false;
     bool m_keys[static_cast<int>(Key::Count)] = {};
 };

@@ -6,9 +6,30 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "game/effects/Burst.h"
 #include "game/obstacles/DestructibleObstacle.h"
+
+void CrateFeedback::OnStart() {
+    auto* crate = sceneObject().GetComponent<DestructibleObstacle>();
+    if (!crate) return;
+    int hits = HitsToBreak(crate->hp());
+    ShowHitsLeft(hits);
+    if (hits >= m_strongHits)
+        if (auto* r = sceneObject().GetComponent<engine::MeshRenderer>())
+            if (auto m = r->material()) m->SetColor(m_strongColor);
+}
+
+void CrateFeedback::ShowHitsLeft(int hits) {
+    engine::SceneObject* badge = m_badge.get();
+    if (!badge) return;
+    m_badgeNumber = std::clamp(hits, 0, 9);
+    if (auto* s = badge->GetComponent<engine::SpriteRenderer>()) {
+        s->SetTiling({0.1f, 1.0f});
+        s->SetTileOffset({0.1f * static_cast<float>(m_badgeNumber), 0.0f});
+    }
+}
 
 void CrateFeedback::OnContactBegin(engine::Collider& other) {
     if (!other.CompareTag("Player") && !other.CompareTag("Bot")) return;
@@ -18,8 +39,13 @@ void CrateFeedback::OnContactBegin(engine::Collider& other) {
     engine::Vec3 at = transform().position() + engine::Vec3(0, 0, -1.2f);
     BurstStyle chips;
     chips.colors = m_chipColors;
+    // A vehicle's two trigger boxes hit together: one sound for the pair, not two stacked.
+    double now = engine::Time::time();
+    bool sound = now - m_lastSound > kSoundGap;
+    if (sound) m_lastSound = now;
     if (breaks) {
-        engine::Audio::PlayOneShot(m_shatterSound, 0.9f);
+        if (sound || !m_shattered) engine::Audio::PlayOneShot(m_shatterSound, 0.9f);
+        m_shattered = true;
         chips.count = 28;
         chips.speed = 5.0f;
         chips.size = 0.16f;
@@ -27,8 +53,9 @@ void CrateFeedback::OnContactBegin(engine::Collider& other) {
         SpawnBurst(at, chips);
         return;
     }
-    engine::Audio::PlayOneShot(m_hitSound, 0.8f);
+    if (sound) engine::Audio::PlayOneShot(m_hitSound, 0.8f);
     SpawnBurst(at, chips);
+    if (crate) ShowHitsLeft(HitsToBreak(crate->hp() - 1));
     m_flashLeft = m_flashSeconds;
     if (engine::SceneObject* cracks = m_cracks.get()) {
         if (!m_crackSprites.empty()) {
@@ -59,4 +86,7 @@ void CrateFeedback::Describe(engine::TypeBuilder<CrateFeedback>& t) {
     t.Field("m_shatterSound", &CrateFeedback::m_shatterSound);
     t.Field("m_chipColors", &CrateFeedback::m_chipColors);
     t.Field("m_flashSeconds", &CrateFeedback::m_flashSeconds);
+    t.Field("m_badge", &CrateFeedback::m_badge);
+    t.Field("m_strongHits", &CrateFeedback::m_strongHits);
+    t.Field("m_strongColor", &CrateFeedback::m_strongColor);
 }

@@ -19,6 +19,7 @@ void PickupFeedback::OnContactBegin(engine::Collider& other) {
     auto* feel = other.sceneObject().GetComponent<VehicleFeedback>();
     // One chime and one pop for a row of diamonds taken at once, not a stack of them.
     m_cue = !feel || feel->TakePickupCue();
+    m_taker = feel;
     if (m_cue) engine::Audio::PlayOneShot(m_sound, 0.8f);
     if (feel) feel->Boost(kTrailSeconds);
     BurstStyle glitter;
@@ -32,27 +33,47 @@ void PickupFeedback::OnContactBegin(engine::Collider& other) {
     SpawnBurst(m_takenPosition + engine::Vec3(0, 0, -3.2f), glitter);
 }
 
+bool PickupFeedback::showsPop() const {
+    if (!m_taken || !m_cue) return false;
+    double age = engine::Time::time() - m_takenAt;
+    if (age >= kPopSeconds) return false;
+    // A newer pop of the same vehicle takes over.
+    if (const VehicleFeedback* feel = m_taker.get(); feel && feel->lastPickupCue() > m_takenAt + 1e-9) return false;
+    return true;
+}
+
 void PickupFeedback::OnDrawGui() {
-    if (!m_taken || !m_cue) return;
+    if (!showsPop()) return;
     float age = static_cast<float>(engine::Time::time() - m_takenAt);
-    if (age >= kPopSeconds) return;
     engine::Camera* cam = engine::Camera::main();
     if (!cam) return;
     // Rises a unit and fades in its last third; grows a little as it pops.
     engine::Vec3 p = cam->WorldToScreenPoint(m_takenPosition + engine::Vec3(0.4f, 0.3f + age, 0));
-    float h = static_cast<float>(engine::Screen::height());
-    float size = h * 0.04f * (age < 0.12f ? 0.7f + 2.5f * age : 1.0f);
+    float h = static_cast<float>(engine::Screen::height()), w = static_cast<float>(engine::Screen::width());
+    float size = std::min(h * 0.04f, w * 0.075f) * (age < 0.12f ? 0.7f + 2.5f * age : 1.0f);
     float alpha = age < kPopSeconds * 0.66f ? 1.0f : (kPopSeconds - age) / (kPopSeconds * 0.34f);
-    engine::LabelStyle shadow;
-    shadow.fontSize = size;
-    shadow.bold = true;
-    shadow.alignment = engine::TextAlignment::MiddleCenter;
-    shadow.color = {0.1f, 0.15f, 0.25f, 0.7f * alpha};
-    engine::LabelStyle style = shadow;
-    style.color = {1.0f, 0.92f, 0.3f, alpha};
-    float w = size * 5, top = h - p.y - size;
-    engine::Gui::Label({p.x - w / 2 + 2, top + 2, w, size * 2}, m_popText, shadow);
-    engine::Gui::Label({p.x - w / 2, top, w, size * 2}, m_popText, style);
+    engine::LabelStyle outline;
+    outline.fontSize = size;
+    outline.bold = true;
+    outline.alignment = engine::TextAlignment::MiddleCenter;
+    outline.color = {0.12f, 0.09f, 0.2f, alpha};
+    engine::LabelStyle style = outline;
+    style.color = {1.0f, 0.9f, 0.25f, alpha};
+    // About four letters wide; kept whole on the screen.
+    float boxW = size * 4.2f;
+    float x = std::clamp(p.x - boxW / 2, 2.0f, std::max(2.0f, w - boxW - 2.0f));
+    float top = h - p.y - size;
+    engine::Rect box{x, top, boxW, size * 2};
+    // The outline: the text in the dark colour at eight offsets around it, then the text.
+    float o = std::max(1.0f, size * 0.07f);
+    for (int k = 0; k < 8; ++k) {
+        float a = k * 0.785398f;
+        engine::Rect r = box;
+        r.x += std::round(std::cos(a) * o);
+        r.y += std::round(std::sin(a) * o);
+        engine::Gui::Label(r, m_popText, outline);
+    }
+    engine::Gui::Label(box, m_popText, style);
 }
 
 void PickupFeedback::Describe(engine::TypeBuilder<PickupFeedback>& t) {

@@ -63,10 +63,12 @@ void ScreenConfetti::OnDrawGui() {
         q.cornerRadius = 1.5f;
         e->drawList2D().Add(q);
     }
+    if (const engine::Canvas* over = m_over.get()) over->Emit(e->drawList2D());
 }
 
 void ScreenConfetti::Describe(engine::TypeBuilder<ScreenConfetti>& t) {
     t.Field("m_follow", &ScreenConfetti::m_follow);
+    t.Field("m_over", &ScreenConfetti::m_over);
     t.Field("m_count", &ScreenConfetti::m_count);
     t.Field("m_seconds", &ScreenConfetti::m_seconds);
     t.Field("m_colors", &ScreenConfetti::m_colors);

@@ -1,7 +1,9 @@
 #pragma once
 // Confetti over the whole screen, in front of the result menu: paper squares that flutter
 // down while the object it follows (the win confetti) is shown. The pieces are screen
-// pixels, drawn after the user interface, so the menu never hides them.
+// pixels, drawn after the user interface, so the menu never hides them. A layer of the
+// interface that must stay in front of them (the win ribbon) is a canvas of its own, switched
+// off so that it does not draw itself, and drawn here over the pieces.
 #include <random>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/ui/Canvas.h"
 
 class ScreenConfetti : public engine::Component {
 public:
@@ -25,6 +28,7 @@ private:
         engine::Color color;
     };
     engine::Ref<engine::SceneObject> m_follow;
+    engine::Ref<engine::Canvas> m_over;  // drawn over the pieces while its object is shown
     int m_count = 90;
     float m_seconds = 4.0f;  // how long new pieces keep coming
     std::vector<engine::Color> m_colors;

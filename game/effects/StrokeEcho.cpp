@@ -8,32 +8,51 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList2D.h"
 
-void StrokeEcho::OnDrawGui() {
+std::vector<engine::Vec2> StrokeEcho::ScreenPoints() const {
+    std::vector<engine::Vec2> out;
     engine::LineRenderer* line = m_line.get();
     engine::Camera* cam = engine::Camera::main();
-    if (!line || !cam || !line->isActiveAndEnabled() || line->positions().empty()) return;
+    if (!line || !cam || !line->isActiveAndEnabled()) return out;
+    out.reserve(line->positions().size());
+    for (engine::Vec3 p : line->positions()) {
+        engine::Vec3 w = line->useWorldSpace() ? p : line->transform().TransformPoint(p);
+        engine::Vec3 s = cam->WorldToScreenPoint(w);
+        out.emplace_back(s.x, s.y);
+    }
+    return out;
+}
+
+void StrokeEcho::OnLateUpdate() {
+    // The panel empties its line on the release; the stroke it showed until then is kept.
+    std::vector<engine::Vec2> now = ScreenPoints();
+    if (now.empty() && m_live.size() >= 2) m_kept = m_live;
+    // A new stroke replaces it once it is more than a tap.
+    if (now.size() >= 2) m_kept.clear();
+    m_live = std::move(now);
+    if (engine::SceneObject* hint = m_hint.get()) {
+        bool show = m_live.empty() && m_kept.empty();
+        if (hint->activeSelf() != show) hint->SetActive(show);
+    }
+}
+
+void StrokeEcho::DrawStroke(const std::vector<engine::Vec2>& pts, engine::Color color) const {
+    if (pts.empty()) return;
     engine::Engine* e = engine::Engine::Current();
     float scale = std::min(e->screenWidth() / 1080.0f, e->screenHeight() / 1920.0f);
     float r = std::max(1.0f, m_width * scale * 0.5f);
-    auto screen = [&](engine::Vec3 p) {
-        engine::Vec3 w = line->useWorldSpace() ? p : line->transform().TransformPoint(p);
-        engine::Vec3 s = cam->WorldToScreenPoint(w);
-        return engine::Vec2(s.x, s.y);
-    };
     auto dot = [&](engine::Vec2 c) {
         engine::Quad2D q;
         q.min = c - engine::Vec2(r);
         q.max = c + engine::Vec2(r);
-        q.color = m_color;
+        q.color = color;
         q.cornerRadius = r;
         e->drawList2D().Add(q);
     };
     // Round dots a third of the width apart make a smooth line with round ends and joints.
-    const auto& pts = line->positions();
-    engine::Vec2 prev = screen(pts[0]);
+    engine::Vec2 prev = pts[0];
     dot(prev);
     for (size_t i = 1; i < pts.size(); ++i) {
-        engine::Vec2 next = screen(pts[i]);
+        engine::Vec2 next = pts[i];
         float len = glm::length(next - prev);
         int steps = std::min(400, static_cast<int>(std::ceil(len / (r * 0.6f))));
         for (int k = 1; k <= steps; ++k) dot(prev + (next - prev) * (static_cast<float>(k) / steps));
@@ -41,8 +60,19 @@ void StrokeEcho::OnDrawGui() {
     }
 }
 
+void StrokeEcho::OnDrawGui() {
+    if (engine::SceneObject* panel = m_panel.get(); panel && !panel->activeInHierarchy()) return;
+    // The dots overlap, so a see-through colour would build up where they do: the kept stroke
+    // has an opaque colour of its own, the stroke's blended into the tray's.
+    DrawStroke(m_kept, m_keptColor);
+    DrawStroke(ScreenPoints(), m_color);
+}
+
 void StrokeEcho::Describe(engine::TypeBuilder<StrokeEcho>& t) {
     t.Field("m_line", &StrokeEcho::m_line);
+    t.Field("m_panel", &StrokeEcho::m_panel);
+    t.Field("m_hint", &StrokeEcho::m_hint);
     t.Field("m_color", &StrokeEcho::m_color);
     t.Field("m_width", &StrokeEcho::m_width);
+    t.Field("m_keptColor", &StrokeEcho::m_keptColor);
 }

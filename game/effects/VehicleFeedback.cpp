@@ -38,8 +38,12 @@ void VehicleFeedback::OnUpdate() {
     }
     m_dugThisFrame = 0;
     if (m_digVoice) {
-        float level = racing ? std::clamp(m_digRate / kFullDigRate, 0.0f, 1.0f) : 0.0f;
-        engine::Audio::SetGain(m_digVoice, level * m_digGain);
+        // The loop rises quickly with the digging and dies away slowly: a frame or two in
+        // which few cells are touched (the cells come in rows) must not dip it.
+        float target = racing ? std::clamp(m_digRate / kFullDigRate, 0.0f, 1.0f) : 0.0f;
+        float seconds = target > m_digLevel ? kDigAttack : kDigRelease;
+        if (dt > 0) m_digLevel += (target - m_digLevel) * (1.0f - std::exp(-dt / seconds));
+        engine::Audio::SetGain(m_digVoice, m_digLevel * m_digGain);
     }
     if (engine::SceneObject* sparks = m_sparks.get()) {
         bool grinding = racing && rig->MRotateSpeed() == 0.0f && now < m_grindUntil;

@@ -13,8 +13,13 @@
 
 class VehicleFeedback : public engine::Component {
 public:
-    // Cells dug per second at which the digging loop plays at full m_digGain.
-    static constexpr float kFullDigRate = 12.0f;
+    // Cells dug per second at which the digging loop plays at full m_digGain: what a narrow
+    // drill sinking at speed 1 digs (a row of cells every 0.4 units), so the loop is at its
+    // level whenever the vehicle digs its way down, and fades only where it stands still.
+    static constexpr float kFullDigRate = 2.5f;
+    // How fast the loop's level follows the digging: up, and down (seconds, exponential).
+    static constexpr float kDigAttack = 0.05f;
+    static constexpr float kDigRelease = 0.35f;
 
     void OnStart() override;
     void OnContactBegin(engine::Collider& other) override;
@@ -28,6 +33,8 @@ public:
     // and one "+speed": true for the first pick-up, false for those within kPickupCueGap of it.
     static constexpr double kPickupCueGap = 0.3;
     bool TakePickupCue();
+    // When the last pick-up cue was given (game time; far in the past before the first).
+    double lastPickupCue() const { return m_lastPickupCue; }
     uint64_t digVoice() const { return m_digVoice; }
     float digRate() const { return m_digRate; }
     static void Describe(engine::TypeBuilder<VehicleFeedback>& t);
@@ -41,6 +48,7 @@ private:
     uint64_t m_digVoice = 0;
     int m_dugThisFrame = 0;
     float m_digRate = 0;  // cells per second, smoothed
+    float m_digLevel = 0; // the loop's level, 0..1
     double m_grindUntil = -1, m_boostUntil = -1, m_lastPickupCue = -1e9;
     float m_trailRate = -1;  // the trail's own rate, read once
     engine::Vec3 m_grindAt{0.0f};

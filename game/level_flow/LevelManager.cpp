@@ -61,7 +61,15 @@ void LevelManager::OnStartGameButton() {
     OnStartLevel.Raise();
 }
 
-void LevelManager::RestartLevel() { engine::Scenes::ReloadActive(); }
+void LevelManager::RestartLevel() {
+    // A won race already stored the next level; replaying the won one makes it current again.
+    if (m_advanced) {
+        engine::Settings::SetInt(kLevelKey, m_level);
+        engine::Settings::SetInt(kLevelNumberKey, m_levelNumber);
+        m_advanced = false;
+    }
+    engine::Scenes::ReloadActive();
+}
 void LevelManager::OnRestartLevel() { RestartLevel(); }
 
 int LevelManager::StoredLevelNumber(int level, int templateCount) {
@@ -79,6 +87,12 @@ void LevelManager::SelectLevel(int shown) {
 }
 
 void LevelManager::NextLevel() {
+    if (!m_advanced) AdvanceStoredLevel();
+    m_advanced = true;
+    engine::Scenes::ReloadActive();
+}
+
+void LevelManager::AdvanceStoredLevel() {
     int n = engine::Settings::GetInt(kLevelKey, 0);
     int c = engine::CurrentAssets().CountTemplates(kLevelFolder);
     // The shown number goes on counting (and stops at the largest one rather than turning negative).
@@ -88,13 +102,15 @@ void LevelManager::NextLevel() {
     int64_t next = static_cast<int64_t>(n) + 1;
     if (c != 0) next %= c;
     engine::Settings::SetInt(kLevelKey, static_cast<int32_t>(static_cast<uint32_t>(next)));
-    engine::Scenes::ReloadActive();
 }
 
 void LevelManager::LevelCompleateByFinish(engine::SceneObject* obj, int position) {
     if (position != 1) return;
     if (obj && obj->tag().find("Player") != std::string::npos) {
         m_result = RaceResult::Win;
+        // The win is stored at once: a game closed on the win screen goes on from the next level.
+        AdvanceStoredLevel();
+        m_advanced = true;
         Show(m_winMenu, true);
         Show(m_winConfety, true);
     } else {

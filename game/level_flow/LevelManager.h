@@ -1,6 +1,7 @@
 #pragma once
 // The spine of the game scene: loads the stored level's template, owns the menus,
-// starts the race and decides it, and restarts or advances by reloading the scene.
+// starts the race and decides it, and restarts or advances by reloading the scene. A win
+// stores the next level the moment it is decided; NEXT then only reloads.
 #include <functional>
 #include <string>
 
@@ -27,6 +28,9 @@ public:
     // the template it plays, (shown - 1) modulo the number of templates. The command line's
     // --level counts like this.
     static void SelectLevel(int shown);
+    // Stores the level after the stored one (wrapping after the last template) and its shown
+    // number. A win does it at once; NEXT does it only when no win did.
+    static void AdvanceStoredLevel();
 
     static LevelManager* Instance() { return _instance.get(); }
 
@@ -68,4 +72,5 @@ private:
     int m_level = 0;
     int m_levelNumber = 1;
     RaceResult m_result = RaceResult::None;
+    bool m_advanced = false;  // this scene load already stored the next level (a win)
 };

@@ -41,6 +41,11 @@ void MaskManager::OnStart() {
     m_yPos = m_maskObjects.empty() ? 0.0f
                                    : m_maskObjects.back()->transform().localPosition().y -
                                          m_maskObjects.front()->transform().localPosition().y;
+    engine::Log::Info("mask pool '{}': {} cells, recycled {:.2f} units lower", name(), m_maskObjects.size(), -m_yPos);
+}
+
+void MaskManager::OnDestroy() {
+    if (!m_maskObjects.empty()) engine::Log::Info("mask pool '{}': {} cells recycled", name(), m_recycled);
 }
 
 void MaskManager::OnUpdate() {
@@ -56,7 +61,7 @@ void MaskManager::OnUpdate() {
         if (!above.Above(p)) continue;
         p.y += m_yPos;
         t.SetPosition(p);
-        engine::Log::Info("{}", p.y);
+        ++m_recycled;
         mask->SetEnabled(false);
     }
 }

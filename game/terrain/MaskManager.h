@@ -9,6 +9,9 @@
 //
 // The manager's object must be neither scaled nor rotated: the pool height is measured in its
 // local space and applied as a world-space move.
+//
+// The log gets the pool's size once at start and the number of recycled masks when the pool
+// ends, not a line per mask (a race recycles hundreds).
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -32,6 +35,9 @@ public:
     void OnWake() override;
     void OnStart() override;
     void OnUpdate() override;
+    void OnDestroy() override;
+    // Masks recycled since the start.
+    long recycled() const { return m_recycled; }
 
     static void Describe(engine::TypeBuilder<MaskManager>& t) {}
 
@@ -39,5 +45,6 @@ private:
     engine::Ref<engine::Camera> m_camera;
     std::vector<engine::Ref<engine::SpriteMask>> m_maskObjects;
     float m_yPos = 0.0f;
+    long m_recycled = 0;
     static engine::Ref<MaskManager> _instance;
 };

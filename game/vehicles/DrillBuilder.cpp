@@ -1,5 +1,7 @@
 #include "game/vehicles/DrillBuilder.h"
 
+#include <algorithm>
+
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "game/mesh/MeshGeneratorLine2D.h"
@@ -12,6 +14,16 @@ void DrillBuilder::NormalizeStroke(std::vector<Vec3>& points) {
     const float x0 = points.front().x;
     const float y0 = points.front().y;
     for (Vec3& p : points) p = Vec3((p.x - x0) / kStrokeScaleX, (p.y - y0) / kStrokeScaleY, 0.0f);
+}
+
+void DrillBuilder::PointDown(std::vector<Vec3>& path) {
+    float above = 0.0f, below = 0.0f;
+    for (const Vec3& p : path) {
+        above = std::max(above, p.y);
+        below = std::max(below, -p.y);
+    }
+    if (above <= below) return;
+    for (Vec3& p : path) p.y = -p.y;
 }
 
 std::array<SectionPoint, 9> DrillBuilder::DrillSection() {
@@ -55,6 +67,7 @@ std::shared_ptr<engine::Mesh> DrillBuilder::MeshDrillsGenerate(
     std::span<const engine::Ref<engine::SceneObject>> maskSpawn, engine::SceneObject& vehicle,
     Mounting mounting) {
     NormalizeStroke(drawingLinePoints);
+    PointDown(drawingLinePoints);
     // A tap or a press outside the panel gives no path to sweep; keep the current drills.
     if (drawingLinePoints.size() < 2) return nullptr;
 

@@ -30,6 +30,11 @@ public:
     // first point as it was before the call.
     static void NormalizeStroke(std::vector<engine::Vec3>& points);
 
+    // A path that reaches further above its start than below it (a stroke drawn upward) is
+    // mirrored top to bottom, so the drill points down into the ground as the player means it
+    // rather than up through the vehicle. Other paths are left as they are.
+    static void PointDown(std::vector<engine::Vec3>& path);
+
     // The nine-point drill section: a flattened octagon 0.2 wide and 0.12 high, walked from
     // the top-left corner clockwise, its last point repeating the first.
     static std::array<SectionPoint, 9> DrillSection();
@@ -40,7 +45,7 @@ public:
     static std::shared_ptr<engine::Mesh> ReusableDrillMesh(
         std::span<const engine::Ref<engine::SceneObject>> drills);
 
-    // The whole rebuild. Returns the mounted mesh, or null when the stroke has fewer than two
+    // The whole rebuild (normalise, point down, sweep, mount, size). Returns the mounted mesh, or null when the stroke has fewer than two
     // points: then the list is still normalised but the drills and colliders stay as they
     // were. Drills or mask-spawn objects that are gone or lack a mesh filter are skipped; the
     // colliders are sized from the last mask-spawn object whose filter holds a mesh, keeping

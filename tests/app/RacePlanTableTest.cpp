@@ -129,6 +129,35 @@ TEST(LevelPlanTable, EveryLevelHasAWinningPlanARaceWithoutDrillAndABadDrawing) {
     EXPECT_EQ(templates, 12);
 }
 
+// Every level template ships its plan, the one autoplay races: a level added without one fails here,
+// naming the file it lacks.
+TEST(LevelPlanTable, EveryLevelTemplateShipsItsPlan) {
+    int templates = 0;
+    for (const auto& e : fs::directory_iterator(std::string(DEEPLINE_SOURCE_ASSETS) + "/Resources/Prefabs/Levels")) {
+        if (e.path().extension() != ".json") continue;
+        ++templates;
+        std::string plan = std::string(DEEPLINE_SOURCE_ASSETS) + "/Plans/" + e.path().stem().string() + ".plan";
+        EXPECT_FALSE(support::ReadFile(plan).empty()) << e.path().filename().string() << " has no plan " << plan;
+    }
+    EXPECT_GT(templates, 0);
+}
+
+// Autoplay on a level without its plan is a plan error naming the missing file, not a race run with
+// a stand-in drawing and lost.
+TEST(RacePlanCli, ALevelWithoutItsPlanIsAPlanError) {
+    support::TempDir dir;
+    fs::copy(DEEPLINE_SOURCE_ASSETS, dir.file("assets"), fs::copy_options::recursive);
+    std::string missing = dir.file("assets/Plans/Level2.plan");
+    fs::remove(missing);
+    Outcome o = Deepline(Settings(dir) + " --autoplay --level 3 --assets '" + dir.file("assets") + "'");
+    EXPECT_EQ(o.status, 2) << o.out;
+    EXPECT_NE(o.out.find("plan error: " + missing + ": no such file"), std::string::npos) << o.out;
+    EXPECT_EQ(o.out.find("race over"), std::string::npos) << o.out;
+    // The other levels still race their own plans.
+    Outcome other = Deepline(Settings(dir) + " --autoplay --level 2 --assets '" + dir.file("assets") + "'");
+    EXPECT_EQ(other.status, 0) << other.out;
+}
+
 // A plan that cannot be played stops with status 2 and a message naming the file and the line.
 TEST(RacePlanCli, ABadPlanIsRefusedNamingItsFileAndLine) {
     struct Case {

@@ -15,9 +15,11 @@ after(async () => {
   if (server) server.stop();
 });
 
-// A fresh phone page (its own storage) with the game's first frame drawn.
-async function openGame(query = '') {
-  const page = await h.phonePage(browser, server.url + '/deepline.html' + query);
+// A fresh phone page (its own storage) with the game's first frame drawn; `desktop`: a desktop
+// browser's window of the same size (a mouse, no touch).
+const kDesktop = { hasTouch: false, isMobile: false };
+async function openGame(query = '', desktop = false) {
+  const page = await h.phonePage(browser, server.url + '/deepline.html' + query, null, desktop ? kDesktop : {});
   const s = await h.ready(page);
   return { page, s };
 }
@@ -122,8 +124,9 @@ test('--autoplay in the URL plays a race to its result line, and a reload keeps 
   await page.context().close();
 });
 
-test('portrait to landscape and back: the canvas follows and nothing is cut', async () => {
-  const { page } = await openGame();
+// (A phone held sideways pauses behind a notice instead: app.test.js.)
+test('a desktop window from portrait to landscape and back: the canvas follows and nothing is cut', async () => {
+  const { page } = await openGame('', true);
   const sizes = [[390, 844], [844, 390], [390, 844]];
   for (const [w, hgt] of sizes) {
     await page.setViewportSize({ width: w, height: hgt });
@@ -204,7 +207,7 @@ test('a hidden page pauses the game and writes the settings to the browser stora
 });
 
 test('in a wide window the mouse works too: a click on START in the centred canvas starts the race', async () => {
-  const { page } = await openGame();
+  const { page } = await openGame('', true);
   await page.setViewportSize({ width: 844, height: 390 });
   await h.frames(page, 5);
   const b = await h.startButtonCss(page);

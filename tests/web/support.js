@@ -9,16 +9,19 @@ const fs = require('node:fs');
 
 const root = path.resolve(__dirname, '../..');
 const buildDir = process.env.DEEPLINE_WEB_BUILD || path.join(root, 'build/web');
+// What a host serves (web/make_site.py): hashed names, manifest, service worker, compressed copies.
+const siteDir = path.join(buildDir, 'site');
 const { chromium } = require(path.join(root, 'build/web-tools/node_modules/playwright-core'));
 
 const kBrowser = process.env.DEEPLINE_CHROMIUM || '/usr/lib/chromium/chromium';
 const kPhone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
 const shotsDir = path.join(buildDir, 'screens');
 
-// Starts scripts/serve-web on a free port; resolves to { url, stop }.
-function serve() {
+// Starts scripts/serve-web on a free port, serving `dir` (the site by default); resolves to
+// { url, stop }.
+function serve(dir = siteDir) {
   return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(root, 'scripts/serve-web'), buildDir, '127.0.0.1', '0', '--quiet'],
+    const server = spawn('python3', [path.join(root, 'scripts/serve-web'), dir, '127.0.0.1', '0', '--quiet'],
                          { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     server.stdout.on('data', (d) => {
@@ -30,19 +33,36 @@ function serve() {
   });
 }
 
+// SwiftShader's WebGL 2, and nothing the browser would fetch on its own.
+const kBrowserFlags = ['--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+                       '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                       '--no-first-run', '--disable-quic'];
+
+// A browser with a profile on disk (not an incognito context, which the browser never lets install
+// an app): { context, close }.
+async function launchProfile() {
+  const dir = fs.mkdtempSync(path.join(require('node:os').tmpdir(), 'deepline-profile-'));
+  const context = await chromium.launchPersistentContext(dir, {
+    executablePath: kBrowser, headless: true, ...kPhone,
+    args: [...kBrowserFlags, ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
+  });
+  return { context, close: async () => { await context.close(); fs.rmSync(dir, { recursive: true, force: true }); } };
+}
+
 async function launch() {
   return chromium.launch({
     executablePath: kBrowser,
     headless: true,
-    args: ['--no-sandbox', '--use-gl=angle', '--use-angle=swiftshader', '--enable-unsafe-swiftshader'],
+    args: [...kBrowserFlags, ...(process.getuid && process.getuid() === 0 ? ['--no-sandbox'] : [])],
   });
 }
 
 // A new phone page; console errors and page errors are collected in page.errors and every
 // console line in page.lines.
 // `scale` overrides the phone's device pixel ratio (the figures compare 3 with 1).
-async function phonePage(browser, url, scale) {
-  const context = await browser.newContext(scale ? { ...kPhone, deviceScaleFactor: scale } : kPhone);
+// `overrides` change the context's options (a desktop window: { hasTouch: false, isMobile: false }).
+async function phonePage(browser, url, scale, overrides = {}) {
+  const context = await browser.newContext({ ...kPhone, ...(scale ? { deviceScaleFactor: scale } : {}), ...overrides });
   const page = await context.newPage();
   page.errors = [];
   page.lines = [];
@@ -117,4 +137,4 @@ async function shot(page, name) {
   await page.screenshot({ path: path.join(shotsDir, name + '.png') });
 }
 
-module.exports = { serve, launch, phonePage, ready, state, frames, touch, drag, startButtonCss, shot, kPhone };
+module.exports = { chromium, kBrowser, kBrowserFlags, root, buildDir, siteDir, serve, launch, launchProfile, phonePage, ready, state, frames, touch, drag, startButtonCss, shot, kPhone };

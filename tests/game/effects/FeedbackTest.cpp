@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/ui/Text.h"
@@ -17,6 +20,7 @@
 #include "game/effects/PickupFeedback.h"
 #include "game/effects/VehicleFeedback.h"
 #include "game/level_flow/LevelManager.h"
+#include "game/obstacles/DestructibleObstacle.h"
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -90,6 +94,24 @@ TEST_F(FeedbackTest, DiamondsTakenTogetherShareOneChimeAndOnePop) {
     h.Step();
     EXPECT_TRUE(later->showsCue()) << "a diamond taken on its own has its own chime and pop";
     EXPECT_EQ(Playing("Sounds/Diamond"), 1);
+}
+
+TEST_F(FeedbackTest, DiamondsTakenOneAfterAnotherShowOnePopAtATime) {
+    ASSERT_NE(player, nullptr);
+    // A column of diamonds half a second apart: each pop lasts longer than that, and only the
+    // newest one shows, so the "+speed"s never stack.
+    auto* first = Place("Prefabs/Pickups/Diamond", PlayerBox())->GetComponent<PickupFeedback>();
+    h.Step();
+    ASSERT_TRUE(first->showsPop());
+    h.StepSeconds(0.5f);
+    ASSERT_TRUE(first->showsPop()) << "still young enough to show on its own";
+    auto* second = Place("Prefabs/Pickups/Diamond", PlayerBox())->GetComponent<PickupFeedback>();
+    h.Step();
+    EXPECT_TRUE(second->showsCue());
+    EXPECT_TRUE(second->showsPop());
+    EXPECT_FALSE(first->showsPop()) << "the newer pop takes over";
+    h.StepSeconds(PickupFeedback::kPopSeconds);
+    EXPECT_FALSE(second->showsPop()) << "a pop ends after its time";
 }
 
 TEST_F(FeedbackTest, TheDiggingLoopFollowsHowMuchTheVehicleDigs) {
@@ -198,4 +220,58 @@ TEST_F(FeedbackTest, WhilePausedTheNoticeShowsAndTheRaceStandsStill) {
     h.Step(2);
     EXPECT_FALSE(Active("PausedShade"));
     EXPECT_LT(player->transform().position().y, y) << "racing again";
+}
+
+TEST(CrateStrength, ACratesBadgeCountsTheHitsItTakesAndStrongCratesLookReinforced) {
+    // Level 5 has crates of 8 points (nine hits) beside the lane and one-hit crates in the
+    // bot's lane: they must read apart before anyone touches them.
+    support::Harness h(support::GameAssets());
+    h.settings().SetInt("Level", 4);
+    ASSERT_TRUE(h.LoadScene("Game"));
+    h.Step(2);
+    std::vector<CrateFeedback*> crates = h.scene().FindComponents<CrateFeedback>();
+    ASSERT_FALSE(crates.empty());
+    std::map<int, std::set<std::string>> looks;  // badge number -> material colours seen
+    for (CrateFeedback* c : crates) {
+        auto* obstacle = c->sceneObject().GetComponent<DestructibleObstacle>();
+        ASSERT_NE(obstacle, nullptr);
+        EXPECT_EQ(c->badgeNumber(), std::min(9, CrateFeedback::HitsToBreak(obstacle->hp())));
+        engine::Color col = c->sceneObject().GetComponent<engine::MeshRenderer>()->material()->color();
+        looks[c->badgeNumber()].insert(fmt::format("{:.2f},{:.2f},{:.2f}", col.r, col.g, col.b));
+    }
+    ASSERT_TRUE(looks.count(9) && looks.count(1)) << "both kinds are on level 5";
+    EXPECT_EQ(looks[9].size(), 1u);
+    EXPECT_NE(*looks[9].begin(), *looks[1].begin()) << "a reinforced crate has a look of its own";
+}
+
+TEST_F(FeedbackTest, EachHitCountsTheBadgeDown) {
+    ASSERT_NE(player, nullptr);
+    SceneObject* crate = Place("Prefabs/Obstacles/Crate", Vec3(30, 30, 0));  // 3 points: four hits
+    auto* feel = crate->GetComponent<CrateFeedback>();
+    h.Step();
+    EXPECT_EQ(feel->badgeNumber(), 4);
+    auto* badge = crate->transform().Find("Badge")->sceneObject().GetComponent<engine::SpriteRenderer>();
+    EXPECT_FLOAT_EQ(badge->tileOffset().x, 0.4f) << "the strip's fifth cell, the 4";
+    EXPECT_FLOAT_EQ(badge->tiling().x, 0.1f);
+    crate->transform().SetPosition(PlayerBox());
+    h.Step();
+    ASSERT_EQ(feel->hits(), 2);  // both trigger boxes
+    EXPECT_EQ(feel->badgeNumber(), 2);
+    EXPECT_FLOAT_EQ(badge->tileOffset().x, 0.2f);
+}
+
+TEST_F(FeedbackTest, ARockInAVehiclesWayIsShovedOutOfItsTunnel) {
+    ASSERT_NE(player, nullptr);
+    // A rock a little right of the player's line: it goes right, clear of the trigger boxes.
+    SceneObject* rock = Place("Prefabs/Obstacles/Rock", PlayerBox() + Vec3(0.1f, 0, 0));
+    h.Step();
+    h.StepSeconds(0.6f);
+    float right = -1e9f;
+    for (auto* box : player->sceneObject().GetComponents<engine::BoxCollider>())
+        right = std::max(right, box->bounds().max().x);
+    float rockLeft = rock->GetComponent<engine::BoxCollider>()->bounds().min().x;
+    EXPECT_GT(rockLeft, right) << "out of the tunnel";
+    EXPECT_LT(rockLeft, right + 0.2f) << "just beside it";
+    EXPECT_NEAR(rock->transform().position().y, PlayerBox().y, 1e-4f) << "only sideways";
+    EXPECT_EQ(player->MRotateSpeed(), 300.0f) << "once clear, the drill turns again";
 }

@@ -325,7 +325,8 @@ TEST_F(LevelFlowTest, NextLevelWithoutAnyTemplateStoresTheNumberPlusOne) {
     ASSERT_TRUE(empty.LoadScene("Game"));
     empty.Step();
     empty.settings().SetInt("Level", 4);
-    LevelManager::Instance()->NextLevel();
+    // Start-up found no template and cleared the scene: no manager is left to call.
+    LevelManager::AdvanceStoredLevel();
     EXPECT_EQ(empty.settings().GetInt("Level"), 5);
 }
 

@@ -124,7 +124,9 @@ TEST_F(MaskManagerTest, AMaskIsRecycledOnlyStrictlyAboveTheThreshold) {
     EXPECT_FLOAT_EQ(p.y, 5.501f - 2.0f);
     EXPECT_FLOAT_EQ(p.z, 3);
     EXPECT_FALSE(MaskOf(above)->enabled()) << "a recycled mask comes back as untouched ground";
-    EXPECT_TRUE(h.log().Contains(fmt::format("{}", p.y)));
+    // Counted, not logged one line per mask.
+    EXPECT_EQ(m->recycled(), 1);
+    EXPECT_FALSE(h.log().Contains(fmt::format("{}", p.y)));
     EXPECT_EQ(Y(top), 0.0f);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -251,6 +252,7 @@ TEST_F(DrillBuilderTest, RebuildRewritesTheMeshOnlyTheDrillsHold) {
     // The same shape a new mesh would have.
     std::vector<Vec3> path = second;
     DrillBuilder::NormalizeStroke(path);
+    DrillBuilder::PointDown(path);  // drawn upward: the drill points down
     const auto fresh = MeshGeneratorLine2D().Generate(DrillBuilder::DrillSection(), path);
     EXPECT_EQ(drillMesh->vertices(), fresh->vertices());
     EXPECT_EQ(drillMesh->normals(), fresh->normals());
@@ -295,5 +297,44 @@ TEST_F(DrillBuilderTest, MeshHeldElsewhereKeepsItsShape) {
         }
         kept.reset();
         otherFilter->SetSharedMesh(nullptr);
+    }
+}
+
+TEST(DrillBuilderStrokeTest, AStrokeDrawnUpwardMakesADrillThatPointsDown) {
+    struct Case {
+        const char* what;
+        std::vector<Vec3> stroke;  // panel pixels
+        bool mirrored;
+    };
+    const Case cases[] = {
+        {"drawn straight up", {{500, 100, 0}, {500, 300, 0}}, true},
+        {"a hook rising to the right", {{300, 200, 0}, {500, 220, 0}, {620, 380, 0}}, true},
+        {"drawn down", {{500, 300, 0}, {520, 100, 0}}, false},
+        {"flat with a little rise", {{200, 300, 0}, {500, 310, 0}, {800, 280, 0}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Vec3> path = c.stroke;
+        DrillBuilder::NormalizeStroke(path);
+        std::vector<Vec3> normalised = path;
+        DrillBuilder::PointDown(path);
+        ASSERT_EQ(path.size(), normalised.size());
+        float lowest = 0, highest = 0;
+        for (size_t i = 0; i < path.size(); ++i) {
+            EXPECT_FLOAT_EQ(path[i].x, normalised[i].x);
+            EXPECT_FLOAT_EQ(path[i].y, c.mirrored ? -normalised[i].y : normalised[i].y);
+            lowest = std::min(lowest, path[i].y);
+            highest = std::max(highest, path[i].y);
+        }
+        EXPECT_GE(-lowest, highest) << "the drill reaches further down than up";
+    }
+    // The bot's built-in strokes both go down: their drills are as they always were.
+    for (const auto& s : {std::vector<Vec3>(BotStrokes::kStroke0.begin(), BotStrokes::kStroke0.end()),
+                          std::vector<Vec3>(BotStrokes::kStroke1.begin(), BotStrokes::kStroke1.end())}) {
+        std::vector<Vec3> path = s;
+        DrillBuilder::NormalizeStroke(path);
+        std::vector<Vec3> kept = path;
+        DrillBuilder::PointDown(path);
+        EXPECT_EQ(path.back().y, kept.back().y);
     }
 }
