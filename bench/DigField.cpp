@@ -1,7 +1,8 @@
 // The whole frame of a dig field like the levels': 24 columns of cells 0.25 apart, two trigger
 // vehicles sinking at 1 unit a second, the cells recycled by MaskManager, contacts dispatched
 // (each touched cell switched to dug), one 50 Hz physics step per frame, no drawing. Also the
-// pool's set-up at 1,000 and 8,000 cells. Heap allocations per steady frame are counted.
+// pool's set-up at 1,000 and 8,000 cells. Heap allocations per steady frame are counted at malloc
+// (Bullet's and the standard library's included).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <new>
 
+#include "MallocCounter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registration.h"
@@ -21,22 +23,6 @@
 #include "game/GameTypes.h"
 #include "game/level_flow/CameraController.h"
 #include "game/terrain/MaskManager.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -116,16 +102,16 @@ void BM_DigFieldFrame(benchmark::State& state) {
     // Warm up past the first recycles so every buffer has its steady size.
     for (int i = 0; i < 2000; ++i) field.Frame();
     long long frames = 0;
-    const long long before = g_allocations.load();
+    const long long before = bench::MallocCount();
     for (auto _ : state) {
         field.Frame();
         ++frames;
     }
-    state.counters["allocs/frame"] = double(g_allocations.load() - before) / double(frames ? frames : 1);
+    state.counters["allocs/frame"] = double(bench::MallocCount() - before) / double(frames ? frames : 1);
     state.counters["cells"] = double(state.range(0));
     state.counters["depth"] = -field.vehicles[0]->position().y;
 }
-BENCHMARK(BM_DigFieldFrame)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DigFieldFrame)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
 
 // The pool's set-up alone (MaskManager::OnStart, including the pool's ignores), each time on a
 // fresh field.

@@ -25,6 +25,8 @@ public:
     bool CompareTag(std::string_view t) const;
 
     bool enabled() const { return m_enabled; }
+    // The callbacks its type overrides (a CallbackMask): the engine calls only those.
+    unsigned callbackMask() const { return m_callbacks; }
     void SetEnabled(bool enabled);
     // Enabled and on an object active in the hierarchy.
     bool isActiveAndEnabled() const;

@@ -61,6 +61,9 @@ spdlog::logger& Log::logger() {
 void Log::Info(const std::string& m) {
     Logger()->info(m);
 }
+void Log::InfoLine(std::string_view m) {
+    Logger()->info(m);
+}
 void Log::Warning(const std::string& m) {
     Logger()->warn(m);
 }

@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <cstddef>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace spdlog {
@@ -26,10 +28,14 @@ public:
     static void Info(const std::string& message);
     static void Warning(const std::string& message);
     static void Error(const std::string& message);
-    // Formatted lines are only formatted when their level is logged.
+    // Formatted lines are only formatted when their level is logged; an information line is
+    // formatted on the stack (a line of a few hundred characters allocates nothing).
     template <class... A>
     static void Info(fmt::format_string<A...> f, A&&... args) {
-        if (Enabled(LogLevel::Info)) Info(fmt::format(f, std::forward<A>(args)...));
+        if (!Enabled(LogLevel::Info)) return;
+        fmt::memory_buffer line;
+        fmt::format_to(std::back_inserter(line), f, std::forward<A>(args)...);
+        InfoLine(std::string_view(line.data(), line.size()));
     }
     template <class... A>
     static void Warning(fmt::format_string<A...> f, A&&... args) {
@@ -57,6 +63,9 @@ public:
                          size_t maxFiles = kFiles);
     // Flushes and closes the log file, if one is open.
     static void CloseFile();
+
+private:
+    static void InfoLine(std::string_view message);
 };
 
 // While alive, every line logged is also kept here.

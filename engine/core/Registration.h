@@ -21,6 +21,10 @@ unsigned CallbackMaskOf() {
         if (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>) m |= kLateUpdate;
         if (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) m |= kPhysicsStep;
         if (!std::is_same_v<decltype(&T::OnDrawGui), void (Component::*)()>) m |= kDrawGui;
+        using ContactCallback = void (Component::*)(Collider&);
+        if (!std::is_same_v<decltype(&T::OnContactBegin), ContactCallback>) m |= kContactBegin;
+        if (!std::is_same_v<decltype(&T::OnContactStay), ContactCallback>) m |= kContactStay;
+        if (!std::is_same_v<decltype(&T::OnContactEnd), ContactCallback>) m |= kContactEnd;
         return m;
     }
 }

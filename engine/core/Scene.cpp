@@ -40,7 +40,7 @@ void Scene::RegisterComponent(Component* c) {
             c->m_callbacks = t->callbacks;
         } else {
             // Unregistered types (made in code only) get every per-frame callback.
-            c->m_callbacks = kUpdate | kLateUpdate | kPhysicsStep | kDrawGui;
+            c->m_callbacks = kUpdate | kLateUpdate | kPhysicsStep | kDrawGui | kContactCallbacks;
         }
     }
     m_all.push_back(c);
@@ -79,6 +79,7 @@ SceneObject* Scene::RegisterObjects(std::span<std::unique_ptr<SceneObject>> obje
         root->m_transform.m_parent = parent;
         parent->m_children.push_back(&root->m_transform);
     }
+    SceneObject::HierarchyChanged();
     for (auto& o : objects) {
         o->m_transform.m_dirty = false;
         o->m_transform.MarkDirty();
@@ -233,6 +234,7 @@ void Scene::SendDisable(Component& c) {
 void Scene::MarkDead(Component& c) {
     c.m_dead = true;
     c.MarkDestroyed();
+    SceneObject::HierarchyChanged();
     m_listsDirty = true;
 }
 
@@ -311,6 +313,7 @@ void Scene::DestroyTreeNow(SceneObject* obj) {
             if (c->m_routines > 0) StopRoutines(*c);
             MarkDead(*c);
         }
+    SceneObject::HierarchyChanged();
     for (SceneObject* o : all) {
         o->m_dead = true;
         o->m_activeInHierarchy = false;
@@ -363,6 +366,7 @@ void Scene::FreeDead() {
         o->m_transform.m_children.clear();
         o->m_transform.m_parent = nullptr;
     }
+    if (!m_graveyard.empty()) SceneObject::HierarchyChanged();
     m_graveyard.clear();
     m_deadComponents.clear();
 }

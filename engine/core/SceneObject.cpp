@@ -47,6 +47,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c) {
     // Most objects have a few components: room for them at once instead of growing by one.
     if (m_components.capacity() == 0) m_components.reserve(4);
     m_components.push_back(std::move(c));
+    HierarchyChanged();
     if (m_dead) {
         // Added to a destroyed object: it goes with the object and is never called.
         raw->m_dead = true;
@@ -63,6 +64,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> c) {
 void SceneObject::SetActive(bool active) {
     if (m_activeSelf == active || m_dead) return;
     m_activeSelf = active;
+    HierarchyChanged();
     if (!m_scene) return;
     SceneObject* p = parentObject();
     RefreshActive(p ? p->m_activeInHierarchy : true);
@@ -72,6 +74,7 @@ void SceneObject::RefreshActive(bool parentActive) {
     bool now = parentActive && m_activeSelf && m_scene && !m_dead;
     if (now == m_activeInHierarchy) return;
     m_activeInHierarchy = now;
+    HierarchyChanged();
     if (now) {
         m_woken = true;
         m_scene->ActivateComponents(*this);

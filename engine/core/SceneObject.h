@@ -19,6 +19,12 @@ public:
 
     const std::string& name() const { return m_name; }
     void SetName(std::string n) { m_name = std::move(n); }
+
+    // Changes whenever, in any scene, an object joins or leaves a parent or a scene, is
+    // switched on or off, reorders its children, or gains or loses a component. Whatever
+    // caches the make-up of a tree (a canvas its elements) compares it instead of walking.
+    static uint64_t hierarchyVersion() { return s_hierarchyVersion; }
+    static void HierarchyChanged() { ++s_hierarchyVersion; }
     const std::string& tag() const { return m_tag; }
     void SetTag(std::string t) { m_tag = std::move(t); }
     bool CompareTag(std::string_view t) const { return m_tag == t; }
@@ -108,6 +114,7 @@ private:
     Scene* m_scene = nullptr;
     Transform m_transform;
     std::vector<std::unique_ptr<Component>> m_components;
+    static inline uint64_t s_hierarchyVersion = 0;
 };
 
 template <class T>

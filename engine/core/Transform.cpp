@@ -111,6 +111,7 @@ void Transform::Detach() {
     auto& sib = m_parent->m_children;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     m_parent = nullptr;
+    SceneObject::HierarchyChanged();
 }
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -122,6 +123,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     Detach();
     m_parent = parent;
     if (parent) parent->m_children.push_back(this);
+    SceneObject::HierarchyChanged();
     if (worldPositionStays) {
         if (parent) {
             m_localPosition = Vec3(glm::inverse(parent->localToWorldMatrix()) * Vec4(wp, 1.0f));
@@ -151,6 +153,7 @@ void Transform::SetSiblingIndex(size_t i) {
     auto& sib = m_parent->m_children;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
     sib.insert(sib.begin() + static_cast<long>(std::min(i, sib.size())), this);
+    SceneObject::HierarchyChanged();
 }
 
 Transform* Transform::Find(std::string_view name) const {

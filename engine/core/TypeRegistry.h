@@ -115,12 +115,17 @@ struct OperationInfo {
     std::function<void(void* instance)> invoke;
 };
 
-// Which per-frame callbacks a component type overrides (so the frame loop skips the rest).
+// Which per-frame and contact callbacks a component type overrides (so the frame loop and
+// the contact reports skip the rest).
 enum CallbackMask : unsigned {
     kUpdate = 1u << 0,
     kLateUpdate = 1u << 1,
     kPhysicsStep = 1u << 2,
     kDrawGui = 1u << 3,
+    kContactBegin = 1u << 4,
+    kContactStay = 1u << 5,
+    kContactEnd = 1u << 6,
+    kContactCallbacks = kContactBegin | kContactStay | kContactEnd,
 };
 
 struct TypeInfo {

@@ -8,6 +8,7 @@
 
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/BulletAllocator.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine::detail {
@@ -283,8 +284,9 @@ struct BulletWorld::Impl {
     }
 };
 
+// Bullet's memory comes from the pool before the first Bullet object is made.
 BulletWorld::BulletWorld(const PhysicsSettings& settings, const PairRules& rules)
-    : m(std::make_unique<Impl>(settings, rules)) {}
+    : m((UseBulletPool(), std::make_unique<Impl>(settings, rules))) {}
 BulletWorld::~BulletWorld() = default;
 
 std::unique_ptr<ColliderProxy> BulletWorld::NewCollider() {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/Rigidbody.h"
 
 namespace engine::detail {
@@ -22,10 +23,15 @@ void ContactTracker::Send(Event e, ColliderProxy& self, ColliderProxy& other) {
     SceneObject* objects[2] = {&self.collider->sceneObject(), nullptr};
     if (self.body && &self.body->rb->sceneObject() != objects[0]) objects[1] = &self.body->rb->sceneObject();
     Collider& otherCollider = *other.collider;
+    // Only the components whose type overrides this callback are called: the others would
+    // do nothing.
+    const unsigned wanted = e == Event::Begin ? kContactBegin : e == Event::Stay ? kContactStay : kContactEnd;
     for (SceneObject* o : objects) {
         if (!o) continue;
         m_receivers.clear();
-        for (auto& c : o->components()) m_receivers.push_back(c.get());
+        for (auto& c : o->components())
+            if (c->callbackMask() & wanted) m_receivers.push_back(c.get());
+        if (m_receivers.empty()) continue;
         for (Component* c : m_receivers) {
             if (!self.alive || !other.alive) return;
             if (c->destroyed()) continue;

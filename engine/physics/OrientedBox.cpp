@@ -4,8 +4,26 @@
 
 namespace engine {
 
+namespace {
+
+bool AxisAligned(const OrientedBox& o) {
+    return o.axis[0] == Vec3(1, 0, 0) && o.axis[1] == Vec3(0, 1, 0) && o.axis[2] == Vec3(0, 0, 1);
+}
+
+}  // namespace
+
 bool OrientedBox::Overlaps(const OrientedBox& b) const {
     const OrientedBox& a = *this;
+    // Two boxes on the world's axes (cells, most triggers): every test below then has a
+    // threshold of at least the two half extents along one axis, and at most that plus a
+    // slack of a few millionths of the boxes' size. So the answer is plain where the gap
+    // along each axis is clear of that slack; only boxes within it take the full test.
+    if (AxisAligned(a) && AxisAligned(b)) {
+        const Vec3 d = glm::abs(b.center - a.center), reach = a.half + b.half;
+        const float slack = 1e-5f * (reach.x + reach.y + reach.z) + 1e-30f;
+        if (d.x <= reach.x && d.y <= reach.y && d.z <= reach.z) return true;
+        if (d.x > reach.x + slack || d.y > reach.y + slack || d.z > reach.z + slack) return false;
+    }
     // Small slack on the rotation terms so that near-parallel edges (whose cross products
     // are close to zero) never create a false separating axis.
     constexpr float kEps = 1e-6f;

@@ -129,6 +129,8 @@ struct PhysicsWorld::Impl {
         if (c) n.colliders.push_back(c);
         if (b) n.bodies.push_back(b);
         t->SetTracked(true);
+        // Every tracked transform may move in one step: the step's list never grows mid-race.
+        if (moved.capacity() < tracked.size()) moved.reserve(2 * tracked.size());
     }
     void Untrack(Transform* t, ColliderProxy* c, BodyProxy* b) {
         auto it = tracked.find(t);

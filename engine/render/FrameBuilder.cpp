@@ -262,10 +262,19 @@ bool DrawAlike(const Material* a, const Material* b) {
 constexpr float kGridRows = 64.0f;
 
 void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f) {
+    // The quads of the last mask pass stay in `f` until it is known whether they are kept.
+    const uint64_t heldPass = f.maskPass;
+    const size_t heldQuads = f.maskQuadEnd;
+    std::vector<QuadVertex> held;
+    held.swap(f.quads);
     f.Clear();
+    held.swap(f.quads);
     RenderWorld* world = scene.FindSystem<RenderWorld>();
     if (!camera) camera = world ? world->mainCamera() : nullptr;
-    if (!camera) return;
+    if (!camera || !world) {
+        f.quads.clear();
+        if (!camera) return;
+    }
     f.hasCamera = true;
     f.clearColor = camera->backgroundColor();
     Quat camRot = camera->transform().rotation();
@@ -324,15 +333,108 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
     }
     FlushOpaque(f);
 
-    // 2. Masks into the stencil buffer, grouped by shape so equal masks are one batch.
-    auto& masks = world->renderers(RenderKind::Mask);
+    // 2. Masks into the stencil buffer, grouped by shape so equal masks are one batch; the pass
+    // of the last frame is kept while nothing it was made from changed.
     m_masks.clear();
-    for (Renderer* r : masks) m_masks.push_back(static_cast<SpriteMask*>(r));
+    for (Renderer* r : world->renderers(RenderKind::Mask)) m_masks.push_back(static_cast<SpriteMask*>(r));
     std::sort(m_masks.begin(), m_masks.end(), [](const SpriteMask* ma, const SpriteMask* mb) {
         uint64_t ta = ma->sprite() ? ma->sprite()->uid() : 0, tb = mb->sprite() ? mb->sprite()->uid() : 0;
         if (ta != tb) return ta < tb;
         return ma->order() < mb->order();
     });
+    const bool unchanged = MaskPassUnchanged(f);
+    if (m_reuseMasks && unchanged && m_maskPass != 0 && heldPass == m_maskPass && heldQuads == m_maskQuads &&
+        f.quads.size() >= m_maskQuads) {
+        f.quads.resize(m_maskQuads);
+        f.commands.insert(f.commands.end(), m_maskCommands.begin(), m_maskCommands.end());
+        f.maskCount = m_maskCount;
+    } else {
+        f.quads.clear();
+        const size_t firstCommand = f.commands.size();
+        MaskPass(f, camera);
+        static uint64_t passes = 0;
+        m_maskPass = ++passes;
+        m_maskCommands.assign(f.commands.begin() + static_cast<std::ptrdiff_t>(firstCommand),
+                              f.commands.end());
+        m_maskQuads = f.quads.size();
+        m_maskCount = f.maskCount;
+    }
+    f.maskPass = m_maskPass;
+    f.maskQuadEnd = m_maskQuads;
+
+    // 3. Everything blended: sorting order, then far to near, then creation order.
+    auto depthOf = [&](const Renderer& r) { return Vec3(f.view * Vec4(r.transform().position(), 1.0f)).z; };
+    for (Renderer* r : world->renderers(RenderKind::Sprite))
+        m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Sprite, r});
+    for (Renderer* r : world->renderers(RenderKind::Line))
+        if (static_cast<LineRenderer*>(r)->positionCount() > 0)
+            m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Line, r});
+    for (Renderer* r : world->renderers(RenderKind::Particles))
+        if (static_cast<ParticleEmitter*>(r)->aliveCount() > 0)
+            m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Particles, r});
+    std::sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) {
+        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.order < b.order;
+    });
+    for (const Item& it : m_items) {
+        switch (it.kind) {
+            case RenderKind::Mesh: {
+                auto* mr = static_cast<MeshRenderer*>(it.renderer);
+                AddMeshCommands(*mr, *mr->sceneObject().GetComponent<MeshFilter>()->sharedMesh(), true, f);
+                break;
+            }
+            case RenderKind::Sprite:
+                EmitSprite(f, *static_cast<SpriteRenderer*>(it.renderer));
+                break;
+            case RenderKind::Line:
+                EmitLine(f, *static_cast<LineRenderer*>(it.renderer), f.view, camRot);
+                break;
+            case RenderKind::Particles:
+                EmitParticles(f, *static_cast<ParticleEmitter*>(it.renderer), camRot);
+                break;
+            case RenderKind::Mask:
+            case RenderKind::Count:
+                break;
+        }
+    }
+}
+
+bool FrameBuilder::MaskPassUnchanged(const FrameData& f) {
+    bool same = f.view == m_maskView && f.projection == m_maskProjection && m_mergeMasks == m_maskMerge;
+    m_maskView = f.view;
+    m_maskProjection = f.projection;
+    m_maskMerge = m_mergeMasks;
+    size_t i = 0;
+    for (SpriteMask* m : m_masks) {
+        const MaskKey key{m,
+                          m->transform().localToWorldMatrix(),
+                          m->size(),
+                          m->roundness(),
+                          m->rimWidth(),
+                          m->alphaCutoff(),
+                          m->sprite().get(),
+                          m->sceneObject().activeInHierarchy()};
+        if (i < m_maskKeys.size()) {
+            if (!(m_maskKeys[i] == key)) {
+                same = false;
+                m_maskKeys[i] = key;
+            }
+        } else {
+            same = false;
+            m_maskKeys.push_back(key);
+        }
+        ++i;
+    }
+    if (i != m_maskKeys.size()) {
+        same = false;
+        m_maskKeys.resize(i);
+    }
+    return same;
+}
+
+// The masks' stencil writes (m_masks sorted), with the coverage grids the masked layers are fitted to.
+void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
     // The view's rectangle in the world (an orthographic camera): masks beyond it are left out,
     // and the coverage grids are laid over it.
     m_inside.valid = m_rim.valid = false;
@@ -428,43 +530,6 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
             PushMaskShape(f, model, m->size(), m->roundness(), StencilMode::Write);
     }
     EmitDisks(f, StencilMode::Write);
-
-    // 3. Everything blended: sorting order, then far to near, then creation order.
-    auto depthOf = [&](const Renderer& r) { return Vec3(f.view * Vec4(r.transform().position(), 1.0f)).z; };
-    for (Renderer* r : world->renderers(RenderKind::Sprite))
-        m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Sprite, r});
-    for (Renderer* r : world->renderers(RenderKind::Line))
-        if (static_cast<LineRenderer*>(r)->positionCount() > 0)
-            m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Line, r});
-    for (Renderer* r : world->renderers(RenderKind::Particles))
-        if (static_cast<ParticleEmitter*>(r)->aliveCount() > 0)
-            m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Particles, r});
-    std::sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) {
-        if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
-        if (a.depth != b.depth) return a.depth > b.depth;
-        return a.order < b.order;
-    });
-    for (const Item& it : m_items) {
-        switch (it.kind) {
-            case RenderKind::Mesh: {
-                auto* mr = static_cast<MeshRenderer*>(it.renderer);
-                AddMeshCommands(*mr, *mr->sceneObject().GetComponent<MeshFilter>()->sharedMesh(), true, f);
-                break;
-            }
-            case RenderKind::Sprite:
-                EmitSprite(f, *static_cast<SpriteRenderer*>(it.renderer));
-                break;
-            case RenderKind::Line:
-                EmitLine(f, *static_cast<LineRenderer*>(it.renderer), f.view, camRot);
-                break;
-            case RenderKind::Particles:
-                EmitParticles(f, *static_cast<ParticleEmitter*>(it.renderer), camRot);
-                break;
-            case RenderKind::Mask:
-            case RenderKind::Count:
-                break;
-        }
-    }
 }
 
 void FrameBuilder::FlushOpaque(FrameData& f) {

@@ -71,12 +71,19 @@ struct FrameData {
     std::vector<QuadVertex> quads;  // four vertices per quad
     std::vector<MeshPart> meshParts;
     int maskCount = 0;
+    // The quads [0, maskQuadEnd) are the stencil writes of the masks, made by the builder's mask
+    // pass `maskPass` (0: none). A builder whose masks, view and settings did not change since
+    // keeps them as they are, and a device that has them uploaded need not upload them again.
+    uint64_t maskPass = 0;
+    size_t maskQuadEnd = 0;
     void Clear() {
         commands.clear();
         quads.clear();
         meshParts.clear();
         maskCount = 0;
         hasCamera = false;
+        maskPass = 0;
+        maskQuadEnd = 0;
     }
 };
 
@@ -101,8 +108,32 @@ public:
     // Sprites drawn only inside masks, on their rims or outside them, lying flat, are drawn only
     // over the grid cells where they can show (on by default); off, each is one quad.
     void SetFitMaskedLayers(bool on) { m_fitLayers = on; }
+    // The masks' stencil writes and coverage grids are kept from the last frame while no mask,
+    // the view or the settings changed (on by default); off, they are made anew every frame.
+    void SetReuseMaskPass(bool on) { m_reuseMasks = on; }
 
 private:
+    bool m_reuseMasks = true;
+    // What the last mask pass was made from: the view, the settings and each mask's state.
+    struct MaskKey {
+        const SpriteMask* mask;
+        Mat4 model;
+        Vec2 size;
+        float roundness, rimWidth, alphaCutoff;
+        const Texture2D* sprite;
+        bool active;
+        bool operator==(const MaskKey&) const = default;
+    };
+    std::vector<MaskKey> m_maskKeys;
+    Mat4 m_maskView{0.0f}, m_maskProjection{0.0f};
+    bool m_maskMerge = true;
+    uint64_t m_maskPass = 0;  // the id of the last pass (0: none)
+    std::vector<DrawCommand> m_maskCommands;
+    size_t m_maskQuads = 0;
+    int m_maskCount = 0;
+    // True when the masks, sorted, the view and the settings are those of the last pass.
+    bool MaskPassUnchanged(const FrameData& f);
+    void MaskPass(FrameData& f, Camera* camera);
     bool m_batchMeshes = true;
     bool m_mergeMasks = true;
     bool m_fitLayers = true;

@@ -246,7 +246,17 @@ struct GlRenderDevice::Impl {
     };
     QuadProgram quadProgram, maskProgram, plainProgram, stencilProgram;
     GLint uCutoff = -1;
-    GLuint quadVao = 0, quadVbo = 0, quadEbo = 0;
+    // Quads stream through one of two vertex buffers: the scene's and the overlay's (the user
+    // interface), so the scene's buffer keeps the masks' stencil writes from frame to frame
+    // while the builder keeps them (FrameData::maskPass) and only the rest is uploaded.
+    struct QuadStream {
+        GLuint vao = 0, vbo = 0;
+        size_t bytes = 0;      // the buffer's size
+        uint64_t pass = 0;     // the mask pass it holds at its start, 0: none
+        size_t passQuads = 0;  // that pass's entries
+    };
+    QuadStream sceneQuads, overlayQuads;
+    GLuint quadVao = 0, quadEbo = 0;  // quadVao: the stream being drawn
     size_t quadCapacity = 0;  // quads the index buffer covers
     GLuint white = 0;
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
@@ -306,24 +316,47 @@ struct GlRenderDevice::Impl {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-        glGenVertexArrays(1, &quadVao);
-        glGenBuffers(1, &quadVbo);
         glGenBuffers(1, &quadEbo);
-        glBindVertexArray(quadVao);
-        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadEbo);
-        const GLsizei stride = sizeof(QuadVertex);
-        auto attr = [&](GLuint i, GLint n, GLenum type, GLboolean norm, size_t off) {
-            glEnableVertexAttribArray(i);
-            glVertexAttribPointer(i, n, type, norm, stride, reinterpret_cast<const void*>(off));
-        };
-        attr(0, 3, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, position));
-        attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, uv));
-        attr(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(QuadVertex, color));
-        attr(3, 2, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, local));
-        attr(4, 2, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, halfSize));
-        attr(5, 2, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, radius));
+        for (QuadStream* q : {&sceneQuads, &overlayQuads}) {
+            glGenVertexArrays(1, &q->vao);
+            glGenBuffers(1, &q->vbo);
+            glBindVertexArray(q->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, q->vbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadEbo);
+            const GLsizei stride = sizeof(QuadVertex);
+            auto attr = [&](GLuint i, GLint n, GLenum type, GLboolean norm, size_t off) {
+                glEnableVertexAttribArray(i);
+                glVertexAttribPointer(i, n, type, norm, stride, reinterpret_cast<const void*>(off));
+            };
+            attr(0, 3, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, position));
+            attr(1, 2, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, uv));
+            attr(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, offsetof(QuadVertex, color));
+            attr(3, 2, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, local));
+            attr(4, 2, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, halfSize));
+            attr(5, 2, GL_FLOAT, GL_FALSE, offsetof(QuadVertex, radius));
+        }
+        quadVao = sceneQuads.vao;
         glBindVertexArray(0);
+    }
+
+    // The frame's quads into the stream's buffer: all of them, or, when the buffer still holds
+    // the frame's mask pass at its start, the rest only.
+    void UploadQuads(const FrameData& f, QuadStream& q) {
+        const size_t bytes = f.quads.size() * sizeof(QuadVertex);
+        glBindBuffer(GL_ARRAY_BUFFER, q.vbo);
+        const bool keep = f.maskPass != 0 && f.maskPass == q.pass && f.maskQuadEnd == q.passQuads &&
+                          f.maskQuadEnd <= f.quads.size() && bytes <= q.bytes;
+        if (keep) {
+            const size_t from = f.maskQuadEnd * sizeof(QuadVertex);
+            if (bytes > from)
+                glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(from),
+                                static_cast<GLsizeiptr>(bytes - from), f.quads.data() + f.maskQuadEnd);
+            return;
+        }
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), f.quads.data(), GL_STREAM_DRAW);
+        q.bytes = bytes;
+        q.pass = f.maskPass;
+        q.passQuads = f.maskQuadEnd;
     }
 
     ~Impl() {
@@ -331,9 +364,11 @@ struct GlRenderDevice::Impl {
         for (auto& [id, b] : batches) FreeBatch(b);
         for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
         glDeleteTextures(1, &white);
-        glDeleteBuffers(1, &quadVbo);
+        for (QuadStream* q : {&sceneQuads, &overlayQuads}) {
+            glDeleteBuffers(1, &q->vbo);
+            glDeleteVertexArrays(1, &q->vao);
+        }
         glDeleteBuffers(1, &quadEbo);
-        glDeleteVertexArrays(1, &quadVao);
         glDeleteProgram(meshProgram);
         glDeleteProgram(batchProgram);
         for (const QuadProgram* p : {&quadProgram, &maskProgram, &plainProgram, &stencilProgram})
@@ -546,7 +581,7 @@ struct GlRenderDevice::Impl {
             uint32_t* d = &idx[q * 6];
             d[0] = b, d[1] = b + 1, d[2] = b + 2, d[3] = b, d[4] = b + 2, d[5] = b + 3;
         }
-        glBindVertexArray(quadVao);
+        glBindVertexArray(sceneQuads.vao);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * 4), idx.data(),
                      GL_STATIC_DRAW);
         glBindVertexArray(0);
@@ -580,14 +615,13 @@ struct GlRenderDevice::Impl {
     enum class Bound { None, Mesh, MeshBatch, Quad, Mask, PlainQuad, Stencil };
 
     // Draws a frame's commands; returns the number of draw calls.
-    int Draw(const FrameData& f, bool depth) {
+    int Draw(const FrameData& f, bool depth, QuadStream& stream) {
         int calls = 0;
         Mat4 vp = f.projection * f.view;
+        quadVao = stream.vao;
         if (!f.quads.empty()) {
             EnsureQuadIndices(f.quads.size() / 4);
-            glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(f.quads.size() * sizeof(QuadVertex)),
-                         f.quads.data(), GL_STREAM_DRAW);
+            UploadQuads(f, stream);
         }
         Bound bound = Bound::None;
         for (const DrawCommand& c : f.commands)
@@ -717,36 +751,33 @@ struct GlRenderDevice::Impl {
         return 1;
     }
 
-    void Evict() {
-        for (auto it = meshes.begin(); it != meshes.end();) {
+    // Drops the entries of `cache` unused for more than kEvictAfterFrames frames, freeing each
+    // with `release`.
+    template <class Cache, class Release>
+    void EvictUnused(Cache& cache, Release release) {
+        for (auto it = cache.begin(); it != cache.end();) {
             if (frame - it->second.lastUsed > kEvictAfterFrames) {
-                FreeMesh(it->second);
-                it = meshes.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = batches.begin(); it != batches.end();) {
-            if (frame - it->second.lastUsed > kEvictAfterFrames) {
-                FreeBatch(it->second);
-                it = batches.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = textures.begin(); it != textures.end();) {
-            if (frame - it->second.lastUsed > kEvictAfterFrames) {
-                glDeleteTextures(1, &it->second.id);
-                it = textures.erase(it);
+                release(it->second);
+                it = cache.erase(it);
             } else {
                 ++it;
             }
         }
     }
+
+    void Evict() {
+        EvictUnused(meshes, [&](GpuMesh& m) { FreeMesh(m); });
+        EvictUnused(batches, [&](GpuBatch& b) { FreeBatch(b); });
+        EvictUnused(textures, [](GpuTexture& t) { glDeleteTextures(1, &t.id); });
+    }
 };
 
 GlRenderDevice::GlRenderDevice(bool offscreen) : m_impl(std::make_unique<Impl>(offscreen)) {}
 GlRenderDevice::~GlRenderDevice() = default;
+
+size_t GlRenderDevice::cachedUploads() const {
+    return m_impl->meshes.size() + m_impl->batches.size() + m_impl->textures.size();
+}
 
 void GlRenderDevice::SetLeanPrograms(bool on) {
     m_impl->leanPrograms = on;
@@ -798,7 +829,7 @@ void GlRenderDevice::DrawScene(int w, int h, int skipRows) {
         glEnable(GL_SCISSOR_TEST);
         glScissor(0, m_rowsSkipped, w, h - m_rowsSkipped);
     }
-    m_stats.drawCalls += d.Draw(m_frame, true);
+    m_stats.drawCalls += d.Draw(m_frame, true, d.sceneQuads);
     glDisable(GL_SCISSOR_TEST);
 }
 
@@ -829,7 +860,7 @@ void GlRenderDevice::Present(Scene& scene) {
     d.BindTarget(w, h);
     m_builder.Build2D(e.drawList2D(), w, h, m_frame2D);
     glDisable(GL_DEPTH_TEST);
-    m_stats.drawCalls += d.Draw(m_frame2D, false);
+    m_stats.drawCalls += d.Draw(m_frame2D, false, d.overlayQuads);
     m_stats.quads += static_cast<int>(m_frame2D.quads.size() / 4);
     if (!m_screenshotPath.empty()) {
         FrameImage img = ReadPixels();

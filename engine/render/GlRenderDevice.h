@@ -47,6 +47,10 @@ public:
     void SetBatchMeshes(bool on) { m_builder.SetBatchMeshes(on); }
     void SetMergeMasks(bool on) { m_builder.SetMergeMasks(on); }
     void SetFitMaskedLayers(bool on) { m_builder.SetFitMaskedLayers(on); }
+    void SetReuseMaskPass(bool on) { m_builder.SetReuseMaskPass(on); }
+    // Meshes, batches and textures uploaded and not yet evicted (each is dropped after 180
+    // frames unused).
+    size_t cachedUploads() const;
     // Off: every quad is drawn by the full quad program, masks shaped by geometry included (the
     // same pixels as the lean programs for plain quads and stencil-only masks).
     void SetLeanPrograms(bool on);

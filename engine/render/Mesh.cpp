@@ -178,6 +178,14 @@ void Mesh::BeginRebuild() {
     m_subMeshes.front().clear();
 }
 
+void Mesh::BeginSizedRebuild(size_t vertexCount, size_t indexCount) {
+    m_vertices.resize(vertexCount);
+    m_normals.resize(vertexCount);
+    m_uv.clear();
+    m_subMeshes.resize(1);
+    m_subMeshes.front().resize(indexCount);
+}
+
 void Mesh::EndRebuild(const BoundsBuilder* measured) {
     m_indexFormat = m_vertices.size() > 65535 ? IndexFormat::UInt32 : IndexFormat::UInt16;
     if (measured)

@@ -96,11 +96,26 @@ public:
         EndRebuild(&bounds);
     }
 
+    // RebuildMeasured for a fill that knows its sizes: the arrays are sized to `vertexCount`
+    // positions and normals and `indexCount` indices first (storage kept; only room beyond the
+    // previous content is cleared, none when the size is the same), and `fill(vertices,
+    // normals, triangles, bounds)` writes every element of the three spans in place, adding
+    // every position, in order, to `bounds`. Otherwise the same as Rebuild.
+    template <class Fill>
+    void RebuildSized(size_t vertexCount, size_t indexCount, Fill&& fill) {
+        BeginSizedRebuild(vertexCount, indexCount);
+        BoundsBuilder bounds;
+        fill(std::span<Vec3>(m_vertices), std::span<Vec3>(m_normals),
+             std::span<uint32_t>(m_subMeshes.front()), bounds);
+        EndRebuild(&bounds);
+    }
+
     // Bumped on every change, so a device knows when to upload again.
     uint64_t version() const { return m_version; }
 
 private:
     void BeginRebuild();
+    void BeginSizedRebuild(size_t vertexCount, size_t indexCount);
     void EndRebuild(const BoundsBuilder* measured);
 
     std::string m_name;

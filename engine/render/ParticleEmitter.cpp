@@ -37,6 +37,9 @@ void ParticleEmitter::Emit(int n) {
     if (dir == Vec3(0.0f)) dir = Vec3(0, 1, 0);
     float baseAngle = std::atan2(dir.y, dir.x);
     float half = glm::radians(std::clamp(m_spread, 0.0f, 360.0f)) * 0.5f;
+    // Room for as many particles as the emitter may have, once: emitting never allocates after.
+    if (n > 0 && m_particles.capacity() < static_cast<size_t>(std::max(m_maxParticles, 0)))
+        m_particles.reserve(static_cast<size_t>(std::max(m_maxParticles, 0)));
     for (int i = 0; i < n && static_cast<int>(m_particles.size()) < m_maxParticles; ++i) {
         Particle p;
         p.position = origin;

@@ -25,6 +25,8 @@ namespace engine {
 template <class T>
 class TypeBuilder;
 class DrawList2D;
+class Button;
+class UiGraphic;
 
 class Canvas : public Component {
 public:
@@ -44,8 +46,13 @@ public:
     template <class F>
     void ForEachElement(F&& f) const {
         if (!sceneObject().activeInHierarchy()) return;
-        Visit(sceneObject(), ScreenRect(), scaleFactor(), f, true);
+        const std::vector<Element>& elements = Elements();
+        for (size_t i = 0; i < elements.size(); ++i) f(*elements[i].object, m_rects[i]);
     }
+
+    // Whether the pointer hitting this element counts as hitting it: it carries an enabled
+    // button or an enabled graphic that is a raycast target.
+    bool IsHitTarget(const SceneObject& o) const;
 
     // Adds this canvas's quads to `list` (what the GUI phase does).
     void Emit(DrawList2D& list) const;
@@ -56,19 +63,34 @@ public:
     static void Describe(TypeBuilder<Canvas>& t);
 
 private:
-    template <class F>
-    static void Visit(SceneObject& o, const Rect& parentRect, float scale, F& f, bool root) {
-        Rect r = parentRect;
-        if (!root)
-            if (const RectTransform* rt = o.GetComponent<RectTransform>())
-                r = rt->ComputeRect(parentRect, scale);
-        f(o, r);
-        for (Transform* child : o.transform().children()) {
-            SceneObject& c = child->sceneObject();
-            if (!c.activeSelf() || c.GetComponent<Canvas>()) continue;
-            Visit(c, r, scale, f, false);
-        }
-    }
+    // The canvas's active objects in drawing order with what each draws, found when the
+    // hierarchy changes (SceneObject::hierarchyVersion), so a frame casts no component.
+    struct Element {
+        SceneObject* object;
+        const RectTransform* rect;            // null: the parent's rectangle
+        int parent;                           // the parent's element, -1 for the canvas itself
+        const Button* button;                 // the first button on the object, if any
+        uint32_t firstGraphic, graphicCount;  // in m_graphics
+        uint32_t firstButton, buttonCount;    // in m_buttons
+    };
+    struct Graphic {
+        const UiGraphic* graphic;
+        bool image;  // takes the button's tint
+    };
+    // The elements, rebuilt if the hierarchy changed, their rectangles placed for this screen.
+    const std::vector<Element>& Elements() const;
+    void Rebuild() const;
+    void Collect(SceneObject& o, int parent) const;
+    // Bakes the atlases of every text below the canvas, shown or not, at this scale: a menu
+    // that appears later in a race draws with atlases that exist.
+    void PrepareTexts(SceneObject& o, float scale) const;
+
+    mutable std::vector<Element> m_elements;
+    mutable std::vector<Graphic> m_graphics;
+    mutable std::vector<const Button*> m_buttons;
+    mutable std::vector<Rect> m_rects;
+    mutable uint64_t m_builtVersion = ~uint64_t{0};
+    mutable float m_preparedScale = 0.0f;
 
     Vec2 m_referenceResolution = kReferenceResolution;
 };

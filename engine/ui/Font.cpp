@@ -79,22 +79,43 @@ FontAtlas::FontAtlas(std::shared_ptr<const FontFace> face, bool bold, int pixelS
     ranges[1].num_chars = static_cast<int>(kLatinCount);
     ranges[1].chardata_for_range = packed.data() + kAsciiCount;
 
-    // Start near the area the glyphs need and double until they all fit.
-    float cell = (pixelSize * 0.75f + 2.0f) * (pixelSize * 1.2f + 2.0f);
-    int side = 64;
-    while (side < 4096 && static_cast<float>(side) * side < cell * kSlots) side *= 2;
+    // The glyphs' boxes first, then the smallest texture (a power of two each way, at most
+    // twice as wide as tall) they pack into: a glyph's bitmap does not depend on where it
+    // lies, so only the texture's size and the texture coordinates follow from this.
+    std::vector<stbrp_rect> rects(kSlots);
+    stbtt_pack_context pc;
+    stbtt_PackBegin(&pc, nullptr, 4096, 4096, 0, 1, nullptr);
+    stbtt_PackSetOversampling(&pc, 1, 1);
+    const int count = stbtt_PackFontRangesGatherRects(&pc, &info, ranges, 2, rects.data());
+    stbtt_PackEnd(&pc);
+    double area = 0;
+    for (int i = 0; i < count; ++i) area += static_cast<double>(rects[i].w) * rects[i].h;
+    int width = 64, height = 32;
+    auto grow = [&] {
+        if (height < width)
+            height *= 2;
+        else
+            width *= 2;
+    };
+    while (width < 4096 && static_cast<double>(width) * height < area) grow();
     std::vector<unsigned char> bitmap;
-    for (;; side *= 2) {
-        bitmap.assign(static_cast<size_t>(side) * static_cast<size_t>(side), 0);
-        stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, bitmap.data(), side, side, 0, 1, nullptr)) break;
+    for (;; grow()) {
+        bitmap.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+        if (!stbtt_PackBegin(&pc, bitmap.data(), width, height, 0, 1, nullptr)) break;
         stbtt_PackSetOversampling(&pc, 1, 1);
-        int ok = stbtt_PackFontRanges(&pc, m_face->data.data(), 0, ranges, 2);
+        stbtt_PackFontRangesGatherRects(&pc, &info, ranges, 2, rects.data());
+        stbtt_PackFontRangesPackRects(&pc, rects.data(), count);
+        bool all = true;
+        for (int i = 0; i < count; ++i) all = all && rects[i].was_packed;
+        if (all || (width >= 4096 && height >= 4096)) {
+            stbtt_PackFontRangesRenderIntoRects(&pc, &info, ranges, 2, rects.data());
+            stbtt_PackEnd(&pc);
+            break;
+        }
         stbtt_PackEnd(&pc);
-        if (ok || side >= 4096) break;
     }
 
-    const float inv = 1.0f / static_cast<float>(side);
+    const float invW = 1.0f / static_cast<float>(width), invH = 1.0f / static_cast<float>(height);
     m_glyphs.resize(kSlots);
     for (uint32_t s = 0; s < kSlots; ++s) {
         const stbtt_packedchar& p = packed[s];
@@ -103,8 +124,8 @@ FontAtlas::FontAtlas(std::shared_ptr<const FontFace> face, bool bold, int pixelS
         g.offsetMin = Vec2(p.xoff, -p.yoff2);
         g.offsetMax = Vec2(p.xoff2, -p.yoff);
         // The texture is stored bottom row first, the baked bitmap top row first.
-        g.uvMin = Vec2(p.x0 * inv, 1.0f - p.y1 * inv);
-        g.uvMax = Vec2(p.x1 * inv, 1.0f - p.y0 * inv);
+        g.uvMin = Vec2(p.x0 * invW, 1.0f - p.y1 * invH);
+        g.uvMax = Vec2(p.x1 * invW, 1.0f - p.y0 * invH);
         g.advance = p.xadvance;
         g.slot = static_cast<int>(s);
         g.index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
@@ -114,14 +135,13 @@ FontAtlas::FontAtlas(std::shared_ptr<const FontFace> face, bool bold, int pixelS
     // Only the coverage is kept (a quarter of the RGBA pixels); the device gets the pixels
     // made from it when it uploads and frees them afterwards.
     auto coverage = std::make_shared<const std::vector<unsigned char>>(std::move(bitmap));
-    m_texture.SetPixelSource(side, side, [coverage, side](std::vector<Color32>& px) {
-        for (int row = 0; row < side; ++row) {
-            const unsigned char* src = coverage->data() + static_cast<size_t>(row) * static_cast<size_t>(side);
-            Color32* dst = px.data() + static_cast<size_t>(side - 1 - row) * static_cast<size_t>(side);
-            for (int x = 0; x < side; ++x) {
+    m_texture.SetPixelSource(width, height, [coverage, width, height](std::vector<Color32>& px) {
+        for (int row = 0; row < height; ++row) {
+            const unsigned char* src = coverage->data() + static_cast<size_t>(row) * static_cast<size_t>(width);
+            Color32* dst = px.data() + static_cast<size_t>(height - 1 - row) * static_cast<size_t>(width);
+            for (int x = 0; x < width; ++x) {
                 uint8_t c = src[x];
                 dst[x] = Color32{c, c, c, c};
-            }
         }
     });
     m_texture.SetAssetPath(
@@ -176,6 +196,24 @@ std::shared_ptr<const FontFace> FontCache::Face(bool bold) {
     return face;
 }
 
+int FontCache::SizeBucket(float pixels) {
+    const float p = std::clamp(pixels, static_cast<float>(kMinPixelSize), static_cast<float>(kMaxPixelSize));
+    if (!(p > 0)) return kMinPixelSize;  // NaN
+    // Four steps an octave: b, 1.25 b, 1.5 b, 1.75 b (all whole numbers from 4 up).
+    for (int octave = kMinPixelSize; octave < kMaxPixelSize; octave *= 2)
+        for (int quarter = 4; quarter < 8; ++quarter)
+            if (const int size = octave * quarter / 4; static_cast<float>(size) >= p) return size;
+    return kMaxPixelSize;
+}
+
+int FontCache::LabelBucket(float pixels) {
+    const float p = std::clamp(pixels, static_cast<float>(kMinPixelSize), static_cast<float>(kMaxPixelSize));
+    if (!(p > 0)) return kMinPixelSize;
+    int size = kMinPixelSize;
+    while (static_cast<float>(size) < p) size *= 2;
+    return size;
+}
+
 const FontAtlas* FontCache::Get(bool bold, int pixelSize) {
     pixelSize = std::clamp(pixelSize, kMinPixelSize, kMaxPixelSize);
     Engine* engine = Engine::Current();
@@ -189,6 +227,7 @@ const FontAtlas* FontCache::Get(bool bold, int pixelSize) {
     if (!face) return nullptr;
     Trim(engine, frame);
     m_atlases.push_back(std::make_unique<FontAtlas>(std::move(face), bold, pixelSize));
+    ++m_baked;
     m_atlases.back()->MarkUsed(engine, frame);
     return m_atlases.back().get();
 }

@@ -6,6 +6,11 @@
 // holds the glyph coverage, so the device draws it with `alphaFromRed`. The
 // FontCache bakes atlases on first use and keeps them per face and size.
 //
+// Text is drawn at any size from a few atlases: a size is drawn from the atlas of its
+// bucket (the smallest size of a ladder of quarter octaves, 16, 20, 24, 28, 32, 40, ...,
+// at or above it) with the laid-out glyphs scaled down to it, so a size that animates
+// (a pop, a pulse) bakes nothing frame after frame. Sizes on the ladder are drawn 1:1.
+//
 // Faces are DejaVu Sans and DejaVu Sans Bold, read from <assets>/Fonts/ when the
 // game ships its own copy, otherwise from the system font folder.
 #include <cstdint>
@@ -87,11 +92,23 @@ public:
     // The atlas of the regular or bold face at `pixelSize` (clamped to 4..256), baked on
     // first use. Null, with one logged error, when the font file cannot be read.
     const FontAtlas* Get(bool bold, int pixelSize);
+    // The atlas to draw text of `pixels` pixels per em with: the one of SizeBucket(pixels).
+    const FontAtlas* ForSize(bool bold, float pixels) { return Get(bold, SizeBucket(pixels)); }
+    // For immediate-mode labels, whose size may change on every frame: the atlas of
+    // LabelBucket(pixels), so a label growing through an octave uses one atlas.
+    const FontAtlas* ForLabel(bool bold, float pixels) { return Get(bold, LabelBucket(pixels)); }
+
+    // The smallest ladder size at or above `pixels` (clamped to the pixel size limits).
+    static int SizeBucket(float pixels);
+    // The smallest power of two at or above `pixels` (clamped likewise): also a ladder size.
+    static int LabelBucket(float pixels);
 
     // The font file used for a face: the assets' Fonts/ folder first, then the system's.
     static std::string FindFontFile(bool bold);
 
     size_t atlasCount() const { return m_atlases.size(); }
+    // Atlases baked since the program started (never goes down).
+    uint64_t atlasesBaked() const { return m_baked; }
     // Drops every atlas and face (the next Get bakes again).
     void Clear();
 
@@ -107,6 +124,7 @@ private:
     std::shared_ptr<const FontFace> m_faces[2];
     bool m_faceFailed[2] = {false, false};
     std::vector<std::unique_ptr<FontAtlas>> m_atlases;
+    uint64_t m_baked = 0;
 };
 
 }  // namespace engine

@@ -21,11 +21,15 @@ void Gui::Label(const Rect& rect, std::string_view text, const LabelStyle& style
 
 void Gui::Label(DrawList2D& list, const Rect& rect, std::string_view text, const LabelStyle& style) {
     if (text.empty() || !(style.fontSize > 0)) return;
-    const FontAtlas* atlas =
-        FontCache::Instance().Get(style.bold, static_cast<int>(std::lround(style.fontSize)));
+    // A label may change its size on every frame (a pop): it is drawn from the atlas of its
+    // size's octave, scaled, so growing or shrinking bakes nothing.
+    const FontAtlas* atlas = FontCache::Instance().ForLabel(style.bold, style.fontSize);
     if (!atlas) return;
     Rect area = ToScreenRect(rect);
-    TextLayout layout = TextLayout::Build(*atlas, text, area, {style.alignment, style.wrap, 1.0f});
+    thread_local TextLayout layout;  // its storage is kept from label to label
+    TextLayout::BuildInto(
+        layout, *atlas, text, area,
+        {style.alignment, style.wrap, 1.0f, style.fontSize / static_cast<float>(atlas->pixelSize())});
     for (const GlyphQuad& g : layout.glyphs) {
         Quad2D q = g.ToQuad(*atlas, style.color);
         if (style.clip) {

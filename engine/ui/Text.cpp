@@ -1,5 +1,6 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Registration.h"
@@ -24,26 +25,37 @@ Json FieldCodec<TextAlignment>::O::Write(const void* f, const WriteContext&) con
     return TextAlignmentName(*static_cast<const TextAlignment*>(f));
 }
 
+float Text::PixelSize(float scale) const {
+    if (!(m_fontSize > 0) || !(scale > 0)) return 0.0f;
+    return static_cast<float>(std::max(std::lround(m_fontSize * scale), 1L));
+}
+
 const FontAtlas* Text::Atlas(float scale) const {
-    if (!(m_fontSize > 0) || !(scale > 0)) return nullptr;
-    return FontCache::Instance().Get(m_bold, static_cast<int>(std::lround(m_fontSize * scale)));
+    float px = PixelSize(scale);
+    return px > 0 ? FontCache::Instance().ForSize(m_bold, px) : nullptr;
 }
 
 const TextLayout& Text::Layout(const Rect& rect, float scale) const {
     const FontAtlas* atlas = Atlas(scale);
     uint64_t serial = atlas ? atlas->serial() : 0;
+    const float px = PixelSize(scale);
     Cache& c = m_cache;
-    if (c.atlas == serial && c.rect == rect && c.text == m_text && c.alignment == m_alignment &&
-        c.wrap == m_wrap && c.lineSpacing == m_lineSpacing)
+    if (c.atlas == serial && c.pixels == px && c.rect == rect && c.text == m_text &&
+        c.alignment == m_alignment && c.wrap == m_wrap && c.lineSpacing == m_lineSpacing)
         return c.layout;
     c.atlas = serial;
+    c.pixels = px;
     c.rect = rect;
     c.text = m_text;
     c.alignment = m_alignment;
     c.wrap = m_wrap;
     c.lineSpacing = m_lineSpacing;
-    c.layout =
-        atlas ? TextLayout::Build(*atlas, m_text, rect, {m_alignment, m_wrap, m_lineSpacing}) : TextLayout{};
+    if (atlas)
+        TextLayout::BuildInto(
+            c.layout, *atlas, m_text, rect,
+            {m_alignment, m_wrap, m_lineSpacing, px / static_cast<float>(atlas->pixelSize())});
+    else
+        c.layout = TextLayout{};
     return c.layout;
 }
 

@@ -2,8 +2,8 @@
 // A UI text: a UTF-8 string drawn with DejaVu Sans (regular or bold) inside the
 // object's rectangle, aligned as asked, optionally wrapped at spaces.
 //
-// The font size is in reference units, so text scales with the canvas; the glyph
-// atlas is the one baked for the resulting whole pixel size.
+// The font size is in reference units, so text scales with the canvas; it is drawn at the
+// resulting whole pixel size from the atlas of that size's bucket (FontCache::SizeBucket).
 #include <string>
 
 #include "engine/core/TypeRegistry.h"
@@ -31,6 +31,8 @@ public:
     float lineSpacing() const { return m_lineSpacing; }
     void SetLineSpacing(float s) { m_lineSpacing = s; }
 
+    // The pixel size this text is drawn at with `scale` pixels per reference unit (0: none).
+    float PixelSize(float scale) const;
     // The atlas for this text at `scale` pixels per reference unit (null without a font).
     const FontAtlas* Atlas(float scale) const;
     // The glyphs laid out in `rect`; kept until the text, its style or the rectangle change.
@@ -51,6 +53,7 @@ private:
 
     struct Cache {
         uint64_t atlas = 0;
+        float pixels = 0;
         Rect rect;
         std::string text;
         TextAlignment alignment{};

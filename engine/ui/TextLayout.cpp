@@ -1,5 +1,6 @@
 #include "engine/ui/TextLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace engine {
@@ -21,29 +22,30 @@ struct Line {
     float width;
 };
 
-// Advance of codepoints [begin, end) including kerning between them.
-float RunWidth(const FontAtlas& atlas, const std::vector<uint32_t>& cps, size_t begin, size_t end) {
+// Advance of codepoints [begin, end) including kerning between them, times `k`.
+float RunWidth(const FontAtlas& atlas, const std::vector<uint32_t>& cps, size_t begin, size_t end, float k) {
     float w = 0;
     const GlyphInfo* prev = nullptr;
     for (size_t i = begin; i < end; ++i) {
         const GlyphInfo* g = GlyphOrFallback(atlas, cps[i]);
         if (!g) continue;
-        if (prev) w += atlas.Kerning(*prev, *g);
-        w += g->advance;
+        if (prev) w += atlas.Kerning(*prev, *g) * k;
+        w += g->advance * k;
         prev = g;
     }
     return w;
 }
 
-std::vector<Line> BreakLines(const FontAtlas& atlas, const std::vector<uint32_t>& cps, float maxWidth,
-                             bool wrap) {
-    std::vector<Line> lines;
+// The lines of `cps` into `lines` (cleared first); widths are atlas pixels times `k`.
+void BreakLines(const FontAtlas& atlas, const std::vector<uint32_t>& cps, float maxWidth, bool wrap, float k,
+                std::vector<Line>& lines) {
+    lines.clear();
     size_t start = 0;
     for (size_t i = 0; i <= cps.size(); ++i) {
         if (i < cps.size() && cps[i] != '\n') continue;
         // One paragraph [start, i).
         if (!wrap) {
-            lines.push_back({start, i, RunWidth(atlas, cps, start, i)});
+            lines.push_back({start, i, RunWidth(atlas, cps, start, i, k)});
         } else {
             size_t lineStart = start;
             while (true) {
@@ -54,20 +56,20 @@ std::vector<Line> BreakLines(const FontAtlas& atlas, const std::vector<uint32_t>
                 const GlyphInfo* prev = nullptr;
                 for (; j < i; ++j) {
                     const GlyphInfo* g = GlyphOrFallback(atlas, cps[j]);
-                    float add = g ? g->advance + (prev ? atlas.Kerning(*prev, *g) : 0.0f) : 0.0f;
+                    float add = g ? g->advance * k + (prev ? atlas.Kerning(*prev, *g) * k : 0.0f) : 0.0f;
                     if (cps[j] == ' ') lastSpace = j;
                     if (cps[j] != ' ' && w + add > maxWidth && j > lineStart) break;
                     w += add;
                     if (g) prev = g;
                 }
                 if (j >= i) {
-                    lines.push_back({lineStart, i, RunWidth(atlas, cps, lineStart, i)});
+                    lines.push_back({lineStart, i, RunWidth(atlas, cps, lineStart, i, k)});
                     break;
                 }
                 size_t cut = (lastSpace != SIZE_MAX && lastSpace > lineStart) ? lastSpace : j;
                 size_t end = cut;
                 while (end > lineStart && cps[end - 1] == ' ') --end;
-                lines.push_back({lineStart, end, RunWidth(atlas, cps, lineStart, end)});
+                lines.push_back({lineStart, end, RunWidth(atlas, cps, lineStart, end, k)});
                 lineStart = cut;
                 while (lineStart < i && cps[lineStart] == ' ') ++lineStart;
                 if (lineStart >= i) break;
@@ -75,7 +77,16 @@ std::vector<Line> BreakLines(const FontAtlas& atlas, const std::vector<uint32_t>
         }
         start = i + 1;
     }
-    return lines;
+}
+
+// What a layout needs while it is built, kept from one layout to the next.
+struct Scratch {
+    std::vector<uint32_t> codepoints;
+    std::vector<Line> lines;
+};
+Scratch& ScratchSpace() {
+    thread_local Scratch s;
+    return s;
 }
 
 }  // namespace
@@ -96,6 +107,12 @@ const char* TextAlignmentName(TextAlignment a) {
 
 std::vector<uint32_t> DecodeUtf8(std::string_view s) {
     std::vector<uint32_t> out;
+    DecodeUtf8(s, out);
+    return out;
+}
+
+void DecodeUtf8(std::string_view s, std::vector<uint32_t>& out) {
+    out.clear();
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
@@ -121,32 +138,47 @@ std::vector<uint32_t> DecodeUtf8(std::string_view s) {
         out.push_back(cp);
         i += extra + 1;
     }
-    return out;
 }
 
-float TextLayout::MeasureWidth(const FontAtlas& atlas, std::string_view utf8) {
-    std::vector<uint32_t> cps = DecodeUtf8(utf8);
+float TextLayout::MeasureWidth(const FontAtlas& atlas, std::string_view utf8, float scale) {
+    Scratch& sc = ScratchSpace();
+    DecodeUtf8(utf8, sc.codepoints);
+    BreakLines(atlas, sc.codepoints, 0, false, scale, sc.lines);
     float w = 0;
-    for (const Line& l : BreakLines(atlas, cps, 0, false)) w = std::max(w, l.width);
+    for (const Line& l : sc.lines) w = std::max(w, l.width);
     return w;
 }
 
 TextLayout TextLayout::Build(const FontAtlas& atlas, std::string_view utf8, const Rect& area,
                              const TextLayoutOptions& options) {
     TextLayout out;
-    if (utf8.empty()) return out;
-    std::vector<uint32_t> cps = DecodeUtf8(utf8);
-    std::vector<Line> lines = BreakLines(atlas, cps, area.width, options.wrap);
-    float lineHeight = atlas.lineHeight() * options.lineSpacing;
+    BuildInto(out, atlas, utf8, area, options);
+    return out;
+}
+
+void TextLayout::BuildInto(TextLayout& out, const FontAtlas& atlas, std::string_view utf8, const Rect& area,
+                           const TextLayoutOptions& options) {
+    out.glyphs.clear();
+    out.width = out.height = 0;
+    out.lineCount = 0;
+    if (utf8.empty()) return;
+    Scratch& sc = ScratchSpace();
+    const std::vector<uint32_t>& cps = sc.codepoints;
+    const std::vector<Line>& lines = sc.lines;
+    DecodeUtf8(utf8, sc.codepoints);
+    const float k = options.scale;
+    BreakLines(atlas, cps, area.width, options.wrap, k, sc.lines);
+    const float ascent = atlas.ascent() * k, descent = atlas.descent() * k;
+    float lineHeight = atlas.lineHeight() * k * options.lineSpacing;
     out.lineCount = static_cast<int>(lines.size());
-    out.height = lineHeight * static_cast<float>(lines.size() - 1) + (atlas.ascent() - atlas.descent());
+    out.height = lineHeight * static_cast<float>(lines.size() - 1) + (ascent - descent);
 
     int a = static_cast<int>(options.alignment);
     int column = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
     float top = row == 0   ? area.yMax()
                 : row == 1 ? area.y + (area.height + out.height) * 0.5f
                            : area.y + out.height;
-    float baseline = std::round(top - atlas.ascent());
+    float baseline = std::round(top - ascent);
     out.glyphs.reserve(cps.size());
     for (const Line& line : lines) {
         out.width = std::max(out.width, line.width);
@@ -158,20 +190,19 @@ TextLayout TextLayout::Build(const FontAtlas& atlas, std::string_view utf8, cons
         for (size_t i = line.begin; i < line.end; ++i) {
             const GlyphInfo* g = GlyphOrFallback(atlas, cps[i]);
             if (!g) continue;
-            if (prev) pen += atlas.Kerning(*prev, *g);
+            if (prev) pen += atlas.Kerning(*prev, *g) * k;
             if (!g->empty()) {
-                float x0 = std::round(pen) + g->offsetMin.x;
-                out.glyphs.push_back({Rect::FromMinMax(Vec2(x0, baseline + g->offsetMin.y),
-                                                       Vec2(x0 + (g->offsetMax.x - g->offsetMin.x),
-                                                            baseline + g->offsetMax.y)),
+                float x0 = std::round(pen) + g->offsetMin.x * k;
+                out.glyphs.push_back({Rect::FromMinMax(Vec2(x0, baseline + g->offsetMin.y * k),
+                                                       Vec2(x0 + (g->offsetMax.x - g->offsetMin.x) * k,
+                                                            baseline + g->offsetMax.y * k)),
                                       g->uvMin, g->uvMax});
             }
-            pen += g->advance;
+            pen += g->advance * k;
             prev = g;
         }
         baseline -= std::round(lineHeight);
     }
-    return out;
 }
 
 }  // namespace engine

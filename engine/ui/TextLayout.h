@@ -31,6 +31,9 @@ struct TextLayoutOptions {
     TextAlignment alignment = TextAlignment::UpperLeft;
     bool wrap = false;         // break lines at spaces to fit the rectangle's width
     float lineSpacing = 1.0f;  // multiple of the font's line height
+    // Screen pixels per atlas pixel: an atlas baked at a nearby size is laid out scaled (every
+    // metric and glyph box times this, pens still snapped to whole screen pixels).
+    float scale = 1.0f;
 };
 
 struct GlyphQuad {
@@ -59,11 +62,17 @@ struct TextLayout {
 
     static TextLayout Build(const FontAtlas& atlas, std::string_view utf8, const Rect& area,
                             const TextLayoutOptions& options = {});
-    // Width of the widest line of `utf8`, without wrapping.
-    static float MeasureWidth(const FontAtlas& atlas, std::string_view utf8);
+    // Build into `out`, keeping its storage: once it has held a text this long, laying out
+    // again allocates nothing.
+    static void BuildInto(TextLayout& out, const FontAtlas& atlas, std::string_view utf8, const Rect& area,
+                          const TextLayoutOptions& options = {});
+    // Width of the widest line of `utf8`, without wrapping (in atlas pixels times `scale`).
+    static float MeasureWidth(const FontAtlas& atlas, std::string_view utf8, float scale = 1.0f);
 };
 
 // Decodes UTF-8; malformed bytes become U+FFFD.
 std::vector<uint32_t> DecodeUtf8(std::string_view s);
+// The same into `out` (cleared first, its storage kept).
+void DecodeUtf8(std::string_view s, std::vector<uint32_t>& out);
 
 }  // namespace engine

@@ -7,25 +7,12 @@
 
 namespace engine {
 
-namespace {
-
-bool IsHitTarget(const SceneObject& o) {
-    for (auto& c : o.components()) {
-        if (c->destroyed() || !c->enabled()) continue;
-        if (dynamic_cast<const Button*>(c.get())) return true;
-        if (auto* g = dynamic_cast<const UiGraphic*>(c.get()); g && g->raycastTarget()) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 Button* UiPointerRouter::ButtonAt(Vec2 point) const {
     SceneObject* top = nullptr;
     for (Canvas* canvas : m_scene.FindComponents<Canvas>()) {
         if (!canvas->enabled()) continue;
         canvas->ForEachElement([&](SceneObject& o, const Rect& r) {
-            if (r.Contains(point) && IsHitTarget(o)) top = &o;
+            if (r.Contains(point) && canvas->IsHitTarget(o)) top = &o;
         });
     }
     for (SceneObject* o = top; o; o = o->parentObject()) {

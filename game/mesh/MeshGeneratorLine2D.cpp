@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -41,47 +40,6 @@ void PlaceEndRing(std::span<const SectionPoint> section, Vec3 p, Vec3 u, Vec3* r
         ring[k] = Vec3(p.x + s.y * u.x, p.y + s.y * u.y, p.z - s.x);
     }
 }
-
-// Walks a run of indices giving read(index) for each: appending such a range writes a list's
-// storage straight away (a random-access range is sized first and copied in one loop), with
-// no buffer in between.
-template <class Read>
-struct PatternReader {
-    using iterator_category = std::random_access_iterator_tag;
-    using value_type = decltype(std::declval<Read>()(0u));
-    using difference_type = std::ptrdiff_t;
-    using pointer = const value_type*;
-    using reference = value_type;
-
-    const uint32_t* at;
-    Read read;
-
-    value_type operator*() const { return read(*at); }
-    value_type operator[](difference_type k) const { return read(at[k]); }
-    PatternReader& operator++() { return ++at, *this; }
-    PatternReader operator++(int) { return {at++, read}; }
-    PatternReader& operator--() { return --at, *this; }
-    PatternReader operator--(int) { return {at--, read}; }
-    PatternReader& operator+=(difference_type k) { return at += k, *this; }
-    PatternReader& operator-=(difference_type k) { return at -= k, *this; }
-    friend PatternReader operator+(PatternReader i, difference_type k) { return i += k; }
-    friend PatternReader operator+(difference_type k, PatternReader i) { return i += k; }
-    friend PatternReader operator-(PatternReader i, difference_type k) { return i -= k; }
-    friend difference_type operator-(const PatternReader& a, const PatternReader& b) { return a.at - b.at; }
-    friend bool operator==(const PatternReader& a, const PatternReader& b) { return a.at == b.at; }
-    friend auto operator<=>(const PatternReader& a, const PatternReader& b) { return a.at <=> b.at; }
-};
-
-// Appends read(pattern[k]) for k < count to `list`.
-template <class T, class Read>
-void AppendRead(std::vector<T>& list, const uint32_t* pattern, size_t count, Read read) {
-    list.insert(list.end(), PatternReader<Read>{pattern, read}, PatternReader<Read>{pattern + count, read});
-}
-
-struct Shifted {  // an index moved on by `base`
-    uint32_t base;
-    uint32_t operator()(uint32_t k) const { return k + base; }
-};
 
 #if defined(__SSE2__)
 // Writes four points given as columns of x, y and z: x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3.
@@ -193,38 +151,34 @@ namespace {
 // About this many bytes of vertices are assembled per append (well inside a first-level cache).
 constexpr size_t kChunkBytes = 8 * 1024;
 
-// Appends the whole sweep to the three (empty) lists.
+// Writes the whole sweep into the mesh's own storage: `vertices` and `normals` hold
+// VertexCount(m, n) elements, `triangles` 3 TriangleCount(m, n), every one written here.
 //
 // The side band is most of the output (32 of every 34 vertices for the drill section). Each ring
 // is placed once; a quad is two runs of consecutive ring points (A, B from the segment's start
-// ring, C, D from its end ring); every segment's normals and triangles are one fixed block, the
-// triangles shifted by the segment's first vertex. Blocks of several segments are assembled in
-// small buffers and appended whole, so the lists grow by a few large copies, never element by
-// element, and their storage is written once. The up axes are computed in a pass of their own,
-// so the band loop has no square roots or divisions. The bounds are measured on the caps and
-// the rings: every band vertex is a copy of a ring point, so they hold the same values (in a
-// quarter of the reads for the drill section).
-void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, std::vector<Vec3>& allVerticesList,
-           std::vector<Vec3>& allNormalsList, std::vector<uint32_t>& allTrianglesList,
-           engine::BoundsBuilder& bounds) {
+// ring, C, D from its end ring), copied straight to their place; every segment's normals and
+// triangles are one fixed block, the triangles shifted by the segment's first vertex. The up
+// axes are computed in a pass of their own, so the band loop has no square roots or divisions.
+// The bounds are measured on the caps and the rings: every band vertex is a copy of a ring
+// point, so they hold the same values (in a quarter of the reads for the drill section).
+void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, Vec3* vertices, Vec3* normals,
+           uint32_t* triangles, engine::BoundsBuilder& bounds) {
     const size_t n = p.size();
     const size_t m = section.size();
     if (n < 2) return;
     const Vec3 right = MeshGeneratorLine2D::RightAxis();
-
-    // Lists handed back for a rebuild already hold the capacity; then these reserve nothing.
-    allVerticesList.reserve(MeshGeneratorLine2D::VertexCount(m, n));
-    allNormalsList.reserve(MeshGeneratorLine2D::VertexCount(m, n));
-    allTrianglesList.reserve(3 * MeshGeneratorLine2D::TriangleCount(m, n));
 
     // up[i] is U_i, the up axis of the segment from p[i-1] to p[i] (up[0] unused).
     const auto up = Unwritten<Vec3>(n);
     UpAxes(p, up.get());
 
     const Vec3 firstDirection = engine::Normalized(p[1] - p[0]);
-    MeshGeneratorSurface::Generate(section, p[0], right, up[1], -firstDirection, 0, true, allVerticesList,
-                                   allTrianglesList, allNormalsList);
-    bounds.Add(allVerticesList);
+    MeshGeneratorSurface::Generate(section, p[0], right, up[1], -firstDirection, 0, true, vertices, triangles,
+                                   normals);
+    bounds.Add({vertices, m});
+    Vec3* v = vertices + m;
+    Vec3* nv = normals + m;
+    uint32_t* t = triangles + (m >= 3 ? 3 * (m - 2) : 0);
 
     if (m >= 2) {
         const size_t edges = m - 1;
@@ -232,12 +186,11 @@ void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, std::
         const size_t chunkSegments =
             std::min(n - 1, std::max<size_t>(1, kChunkBytes / (blockVertices * sizeof(Vec3))));
 
-        // A chunk's rings (the first is the previous chunk's last), its quads, and a chunk of
-        // normals: s, t, s, t per section edge, the same for every segment.
-        const auto scratch = Unwritten<Vec3>((chunkSegments + 1) * m + 2 * chunkSegments * blockVertices);
+        // A chunk's rings (the first is the previous chunk's last) and a chunk of normals:
+        // s, t, s, t per section edge, the same for every segment.
+        const auto scratch = Unwritten<Vec3>((chunkSegments + 1) * m + chunkSegments * blockVertices);
         Vec3* rings = scratch.get();
-        Vec3* quadChunk = rings + (chunkSegments + 1) * m;
-        Vec3* normalChunk = quadChunk + chunkSegments * blockVertices;
+        Vec3* normalChunk = rings + (chunkSegments + 1) * m;
         for (size_t j = 0; j < edges; ++j) {
             const Vec3 ns = engine::Widen(section[j].localNormal);
             const Vec3 nt = engine::Widen(section[j + 1].localNormal);
@@ -252,8 +205,8 @@ void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, std::
         // A chunk's triangles relative to its first vertex: (B, C, A), (B, D, C) per quad; each
         // segment's are the previous segment's moved on by its vertex count.
         const size_t chunkIndices = chunkSegments * blockIndices;
-        const auto triangles = Unwritten<uint32_t>(chunkIndices);
-        uint32_t* trianglePattern = triangles.get();
+        const auto pattern = Unwritten<uint32_t>(chunkIndices);
+        uint32_t* trianglePattern = pattern.get();
         for (size_t j = 0; j < edges; ++j) {
             const auto a = static_cast<uint32_t>(4 * j);  // A, relative to the segment
             const uint32_t tri[6] = {a + 1, a + 2, a, a + 1, a + 3, a + 2};
@@ -276,31 +229,30 @@ void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, std::
                 else
                     PlaceEndRing(section, p[i], up[i], rings + s * m);
             }
-            Vec3* quad = quadChunk;
+            const auto base = static_cast<uint32_t>(v - vertices);
             for (size_t s = 0; s < segments; ++s) {
                 const Vec3* startRing = rings + s * m;
                 const Vec3* endRing = startRing + m;
                 for (size_t j = 0; j < edges; ++j) {
-                    std::memcpy(quad, startRing + j, 2 * sizeof(Vec3));    // A, B
-                    std::memcpy(quad + 2, endRing + j, 2 * sizeof(Vec3));  // C, D
-                    quad += 4;
+                    std::memcpy(v, startRing + j, 2 * sizeof(Vec3));    // A, B
+                    std::memcpy(v + 2, endRing + j, 2 * sizeof(Vec3));  // C, D
+                    v += 4;
                 }
             }
             bounds.Add({rings + m, segments * m});
-            const auto base = static_cast<uint32_t>(allVerticesList.size());
-            const size_t indices = segments * blockIndices;
-            allVerticesList.insert(allVerticesList.end(), quadChunk, quad);
-            allNormalsList.insert(allNormalsList.end(), normalChunk, normalChunk + segments * blockVertices);
-            AppendRead(allTrianglesList, trianglePattern, indices, Shifted{base});
+            const size_t chunkVertices = segments * blockVertices, indices = segments * blockIndices;
+            std::memcpy(nv, normalChunk, chunkVertices * sizeof(Vec3));
+            nv += chunkVertices;
+            for (size_t k = 0; k < indices; ++k) t[k] = trianglePattern[k] + base;
+            t += indices;
             std::copy(rings + segments * m, rings + (segments + 1) * m, rings);
         }
     }
 
     const Vec3 lastDirection = engine::Normalized(p[n - 1] - p[n - 2]);
     MeshGeneratorSurface::Generate(section, p[n - 1], right, up[n - 1], lastDirection,
-                                   static_cast<int32_t>(allVerticesList.size()), false, allVerticesList,
-                                   allTrianglesList, allNormalsList);
-    bounds.Add(std::span<const Vec3>(allVerticesList).last(m));
+                                   static_cast<int32_t>(v - vertices), false, v, t, nv);
+    bounds.Add({v, m});
 }
 
 }  // namespace
@@ -310,9 +262,14 @@ std::shared_ptr<engine::Mesh> MeshGeneratorLine2D::Generate(std::span<const Sect
                                                             std::shared_ptr<engine::Mesh> into) {
     std::shared_ptr<engine::Mesh> mesh = into ? std::move(into) : std::make_shared<engine::Mesh>();
     m_GeneratedMesh = mesh;
-    mesh->RebuildMeasured([&](std::vector<Vec3>& vertices, std::vector<Vec3>& normals,
-                              std::vector<uint32_t>& triangles, engine::BoundsBuilder& bounds) {
-        Sweep(sectionPoints, pointsPositions, vertices, normals, triangles, bounds);
-    });
+    const size_t m = sectionPoints.size(), n = pointsPositions.size();
+    const size_t vertexCount = n >= 2 ? VertexCount(m, n) : 0,
+                 indexCount = n >= 2 ? 3 * TriangleCount(m, n) : 0;
+    mesh->RebuildSized(vertexCount, indexCount,
+                       [&](std::span<Vec3> vertices, std::span<Vec3> normals, std::span<uint32_t> triangles,
+                           engine::BoundsBuilder& bounds) {
+                           Sweep(sectionPoints, pointsPositions, vertices.data(), normals.data(),
+                                 triangles.data(), bounds);
+                       });
     return mesh;
 }

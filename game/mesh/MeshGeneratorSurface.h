@@ -20,4 +20,10 @@ public:
                          engine::Vec3 rightVector, engine::Vec3 upVector, engine::Vec3 normalVector,
                          int32_t indexOffset, bool isClockwise, std::vector<engine::Vec3>& allVerticesList,
                          std::vector<uint32_t>& allTrianglesList, std::vector<engine::Vec3>& allNormalsList);
+    // The same written in place: m vertices and normals from `vertices` and `normals`, the
+    // 3 (m - 2) indices of the fan (none below three points) from `triangles`.
+    static void Generate(std::span<const SectionPoint> sectionPoints, engine::Vec3 centerPosition,
+                         engine::Vec3 rightVector, engine::Vec3 upVector, engine::Vec3 normalVector,
+                         int32_t indexOffset, bool isClockwise, engine::Vec3* vertices, uint32_t* triangles,
+                         engine::Vec3* normals);
 };

@@ -57,3 +57,43 @@ TEST(OrientedBox, OverlapTable) {
 }
 
 }  // namespace
+
+namespace {
+
+// The same box with its axes listed in another order: the overlap test then takes its general
+// path, whatever the boxes' orientation.
+OrientedBox Relabelled(const OrientedBox& b) {
+    OrientedBox r = b;
+    r.axis[0] = b.axis[1];
+    r.axis[1] = b.axis[2];
+    r.axis[2] = b.axis[0];
+    r.half = Vec3(b.half.y, b.half.z, b.half.x);
+    return r;
+}
+
+// Boxes on the world's axes take a short path; it must answer as the general test does, at
+// every distance: apart, touching, overlapping, flat, one inside the other.
+TEST(OrientedBox, BoxesOnTheWorldAxesAnswerAsTheGeneralTestDoes) {
+    uint32_t seed = 12345;
+    auto next = [&] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    int overlapping = 0, apart = 0;
+    for (int i = 0; i < 4000; ++i) {
+        OrientedBox a, b;
+        a.center = Vec3(next(), next(), next()) * 4.0f - Vec3(2.0f);
+        a.half = Vec3(next(), next(), i % 7 == 0 ? 0.0f : next());
+        b.half = Vec3(next(), next(), next());
+        b.center = a.center + (Vec3(next(), next(), next()) * 2.0f - Vec3(1.0f)) * (a.half + b.half) * 1.2f;
+        if (i % 5 == 0) b.center.x = a.center.x + a.half.x + b.half.x;  // faces touching exactly
+        const bool fast = a.Overlaps(b);
+        EXPECT_EQ(fast, Relabelled(a).Overlaps(Relabelled(b))) << i;
+        EXPECT_EQ(fast, b.Overlaps(a)) << i;
+        (fast ? overlapping : apart)++;
+    }
+    EXPECT_GT(overlapping, 500);
+    EXPECT_GT(apart, 500);
+}
+
+}  // namespace

@@ -158,3 +158,43 @@ TEST(MeshRebuild, MeasuredRebuildTakesTheBoundsTheFillMeasured) {
     EXPECT_EQ(m.bounds().min(), Vec3(-1, -2, 2));
     EXPECT_EQ(m.bounds().max(), Vec3(3, 4, 5));
 }
+
+// A sized rebuild gives what a new mesh of those arrays would, keeps the storage it has room in,
+// and its bounds are what the fill measured.
+TEST(MeshRebuild, SizedRebuildWritesInPlaceAndGivesANewMesh) {
+    Mesh m;
+    Fill(m, 70000);
+    const uint64_t uid = m.uid(), version = m.version();
+    const Vec3* vertexStorage = m.vertices().data();
+    m.RebuildSized(3, 3, [](std::span<Vec3> v, std::span<Vec3> n, std::span<uint32_t> t, BoundsBuilder& b) {
+        ASSERT_EQ(v.size(), 3u);
+        ASSERT_EQ(n.size(), 3u);
+        ASSERT_EQ(t.size(), 3u);
+        const Vec3 pts[3] = {Vec3(-1, 0, 2), Vec3(3, 4, 2), Vec3(0, -2, 5)};
+        std::copy(pts, pts + 3, v.begin());
+        std::fill(n.begin(), n.end(), Vec3(1, 0, 0));
+        t[0] = 0, t[1] = 2, t[2] = 1;
+        b.Add(v);
+    });
+    EXPECT_EQ(m.uid(), uid);
+    EXPECT_GT(m.version(), version);
+    EXPECT_EQ(m.vertices().data(), vertexStorage);  // shrinking keeps the storage
+    EXPECT_EQ(m.vertexCount(), 3u);
+    EXPECT_EQ(m.normals(), std::vector<Vec3>(3, Vec3(1, 0, 0)));
+    EXPECT_TRUE(m.uv().empty());
+    EXPECT_EQ(m.subMeshCount(), 1);
+    EXPECT_EQ(m.GetTriangles(0), (std::vector<uint32_t>{0, 2, 1}));
+    EXPECT_EQ(m.indexFormat(), IndexFormat::UInt16);
+    EXPECT_EQ(m.bounds().min(), Vec3(-1, -2, 2));
+    EXPECT_EQ(m.bounds().max(), Vec3(3, 4, 5));
+    // Growing past 65,535 vertices switches to 32-bit indices.
+    m.RebuildSized(70000, 3,
+                   [](std::span<Vec3> v, std::span<Vec3> n, std::span<uint32_t> t, BoundsBuilder& b) {
+                       for (size_t i = 0; i < v.size(); ++i) v[i] = Vec3(static_cast<float>(i), 0, 0);
+                       std::fill(n.begin(), n.end(), Vec3(0, 1, 0));
+                       t[0] = 0, t[1] = 1, t[2] = 69999;
+                       b.Add(v);
+                   });
+    EXPECT_EQ(m.indexFormat(), IndexFormat::UInt32);
+    EXPECT_EQ(m.bounds().max(), Vec3(69999, 0, 0));
+}

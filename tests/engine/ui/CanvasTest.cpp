@@ -85,3 +85,23 @@ TEST_F(CanvasTest, DisabledOrInactiveCanvasDrawsNothing) {
     h.Step();
     EXPECT_TRUE(h.engine().drawList2D().quads().empty());
 }
+
+// The canvas keeps its elements from frame to frame: whatever changes the tree's make-up
+// (a new child, a new component, a destroyed object, a reordered sibling) shows on the next frame.
+TEST_F(CanvasTest, TreeChangesAfterTheFirstFrameShowOnTheNext) {
+    engine::SceneObject* card = h.scene().Find("card");
+    engine::SceneObject* extra = h.scene().CreateObject("extra", &h.scene().Find("canvas")->transform());
+    extra->AddComponent<engine::RectTransform>();
+    extra->AddComponent<engine::Image>()->SetColor({0.6f, 0.6f, 0.6f, 1});
+    h.Step();
+    EXPECT_EQ(Reds(h.engine().drawList2D()), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.6f}));
+    // A second graphic on an object that had one draws after it.
+    h.scene().Find("front")->AddComponent<engine::Image>()->SetColor({0.7f, 0.7f, 0.7f, 1});
+    h.Step();
+    EXPECT_EQ(Reds(h.engine().drawList2D()), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.7f, 0.6f}));
+    extra->transform().SetSiblingIndex(0);
+    h.scene().Destroy(card);
+    h.Step();  // the destroy runs at the end of this frame
+    h.Step();
+    EXPECT_EQ(Reds(h.engine().drawList2D()), (std::vector<float>{0.6f, 0.1f, 0.4f, 0.7f}));
+}

@@ -5,6 +5,7 @@
 #include "engine/render/DrawList2D.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Gui.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextLayout.h"
 #include "support/Harness.h"
@@ -212,4 +213,93 @@ TEST(Text, BadAlignmentNameIsAnAssetError) {
     EXPECT_FALSE(h.engine().LoadSceneNow("Bad"));
     EXPECT_NE(h.engine().lastError().find("m_alignment"), std::string::npos);
     EXPECT_NE(h.engine().lastError().find("Sideways"), std::string::npos);
+}
+
+TEST(FontCache, SizesMapToTheSmallestBucketAtOrAboveThem) {
+    struct Case {
+        float pixels;
+        int size, label;
+    };
+    const Case cases[] = {
+        {16, 16, 16}, {17, 20, 32}, {20, 20, 32}, {20.5f, 24, 32}, {27, 28, 32},    {32, 32, 32},
+        {33, 40, 64}, {48, 48, 64}, {60, 64, 64}, {65, 80, 128},   {250, 256, 256}, {1000, 256, 256},
+        {0, 4, 4},    {-3, 4, 4},   {NAN, 4, 4},  {4.5f, 5, 8},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FontCache::SizeBucket(c.pixels), c.size) << c.pixels;
+        EXPECT_EQ(FontCache::LabelBucket(c.pixels), c.label) << c.pixels;
+    }
+}
+
+// Text between two bucket sizes is laid out from the larger bucket's atlas, every metric
+// scaled: it comes out the size it asks for, not the bucket's.
+TEST(TextLayout, ScaledLayoutMatchesTheAskedSize) {
+    const FontAtlas& a = Atlas(false, 40);
+    const float k = 36.0f / 40.0f;
+    TextLayout whole = TextLayout::Build(a, "Scaled text", {0, 0, 2000, 200});
+    TextLayout scaled =
+        TextLayout::Build(a, "Scaled text", {0, 0, 2000, 200}, {TextAlignment::UpperLeft, false, 1, k});
+    ASSERT_EQ(whole.glyphs.size(), scaled.glyphs.size());
+    EXPECT_NEAR(scaled.width, whole.width * k, 0.01f);
+    EXPECT_NEAR(scaled.height, whole.height * k, 0.01f);
+    EXPECT_NEAR(TextLayout::MeasureWidth(a, "Scaled text", k), scaled.width, 0.001f);
+    for (size_t i = 0; i < whole.glyphs.size(); ++i) {
+        EXPECT_NEAR(scaled.glyphs[i].rect.width, whole.glyphs[i].rect.width * k, 1e-3f);
+        EXPECT_NEAR(scaled.glyphs[i].rect.height, whole.glyphs[i].rect.height * k, 1e-3f);
+        EXPECT_EQ(scaled.glyphs[i].uvMin, whole.glyphs[i].uvMin);
+        // Pens stay on whole pixels, so a glyph is never more than a pixel from the scaled place.
+        EXPECT_NEAR(scaled.glyphs[i].rect.x, whole.glyphs[i].rect.x * k, 1.0f + 1e-3f);
+    }
+    // Laying out into a layout that held a longer text gives what a fresh one gives.
+    TextLayout reused = TextLayout::Build(a, "A much longer text than the next", {0, 0, 2000, 200});
+    TextLayout::BuildInto(reused, a, "Scaled text", {0, 0, 2000, 200},
+                          {TextAlignment::UpperLeft, false, 1, k});
+    ASSERT_EQ(reused.glyphs.size(), scaled.glyphs.size());
+    for (size_t i = 0; i < reused.glyphs.size(); ++i) EXPECT_EQ(reused.glyphs[i].rect, scaled.glyphs[i].rect);
+    EXPECT_EQ(reused.width, scaled.width);
+    EXPECT_EQ(reused.lineCount, scaled.lineCount);
+}
+
+// A label that grows and fades over many frames (a pop) bakes its atlases once: one per octave
+// its sizes pass through, none on later frames or later pops.
+TEST(GuiLabelSizes, AnimatedLabelBakesOnlyItsOctaves) {
+    support::Harness h;
+    FontCache::Instance().Clear();
+    auto pop = [&] {
+        for (int frame = 0; frame < 60; ++frame) {
+            h.Step();
+            engine::LabelStyle style;
+            style.bold = true;
+            style.fontSize = 26.0f + 0.25f * static_cast<float>(frame);  // 26 .. 40.75 pixels
+            style.color.a = 1.0f - static_cast<float>(frame) / 60.0f;
+            engine::Gui::Label({10, 10, 400, 100}, "+speed", style);
+        }
+    };
+    const uint64_t before = FontCache::Instance().atlasesBaked();
+    pop();
+    EXPECT_EQ(FontCache::Instance().atlasesBaked() - before, 2u);  // 32 and 64
+    pop();
+    EXPECT_EQ(FontCache::Instance().atlasesBaked() - before, 2u);
+}
+
+// A canvas bakes the atlases of all its texts, shown or hidden, when it first draws: a menu that
+// appears later in a race finds its atlas made.
+TEST(Text, HiddenTextsOfACanvasHaveTheirAtlasesFromTheFirstFrame) {
+    support::Harness h(uitest::ScreenOptions(540, 960));
+    FontCache::Instance().Clear();
+    h.WriteAsset("Scenes/Menus.json", R"({"objects": [
+        {"id": "canvas", "components": [{"type": "Canvas"}], "children": [
+            {"id": "shown", "components": [{"type": "RectTransform"},
+                {"type": "Text", "fields": {"m_text": "Start", "m_fontSize": 64}}]},
+            {"id": "menu", "active": false, "children": [
+                {"id": "title", "components": [{"type": "RectTransform"},
+                    {"type": "Text", "fields": {"m_text": "You win", "m_fontSize": 112, "m_bold": true}}]}]}]}]})");
+    ASSERT_TRUE(h.LoadScene("Menus"));
+    h.Step();
+    const uint64_t baked = FontCache::Instance().atlasesBaked();
+    EXPECT_EQ(baked, 2u);  // 32 regular, 56 bold
+    h.scene().Find("canvas")->transform().Find("menu")->sceneObject().SetActive(true);
+    h.Step();
+    EXPECT_EQ(FontCache::Instance().atlasesBaked(), baked);
+    EXPECT_EQ(h.engine().drawList2D().quads().size(), 5u + 6u);  // "Start", "You win"
 }
