@@ -142,6 +142,7 @@ FontAtlas::FontAtlas(std::shared_ptr<const FontFace> face, bool bold, int pixelS
             for (int x = 0; x < width; ++x) {
                 uint8_t c = src[x];
                 dst[x] = Color32{c, c, c, c};
+            }
         }
     });
     m_texture.SetAssetPath(
