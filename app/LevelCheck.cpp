@@ -284,13 +284,19 @@ Proof ProveGenerated(int level, uint32_t seed, const Grid& grid, const std::stri
 
 Proof FindGeneratedSeed(int level, const Grid& grid, int maxSeeds, const std::string& assetsDir,
                         std::vector<uint32_t>* tried) {
+    // The order of the seeds and the skipping of those the model rejects are GeneratedLevels'.
     Proof last;
-    uint32_t seed = GeneratedLevels::kFirstSeed;
-    for (int n = 0; n < maxSeeds; ++n, seed = GeneratedLevels::NextSeed(seed)) {
-        if (tried) tried->push_back(seed);
-        last = ProveGenerated(level, seed, grid, assetsDir);
-        if (last.passed) return last;
-    }
+    std::vector<uint32_t> looked;
+    GeneratedLevels::FindSeed(
+        level,
+        [&](uint32_t seed) {
+            last = ProveGenerated(level, seed, grid, assetsDir);
+            return last.passed;
+        },
+        maxSeeds, &looked);
+    // Every seed rejected before a race: the last one's proof says why.
+    if (!last.seed && !looked.empty()) last = ProveGenerated(level, looked.back(), grid, assetsDir);
+    if (tried) *tried = looked;
     return last;
 }
 
