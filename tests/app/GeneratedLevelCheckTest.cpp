@@ -4,6 +4,7 @@
 // command's refusals.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -110,6 +111,26 @@ TEST(GeneratedLevelPlay, WrongCheckLevelArgumentsAreRefusedWithoutARace) {
         EXPECT_EQ(status, 2) << c.args << "\n" << out;
         EXPECT_NE(out.find(c.message), std::string::npos) << c.args << "\n" << out;
     }
+}
+
+// A player's game past the table's next-to-last level proves the next one in the background (a
+// child check-level process, ended with the game); a headless run proves nothing.
+TEST(WindowGeneratedLevels, APlayersGameProvesTheLevelAfterTheTableInTheBackground) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
+    nlohmann::json table = ShippedTable();
+    const int last = table.at("levels").back().at(0).get<int>();
+    support::TempDir dir;
+    const std::string args = " --verbose --frames 30 --settings '" + dir.file("settings.json") + "' --level " +
+                             std::to_string(last);
+    const std::string proving = "proving generated level " + std::to_string(last + 1) + " in the background";
+    int status = -1;
+    std::string out = Deepline(args, &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find(proving), std::string::npos) << out;
+    out = Deepline(args + " --headless", &status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("proving generated level"), std::string::npos) << out;
 }
 
 }  // namespace
