@@ -1,5 +1,6 @@
 #include "game/level_flow/LevelManager.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -61,12 +62,17 @@ void LevelManager::OnStart() {
     if (!unreadable && Settings::GetInt(kLevelNumberKey, 0) != m_levelNumber)
         Settings::SetInt(kLevelNumberKey, m_levelNumber);
     // Past the hand-made templates the level is generated (game/levels).
+    const auto started = std::chrono::steady_clock::now();
     bool laidOut = GeneratedLevels::LayOutIfGenerated(m_levelNumber, templateCount);
     std::shared_ptr<engine::Template> tpl;
     if (!laidOut) {
         tpl = engine::Assets::LoadRequiredTemplate(path);
         if (tpl) engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
         laidOut = tpl != nullptr;
+        if (laidOut)
+            engine::Log::Info("level {} ({}) laid out in {:.1f} ms", m_levelNumber, path,
+                              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                                  .count());
     }
     if (Finish* finish = Finish::Instance()) {
         finish->OnFinish.Add([this](engine::SceneObject* obj, int position) { LevelCompleateByFinish(obj, position); });

@@ -166,13 +166,21 @@ void GeneratedLevels::ClearOverride() { SetOverride(0, 0); }
 engine::SceneObject* GeneratedLevels::LayOut(int level, uint32_t seed) {
     engine::Engine* eng = engine::Engine::Current();
     const auto started = std::chrono::steady_clock::now();
+    auto since = [](std::chrono::steady_clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+    };
     LevelDesign design = LevelGenerator::Design(level, seed);
+    const double designMs = since(started);
     std::string name = GeneratedLevelTemplate::Name(level);
     try {
-        engine::ObjectTree tree = eng->assets().BuildTreeFromText(GeneratedLevelTemplate::Text(design), name);
+        const std::string text = GeneratedLevelTemplate::Text(design);
+        const double textMs = since(started) - designMs;
+        engine::ObjectTree tree = eng->assets().BuildTreeFromText(text, name);
         engine::SceneObject* root = eng->scene().Adopt(std::move(tree), engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
-        engine::Log::Info("generated level {} (seed {}) laid out in {:.1f} ms", level, seed,
-                          std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
+        const double total = since(started);
+        engine::Log::Info("generated level {} (seed {}) laid out in {:.1f} ms (design {:.1f}, text {:.1f}, "
+                          "tree and scene {:.1f})",
+                          level, seed, total, designMs, textMs, total - designMs - textMs);
         return root;
     } catch (const engine::AssetError& e) {
         eng->ReportBrokenContent(e.what());
