@@ -10,7 +10,7 @@ ARGS   ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: play test deps build bench format asan fuzz clean install package package-check web web-deps serve web-test web-bench check-levels
+.PHONY: play test deps build bench format asan fuzz clean install package package-check web web-deps serve web-test web-bench check-levels levels-table levels-table-full
 
 # Only the game's target: tests and benchmarks wait for `make test`.
 play: deps
@@ -42,6 +42,21 @@ check-levels: deps
 
 deps:
 	@scripts/install-deps
+
+# Regenerates assets/Levels/generated.json from scratch: the level checker proves every generated
+# level (13 to 212) on the table's grid and records the first seed that passes, JOBS levels at a
+# time. levels-table-full does the same over the checker's whole grid (60 cells a row; long).
+# LEVELS_ARGS passes options on, e.g. LEVELS_ARGS="--last 300" (tools/make_generated_levels.py).
+LEVELS_ARGS ?=
+levels-table: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target deepline
+	@tools/make_generated_levels.py --jobs $(JOBS) --deepline $(BUILD)/bin/deepline $(LEVELS_ARGS)
+
+levels-table-full: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target deepline
+	@tools/make_generated_levels.py --jobs $(JOBS) --deepline $(BUILD)/bin/deepline --grid full $(LEVELS_ARGS)
 
 build:
 	@cmake --preset $(PRESET) >/dev/null

@@ -139,6 +139,10 @@ int App::Run() {
     return Finish();
 }
 
+bool App::AutoplayOverAt(double time) const {
+    return m_config.autoplay && m_player.finished() && time >= m_player.doneTime() + kResultSeconds;
+}
+
 int App::RunHeadlessFrames() {
     engine::Engine& eng = *m_engine;
     const float dt = m_config.dt;
@@ -151,8 +155,7 @@ int App::RunHeadlessFrames() {
     const bool wantShot = m_gl && !m_config.screenshot.empty();
     for (int i = 0; i < frames; ++i) {
         const float step = times.Next();
-        bool resultShown =
-            untilResult && m_player.finished() && eng.time() + step >= m_player.doneTime() + kResultSeconds;
+        bool resultShown = untilResult && AutoplayOverAt(eng.time() + step);
         bool last = i == frames - 1 || resultShown;
         if (wantShot && last) TakeScreenshot(m_config.screenshot);
         eng.Frame(step);
@@ -197,9 +200,7 @@ bool App::Step() {
     if (eng.input().keyDown(engine::Key::F12))
         TakeScreenshot(fmt::format("deepline-screenshot-{}-{}.png", getpid(), ++m_shots));
     if (lastFrame) return false;
-    // A windowed autoplay shows the result for two seconds, then quits.
-    if (m_config.autoplay && !m_limited && m_player.finished() && eng.time() >= m_player.doneTime() + 2.0)
-        return false;
+    if (!m_limited && AutoplayOverAt(eng.time())) return false;
     return true;
 }
 

@@ -45,8 +45,9 @@ private:
 
 class App {
 public:
-    // A headless autoplay without --frames: the longest race, and how long the result stays on
-    // screen before the run ends (its screenshot is of that last frame).
+    // An autoplay without --frames, headless or in a window: the longest race, and how long the
+    // result stays on screen before the run ends (a headless run's screenshot is of that last
+    // frame; AutoplayOverAt).
     static constexpr double kMaxRaceSeconds = 600.0;
     static constexpr double kResultSeconds = 1.0;
 
@@ -83,6 +84,8 @@ public:
 
 private:
     bool MakeDevice();
+    // An autoplay's run is over at game time `time`: kResultSeconds after its result.
+    bool AutoplayOverAt(double time) const;
     void TakeScreenshot(const std::string& path);
 
     AppConfig m_config;

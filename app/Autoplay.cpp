@@ -10,6 +10,7 @@
 #include "game/drawing/LineManager.h"
 #include "game/level_flow/Finish.h"
 #include "game/level_flow/LevelManager.h"
+#include "game/levels/GeneratedLevels.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
 
@@ -40,7 +41,12 @@ void Autoplay::Hook(engine::Engine& eng) {
                 .string();
         std::string err;
         std::error_code ec;
-        if (std::filesystem::is_regular_file(path, ec)) {
+        // A generated level (past the templates) plays the plan it was built around.
+        std::string generated = GeneratedLevels::PlanTextIfGenerated(
+            manager->levelNumber(), eng.assets().CountTemplates(LevelManager::kLevelFolder));
+        if (!generated.empty()) {
+            m_plan = RacePlan::Parse(generated, fmt::format("generated level {}", manager->levelNumber()), err);
+        } else if (std::filesystem::is_regular_file(path, ec)) {
             m_plan = RacePlan::Load(path, err);
             if (!m_plan) {
                 m_error = err;

@@ -11,7 +11,8 @@
 // plays it owns the pointer (InputState::SetScripted): a window's real cursor is not heard.
 //
 // Without a plan of its own it plays the level's shipped plan, <assets>/Plans/Level<N>.plan
-// for template N; a level without one is a plan error (status 2).
+// for template N (a level without one is a plan error, status 2), or, on a generated level past
+// the templates, the plan the generator built the level around ("(plan generated level N)").
 //
 // After the race is decided (the game stops both vehicles), the vehicle that lost is let
 // on to the line so that its finish time, and so the margin, is measured too.

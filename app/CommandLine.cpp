@@ -84,7 +84,7 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Command
     // A flag given twice counts with its last value, as in other command-line programs.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.add_option("--assets", c.assets, "Folder holding Scenes/ and Resources/");
-    app.add_option("--scene", c.scene, "Scene to load")->capture_default_str();
+    app.add_option("--scene", c.game.scene, "Scene to load")->capture_default_str();
     std::string defaultSettings = engine::SettingsStore::DefaultPath();
     app.add_option(
         "--settings", c.settings,
@@ -94,8 +94,8 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Command
     CLI::Option* seedOpt = app.add_option("--seed", seed, "Seed of the random generator (0: from the clock)");
     CLI::Option* levelOpt =
         app.add_option("--level", level, "Level to play, counted as on the screen (1 is the first)");
-    app.add_flag("--headless", c.headless, "Run without a window");
-    app.add_flag("--autoplay", c.autoplay,
+    app.add_flag("--headless", c.game.headless, "Run without a window");
+    app.add_flag("--autoplay", c.game.autoplay,
                  "Play the level's race plan (or --plan), print both finish times; status 0 won, 1 lost");
     app.add_option("--plan", c.planFile, "Race plan file for --autoplay (implies --autoplay)");
     app.add_flag("--quiet", c.quiet, "Show only errors of the log on the console");
@@ -113,8 +113,8 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Command
         "--dt-jitter", dtJitter, "Headless frame times jitter: dt * e^(J*u), u in [-1, 1] (0 to 4; default 0: fixed)");
     CLI::Option* widthOpt = app.add_option("--width", width, "Window width (default 540)");
     CLI::Option* heightOpt = app.add_option("--height", height, "Window height (default 960)");
-    app.add_flag("--fullscreen", c.fullscreen, "Open the window full screen");
-    app.add_option("--screenshot", c.screenshot, "Write a PNG of the last frame (after --frames frames)");
+    app.add_flag("--fullscreen", c.game.fullscreen, "Open the window full screen");
+    app.add_option("--screenshot", c.game.screenshot, "Write a PNG of the last frame (after --frames frames)");
     bool listComponents = false;
     app.add_flag("--list-components", listComponents,
                  "Print the components a level file can use, with their fields, types and defaults");
@@ -126,6 +126,27 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Command
     preview->add_option("--out", c.previewOut, "PNG file to write")->required();
     CLI::Option* previewFramesOpt =
         preview->add_option("--frames", previewFrames, "Edit-mode frames before the picture (default 60)");
+
+    CLI::App* checkLevel = app.add_subcommand(
+        "check-level", "Prove a generated level: its plan wins, no drawing and the first-instinct line lose");
+    checkLevel->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    checkLevel->fallthrough();  // --assets may follow the subcommand
+    std::string checkNumber, checkSeed, checkMaxSeeds;
+    checkLevel->add_option("level", checkNumber, "Level as the screen counts it (13 is the first generated one)")
+        ->required();
+    CLI::Option* checkSeedOpt =
+        checkLevel->add_option("--level-seed", checkSeed, "Lay the level out with this seed (default: its own)");
+    checkLevel->add_flag("--find-seed", c.check.findSeed, "Try seeds 1, 2, 3, ... and stop at the first that passes");
+    CLI::Option* checkMaxSeedsOpt =
+        checkLevel->add_option("--max-seeds", checkMaxSeeds, "With --find-seed: give up after this many (default 64)");
+    checkLevel->add_option("--grid", c.check.grid,
+                           "full (4 screens x 5 frame schedules x 3 seeds), table (what the shipped table is "
+                           "proven on), seeds or cross")
+        ->capture_default_str();
+    checkLevel->add_flag("--json", c.check.json, "Print one JSON line with the verdict (for tools/make_generated_levels.py)");
+    checkLevel->add_option("--plan-out", c.check.planOut, "Write the level's plan to this file");
+    checkLevel->add_option("--template-out", c.check.templateOut,
+                           "Write the level as a template (a hand-made level's JSON) to this file");
 
     auto usage = [](const std::string& message) {
         fmt::print(stderr, "deepline: {}\n{}\n", message, kTryHelp);
@@ -163,14 +184,24 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Command
     };
     const Check checks[] = {
         {seedOpt, "--seed", seed, [&](const std::string& t) { return ReadSeed(t, c.seed); }},
-        {levelOpt, "--level", level, [&](const std::string& t) { return ReadCount(t, c.level); }},
-        {framesOpt, "--frames", frames, [&](const std::string& t) { return ReadCount(t, c.frames); }},
-        {dtOpt, "--dt", dt, [&](const std::string& t) { return ReadDt(t, c.dt); }},
-        {dtJitterOpt, "--dt-jitter", dtJitter, [&](const std::string& t) { return ReadJitter(t, c.dtJitter); }},
-        {widthOpt, "--width", width, [&](const std::string& t) { return ReadSide(t, c.width); }},
-        {heightOpt, "--height", height, [&](const std::string& t) { return ReadSide(t, c.height); }},
+        {levelOpt, "--level", level, [&](const std::string& t) { return ReadCount(t, c.game.level); }},
+        {framesOpt, "--frames", frames, [&](const std::string& t) { return ReadCount(t, c.game.frames); }},
+        {dtOpt, "--dt", dt, [&](const std::string& t) { return ReadDt(t, c.game.dt); }},
+        {dtJitterOpt, "--dt-jitter", dtJitter, [&](const std::string& t) { return ReadJitter(t, c.game.dtJitter); }},
+        {widthOpt, "--width", width, [&](const std::string& t) { return ReadSide(t, c.game.width); }},
+        {heightOpt, "--height", height, [&](const std::string& t) { return ReadSide(t, c.game.height); }},
         {previewFramesOpt, "preview --frames", previewFrames,
          [&](const std::string& t) { return ReadCount(t, c.previewFrames); }},
+        {checkMaxSeedsOpt, "check-level --max-seeds", checkMaxSeeds,
+         [&](const std::string& t) { return ReadCount(t, c.check.maxSeeds); }},
+        {checkSeedOpt, "check-level --level-seed", checkSeed,
+         [&](const std::string& t) -> std::optional<std::string> {
+             uint64_t v = 0;
+             if (auto why = ReadSeed(t, v)) return why;
+             if (v < 1 || v > UINT32_MAX) return fmt::format("a level's seed is from 1 to {}", UINT32_MAX);
+             c.check.seed = static_cast<uint32_t>(v);
+             return std::nullopt;
+         }},
     };
     for (const Check& check : checks) {
         if (check.option->count() == 0) continue;
@@ -181,8 +212,18 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Command
         fmt::print("{}", ComponentListMarkdown());
         return 0;
     }
-    c.framesGiven = framesOpt->count() > 0;
+    c.checkLevel = checkLevel->parsed();
+    if (c.checkLevel) {
+        if (auto why = ReadCount(checkNumber, c.check.level))
+            return usage(fmt::format("check-level '{}': {}", checkNumber, *why));
+        levelcheck::Grid grid;
+        if (!levelcheck::Grid::Named(c.check.grid, grid))
+            return usage(fmt::format("check-level --grid '{}': one of full, table, seeds, cross", c.check.grid));
+        c.check.assetsDir = c.assets;
+        c.check.quiet = c.quiet;
+    }
+    c.game.framesGiven = framesOpt->count() > 0;
     c.preview = preview->parsed();
-    if (!c.planFile.empty()) c.autoplay = true;
+    if (!c.planFile.empty()) c.game.autoplay = true;
     return std::nullopt;
 }

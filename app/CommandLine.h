@@ -10,24 +10,27 @@
 #include <optional>
 #include <string>
 
+#include "App.h"
+#include "LevelCheck.h"
+
 struct CommandLine {
     static constexpr int kMaxScreenSide = 8192;  // a side of the largest framebuffer made
     static constexpr float kMaxDt = 1.0f / 3.0f;
     static constexpr int kUsageStatus = 2;
 
-    std::string assets, scene = "Game", settings, screenshot, planFile;
+    // What the game run is given (scene, level, frames, dt, jitter, size, headless, autoplay, ...):
+    // read straight into the app's own settings.
+    AppConfig game;
+    std::string assets, settings, planFile;
     uint64_t seed = 0;
-    int level = -1;  // as shown to the player; below 1: the stored one
-    int frames = 600;
-    bool framesGiven = false;
-    float dt = 1.0f / 60.0f;
-    float dtJitter = 0.0f;  // headless frame times dt * e^(J*u), u in [-1, 1]; 0 keeps them fixed
-    int width = 540, height = 960;
-    bool headless = false, fullscreen = false, autoplay = false, quiet = false, verbose = false;
+    bool quiet = false, verbose = false;
 
     bool preview = false;  // `deepline preview TARGET --out FILE`
     std::string previewTarget, previewOut;
     int previewFrames = 60;
+
+    bool checkLevel = false;  // `deepline check-level N ...`
+    levelcheck::CheckLevelOptions check;
 
     // Reads argv into `out`. Nothing when the game should run; else the status to exit with at
     // once: 0 after --help or --version was printed, kUsageStatus after a wrong flag or value

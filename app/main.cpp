@@ -8,6 +8,7 @@
 
 #include "App.h"
 #include "CommandLine.h"
+#include "LevelCheck.h"
 #include "Version.h"
 #include "WebMain.h"
 #include "engine/assets/Assets.h"
@@ -21,6 +22,8 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/window/PlatformWindow.h"
 #include "game/GameTypes.h"
+#include "game/levels/GeneratedLevels.h"
+#include "game/levels/LevelGenerator.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +68,19 @@ void AddFramingCamera(engine::Scene& scene, float aspect) {
     cam->SetFarClipPlane(10.0f + b.size().z + 1000.0f);
 }
 
+// A camera framing a generated level's field, from a little sky above the start down past the
+// finish, the field's width at least.
+void AddFieldCamera(engine::Scene& scene, float depth, float aspect) {
+    const float top = 2.0f, bottom = -depth - 1.5f, halfWidth = 3.8f;
+    engine::SceneObject* o = scene.CreateObject("Preview Camera");
+    o->SetTag("MainCamera");
+    o->transform().SetPosition({0.0f, (top + bottom) / 2, -20.0f});
+    auto* cam = o->AddComponent<engine::Camera>();
+    cam->SetOrthographic(true);
+    cam->SetOrthographicSize(std::max((top - bottom) / 2, halfWidth / aspect));
+    cam->SetFarClipPlane(1000.0f);
+}
+
 int Preview(engine::EngineOptions opts, const std::string& target, const std::string& out, int frames) {
     std::string err;
     auto context = engine::CreateOffscreenContext(opts.screenWidth, opts.screenHeight, &err);
@@ -77,7 +93,17 @@ int Preview(engine::EngineOptions opts, const std::string& target, const std::st
     eng.scene().SetEditMode(true);
     eng.SetRenderBackend(&device);
     std::error_code ec;
-    if (fs::is_regular_file(eng.assets().SceneFile(target), ec)) {
+    int generated = 0;
+    if (std::sscanf(target.c_str(), "Generated/Level%d", &generated) == 1) {
+        if (generated < 1) {
+            fmt::print(stderr, "deepline preview: '{}' names no generated level\n", target);
+            return 2;
+        }
+        const uint32_t seed = GeneratedLevels::SeedFor(generated);
+        if (!GeneratedLevels::LayOut(generated, seed)) return 2;  // reported
+        AddFieldCamera(eng.scene(), LevelGenerator::Design(generated, seed).depthMm / 1000.0f,
+                       static_cast<float>(opts.screenWidth) / static_cast<float>(opts.screenHeight));
+    } else if (fs::is_regular_file(eng.assets().SceneFile(target), ec)) {
         if (!eng.LoadSceneNow(target)) return 2;  // the error is logged (and shown) already
         eng.scene().SetEditMode(true);
     } else {
@@ -109,11 +135,11 @@ int Preview(engine::EngineOptions opts, const std::string& target, const std::st
 // information lines too with --verbose. Every line of a game run goes to the log file beside the
 // settings (a preview keeps out of the player's data folder).
 void SetUpLog(const CommandLine& c, bool inBrowser) {
-    bool inWindow = !c.preview && !c.headless && (inBrowser || engine::DisplayAvailable());
+    bool inWindow = !c.preview && !c.checkLevel && !c.game.headless && (inBrowser || engine::DisplayAvailable());
     engine::Log::SetConsoleLevel(c.verbose              ? engine::LogLevel::Info
                                  : c.quiet || !inWindow ? engine::LogLevel::Error
                                                         : engine::LogLevel::Warning);
-    if (c.preview || inBrowser || c.settings == ":memory:") return;
+    if (c.preview || c.checkLevel || inBrowser || c.settings == ":memory:") return;
     std::string path = c.settings.empty() ? engine::SettingsStore::DefaultPath() : c.settings;
     if (path.empty()) {
         engine::Log::Error(
@@ -124,23 +150,6 @@ void SetUpLog(const CommandLine& c, bool inBrowser) {
     std::string logError;
     if (!engine::Log::OpenFile((fs::path(path).parent_path() / "deepline.log").string(), &logError))
         engine::Log::Error("{}; logging to the console only", logError);
-}
-
-AppConfig ConfigOf(const CommandLine& c) {
-    AppConfig config;
-    config.scene = c.scene;
-    config.screenshot = c.screenshot;
-    config.level = c.level;
-    config.frames = c.frames;
-    config.framesGiven = c.framesGiven;
-    config.dt = c.dt;
-    config.dtJitter = c.dtJitter;
-    config.headless = c.headless;
-    config.fullscreen = c.fullscreen;
-    config.autoplay = c.autoplay;
-    config.width = c.width;
-    config.height = c.height;
-    return config;
 }
 
 }  // namespace
@@ -172,12 +181,21 @@ int main(int argc, char** argv) {
                       settingsPath.empty() ? std::string("kept in memory only") : settingsPath);
     opts.settingsPath = c.settings;
     opts.seed = c.seed;
-    opts.screenWidth = c.width;
-    opts.screenHeight = c.height;
+    opts.screenWidth = c.game.width;
+    opts.screenHeight = c.game.height;
     if (c.preview) return Preview(opts, c.previewTarget, c.previewOut, c.previewFrames);
+    if (c.checkLevel) {
+        levelcheck::CheckLevelOptions check = c.check;
+        check.assetsDir = opts.assetsDir;
+        return levelcheck::RunCheckLevel(check);
+    }
+    // A player's game proves the generated levels past the shipped table ahead of them; a scripted
+    // or headless run (tests, the checker's own races) does not.
+    if (!kInBrowser && !c.game.headless && !c.game.autoplay && c.game.screenshot.empty())
+        levelcheck::InstallDeviceProver(opts.assetsDir);
 
     // The app lives on the heap: a browser runs its frames after main has returned.
-    auto game = std::make_unique<App>(ConfigOf(c), opts, std::move(player));
+    auto game = std::make_unique<App>(c.game, opts, std::move(player));
     if (int status = game->Start()) return status;
 #ifdef __EMSCRIPTEN__
     RunInBrowser(std::move(game));

@@ -1,5 +1,6 @@
 #include "game/level_flow/LevelManager.h"
 
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "engine/core/SceneSingleton.h"
 #include "engine/settings/SettingsStore.h"
 #include "game/level_flow/Finish.h"
+#include "game/levels/GeneratedLevels.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
 #include "game/vehicles/VehicleRig.h"
@@ -55,14 +57,26 @@ void LevelManager::OnStart() {
         path = kLevelPrefix + std::string("0");
     }
     m_level = level;
-    m_levelNumber = StoredLevelNumber(level, engine::CurrentAssets().CountTemplates(kLevelFolder));
+    const int templateCount = engine::CurrentAssets().CountTemplates(kLevelFolder);
+    m_levelNumber = StoredLevelNumber(level, templateCount);
     if (!unreadable && Settings::GetInt(kLevelNumberKey, 0) != m_levelNumber)
         Settings::SetInt(kLevelNumberKey, m_levelNumber);
-    std::shared_ptr<engine::Template> tpl = engine::Assets::LoadRequiredTemplate(path);
-    if (tpl) engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
+    // Past the hand-made templates the level is generated (game/levels).
+    const auto started = std::chrono::steady_clock::now();
+    bool laidOut = GeneratedLevels::LayOutIfGenerated(m_levelNumber, templateCount);
+    std::shared_ptr<engine::Template> tpl;
+    if (!laidOut) {
+        tpl = engine::Assets::LoadRequiredTemplate(path);
+        if (tpl) engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
+        laidOut = tpl != nullptr;
+        if (laidOut)
+            engine::Log::Info("level {} ({}) laid out in {:.1f} ms", m_levelNumber, path,
+                              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                                  .count());
+    }
     if (Finish* finish = Finish::Instance()) {
         finish->OnFinish.Add([this](engine::SceneObject* obj, int position) { LevelCompleateByFinish(obj, position); });
-    } else if (tpl) {  // a level that did not load was reported as such: its finish is not missing
+    } else if (laidOut) {  // a level that did not load was reported as such: its finish is not missing
         engine::Log::Error("level {} has no finish line", level);
     }
     if (PlayerController* p = PlayerController::Instance()) m_player = &p->sceneObject();

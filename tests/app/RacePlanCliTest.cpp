@@ -76,14 +76,16 @@ TEST(RacePlanCli, ABadPlanIsRefusedNamingItsFileAndLine) {
 TEST(RacePlanCli, AutoplayWithoutAPlanPlaysTheLevelsOwnPlan) {
     support::TempDir dir;
     struct Case {
-        int level, plan;
+        int level;
+        const char* plan;
     };
-    for (Case c : {Case{4, 3}, Case{13, 0}}) {
+    // Past the templates a level is generated and plays the plan it was built around.
+    for (Case c : {Case{4, "Plans/Level3.plan"}, Case{13, "(plan generated level 13)"}}) {
         Outcome o = Deepline(Settings(dir) + " --autoplay --seed 5 --level " + std::to_string(c.level));
         SCOPED_TRACE(o.out);
         EXPECT_EQ(o.status, 0);
         EXPECT_NE(o.out.find("you win on level " + std::to_string(c.level) + ": you "), std::string::npos);
-        EXPECT_NE(o.out.find("Plans/Level" + std::to_string(c.plan) + ".plan"), std::string::npos);
+        EXPECT_NE(o.out.find(c.plan), std::string::npos);
         EXPECT_GE(o.margin, kWinningMargin);
     }
 }
@@ -118,6 +120,27 @@ TEST(WindowAutoplay, AWindowedAutoplayWinsLevelOne) {
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.out.find("you win on level 1: you "), std::string::npos);
     EXPECT_GE(o.margin, kWinningMargin);
+}
+
+// One rule ends an autoplay, headless or in a window: App::kResultSeconds of game time after the
+// result. Both runs of level 1 end within a few frames of the same game time.
+TEST(WindowAutoplay, AWindowedAutoplayEndsWhenAHeadlessOneDoes) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
+    support::TempDir dir;
+    const std::regex gameTime(R"(\(([0-9.]+) s of game time\))");
+    auto endTime = [&](const std::string& args) {
+        Outcome o = Deepline("--quiet --settings '" + dir.file("settings.json") + "' --autoplay --seed 1 --level 1" +
+                             args);
+        EXPECT_EQ(o.status, 0) << o.out;
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(o.out, m, gameTime)) << o.out;
+        return m.size() > 1 ? std::stod(m[1]) : 0.0;
+    };
+    const double headless = endTime(" --headless"), windowed = endTime("");
+    EXPECT_GT(headless, 10.0);
+    // A window's frames are as long as the display makes them: a few of them apart at most.
+    EXPECT_NEAR(windowed, headless, 0.25);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 //   check_levels [--level N]... [--grid full|cross|seeds|one] [--size I] [--plan NAME]... [--table FILE]
 //                [--verbose]
 //
-// The grids: full and cross (Grid::Full, Grid::CrossSection), seeds (540 x 960 at 1/60 s, seeds
-// 1 to 3) and one (that screen and frame time, seed 1), the last two for quick looks.
+// The grids: full, cross, table and seeds (Grid::Full, CrossSection, Table, Seeds: 540 x 960 at
+// 1/60 s, seeds 1 to 3) and one (that screen and frame time, seed 1), the last two for quick looks.
 // --size I keeps only the grid's I-th screen (0-based), so the full grid can be split into
 // parallel runs. Prints one line per row and level, then "N passed, M failed" over the rows.
 #include <fmt/format.h>
@@ -119,10 +119,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    levelcheck::Grid grid = gridName == "full"    ? levelcheck::Grid::Full()
-                            : gridName == "cross" ? levelcheck::Grid::CrossSection()
-                            : gridName == "seeds" ? levelcheck::Grid{{{540, 960}}, {{"1/60", 1.0f / 60.0f, 0.0f}}, {1, 2, 3}}
-                                                  : levelcheck::Grid{{{540, 960}}, {{"1/60", 1.0f / 60.0f, 0.0f}}, {1}};
+    levelcheck::Grid grid;
+    if (gridName == "one") {
+        grid = levelcheck::Grid::Seeds();
+        grid.seeds = {1};
+    } else if (!levelcheck::Grid::Named(gridName, grid)) {
+        fmt::print(stderr, "check_levels: no grid '{}' (full, table, seeds, cross, one)\n", gridName);
+        return 2;
+    }
     if (sizeIndex >= 0) {
         if (sizeIndex >= static_cast<int>(grid.sizes.size())) {
             fmt::print(stderr, "check_levels: the grid has {} sizes\n", grid.sizes.size());

@@ -115,7 +115,9 @@ TEST_F(LevelFlowTest, NextLevelAdvancesAndWrapsAfterTheLast) {
         EXPECT_EQ(h.settings().GetInt("Level"), c.expected) << c.stored;
         h.Step();  // the reload happens at the end of the frame
         h.Step();
-        EXPECT_NE(Named(h.scene(), "Level" + std::to_string(c.expected)), nullptr) << c.stored;
+        // After the last template "Level" wraps, and the 13th level is a generated one (game/levels).
+        const int root = c.stored == last ? last + 2 : c.expected;
+        EXPECT_NE(Named(h.scene(), "Level" + std::to_string(root)), nullptr) << c.stored;
     }
 }
 
@@ -160,7 +162,8 @@ TEST_F(LevelFlowTest, TheLevelNumberKeepsCountingPastTheLastTemplate) {
     EXPECT_EQ(h.settings().GetInt(LevelManager::kLevelNumberKey), count + 1);
     ASSERT_NE(LevelManager::Instance(), nullptr);
     EXPECT_EQ(LevelManager::Instance()->levelNumber(), count + 1);
-    EXPECT_NE(Named(h.scene(), "Level0"), nullptr);
+    // Past the templates the level is a generated one (game/levels), named by its number.
+    EXPECT_NE(Named(h.scene(), "Level" + std::to_string(count + 1)), nullptr);
     auto* label = Named(h.scene(), "levelLabel")->GetComponent<engine::Text>();
     EXPECT_EQ(label->text(), "Level " + std::to_string(count + 1));
 
@@ -172,7 +175,8 @@ TEST_F(LevelFlowTest, TheLevelNumberKeepsCountingPastTheLastTemplate) {
         EXPECT_EQ(h.settings().GetInt("Level"), c.level) << c.shown;
         Load();
         EXPECT_EQ(LevelManager::Instance()->levelNumber(), c.shown) << c.shown;
-        EXPECT_NE(Named(h.scene(), "Level" + std::to_string(c.level)), nullptr) << c.shown;
+        const int root = c.shown > count ? c.shown : c.level;  // generated levels are named by their number
+        EXPECT_NE(Named(h.scene(), "Level" + std::to_string(root)), nullptr) << c.shown;
     }
 }
 

@@ -79,7 +79,9 @@ TEST_F(WinKeptTest, AWinStoresTheNextLevelAtOnceOnDiskAndNextOnlyReloads) {
         Reload();
         EXPECT_EQ(LevelManager::Instance()->level(), c.next);
         EXPECT_EQ(LevelManager::Instance()->levelNumber(), c.nextShown);
-        EXPECT_NE(Named(h.scene(), "Level" + std::to_string(c.next)), nullptr);
+        // Past the last template the next level is a generated one, named by its shown number.
+        const int root = c.nextShown > last + 1 ? c.nextShown : c.next;
+        EXPECT_NE(Named(h.scene(), "Level" + std::to_string(root)), nullptr);
     }
 }
 
