@@ -91,9 +91,14 @@ def main():
         manifest = manifest.replace(f'"{name}"', f'"{target}"')
     blobs["manifest.webmanifest"] = manifest.encode()
 
-    # The version names every byte of the site but the page and the worker, which name it.
-    version = digest("\n".join(f"{n} {digest(blobs[n])}" for n in sorted(blobs)).encode())
+    # The version names every byte of the site, the page and the worker by the code they are
+    # made from (they name the version): a change to the page or the worker alone is a new
+    # build too, with a cache of its own.
     page = open(os.path.join(build, "deepline.html"), encoding="utf-8").read()
+    worker = open(os.path.join(HERE, "sw.js"), encoding="utf-8").read()
+    named = {n: digest(blobs[n]) for n in blobs}
+    named.update({"deepline.html": digest(page.encode()), "sw.js": digest(worker.encode())})
+    version = digest("\n".join(f"{n} {named[n]}" for n in sorted(named)).encode())
     if 'src="deepline.js"' not in page:
         print("make_site: the page does not load deepline.js", file=sys.stderr)
         return 1
@@ -110,7 +115,6 @@ def main():
     blobs["index.html"] = page.encode()
 
     precached = sorted(n for n in blobs if n != "index.html")
-    worker = open(os.path.join(HERE, "sw.js"), encoding="utf-8").read()
     worker = worker.replace("'{{{ VERSION }}}'", json.dumps(version))
     worker = worker.replace("'{{{ FILES }}}'", json.dumps(precached))
     if "{{{" in worker:
