@@ -263,7 +263,9 @@ struct GlRenderDevice::Impl {
     int fbWidth = 0, fbHeight = 0;
     // The scene's own target when it is drawn below the screen's size (SetSceneScale).
     GLuint sceneFbo = 0, sceneColorRb = 0, sceneDepthRb = 0;
-    glm::ivec2 sceneFbSize{0, 0};
+    glm::ivec2 sceneFbSize{0, 0};   // its size
+    glm::ivec2 sceneScreen{0, 0};   // the screen's size it was made for
+    glm::ivec2 sceneDrawn{0, 0};    // the last scene's size in it
     uint64_t frame = 0;
 
     struct GpuMesh {
@@ -484,27 +486,35 @@ struct GlRenderDevice::Impl {
         glViewport(0, 0, w, h);
     }
 
-    // Binds the scene's own target of `size` pixels (made or resized as needed).
-    void BindSceneTarget(glm::ivec2 size) {
-        if (!sceneFbo || size != sceneFbSize) {
+    // Binds the scene's own target for a scene of `size` pixels, drawn in its lower-left corner.
+    // The target only grows (a scale that goes down and up again allocates nothing; allocating is a
+    // wait for the GPU), and starts anew for another screen size.
+    void BindSceneTarget(glm::ivec2 size, glm::ivec2 screen) {
+        if (screen != sceneScreen) DropSceneTarget();
+        if (!sceneFbo || size.x > sceneFbSize.x || size.y > sceneFbSize.y) {
             if (!sceneFbo) {
                 glGenFramebuffers(1, &sceneFbo);
                 glGenRenderbuffers(1, &sceneColorRb);
                 glGenRenderbuffers(1, &sceneDepthRb);
             }
+            sceneFbSize = glm::max(size, sceneFbSize);
+            sceneScreen = screen;
             glBindRenderbuffer(GL_RENDERBUFFER, sceneColorRb);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneFbSize.x, sceneFbSize.y);
             glBindRenderbuffer(GL_RENDERBUFFER, sceneDepthRb);
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, sceneFbSize.x, sceneFbSize.y);
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColorRb);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepthRb);
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                Log::Error("render: the scene's framebuffer is incomplete ({} x {})", size.x, size.y);
-            sceneFbSize = size;
+                Log::Error("render: the scene's framebuffer is incomplete ({} x {})", sceneFbSize.x, sceneFbSize.y);
         }
+        sceneDrawn = size;
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glViewport(0, 0, size.x, size.y);
+        // The clear and the drawing stay in the scene's corner of a larger target.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, size.x, size.y);
     }
 
     void DropSceneTarget() {
@@ -513,12 +523,12 @@ struct GlRenderDevice::Impl {
         glDeleteRenderbuffers(1, &sceneColorRb);
         glDeleteRenderbuffers(1, &sceneDepthRb);
         sceneFbo = sceneColorRb = sceneDepthRb = 0;
-        sceneFbSize = {0, 0};
+        sceneFbSize = sceneScreen = {0, 0};
     }
 
     // Stretches the scene's target over the screen's (w x h), above its `skipRows` bottom rows.
     void ResolveScene(int w, int h, int skipRows) {
-        const glm::ivec2 from = sceneFbSize;
+        const glm::ivec2 from = sceneDrawn;
         const int fromSkip = static_cast<int>(std::floor(static_cast<float>(skipRows) * from.y / h));
         BindTarget(w, h);
         // The screen's depth and stencil start clear for the 2D list, as when the scene is drawn there.
@@ -869,10 +879,9 @@ void GlRenderDevice::DrawScene(int w, int h, int skipRows) {
         w = std::max(static_cast<int>(std::lround(w * m_sceneScale)), 1);
         h = std::max(static_cast<int>(std::lround(h * m_sceneScale)), 1);
         skipRows = skipRows * h / screenH;
-        d.BindSceneTarget({w, h});
+        d.BindSceneTarget({w, h}, {screenW, screenH});
     } else {
         d.BindTarget(w, h);
-        d.DropSceneTarget();
     }
     m_sceneDrawn = {w, h};
     Color bg = m_frame.hasCamera ? m_frame.clearColor : Color{0, 0, 0, 1};
