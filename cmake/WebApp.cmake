@@ -24,7 +24,7 @@ add_custom_target(deepline_web_fonts DEPENDS ${cut_fonts})
 
 # The textures, the same pixels in PNGs that the package's brotli compresses better
 # (web/pack_textures.py).
-file(GLOB_RECURSE texture_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Textures/*.png)
+file(GLOB_RECURSE texture_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Textures/*)
 set(web_textures "${CMAKE_BINARY_DIR}/web-textures")
 add_custom_command(OUTPUT ${web_textures}.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${web_textures}

@@ -3,13 +3,14 @@
 
     web/pack_textures.py SRC_DIR OUT_DIR
 
-Every PNG under SRC_DIR is written to the same place under OUT_DIR with the same pixels
-(checked), its rows unfiltered and its deflate stream made of stored blocks: the site sends
+Every file under SRC_DIR is copied to the same place under OUT_DIR, each PNG with the same
+pixels (checked), its rows unfiltered and its deflate stream made of stored blocks: the site sends
 the packed assets brotli-compressed as one file, and brotli finds more in raw pixel rows
 (across textures too) than in each texture's own deflate stream. The other chunks are kept
 as they are. Standard library only.
 """
 import os
+import shutil
 import struct
 import sys
 import zlib
@@ -89,11 +90,12 @@ def main():
     src, dst = sys.argv[1:]
     for folder, _, names in os.walk(src):
         for name in sorted(names):
-            if not name.lower().endswith(".png"):
-                continue
             path = os.path.join(folder, name)
             target = os.path.join(dst, os.path.relpath(path, src))
             os.makedirs(os.path.dirname(target), exist_ok=True)
+            if not name.lower().endswith(".png"):
+                shutil.copyfile(path, target)
+                continue
             try:
                 packed = repack(open(path, "rb").read())
             except (ValueError, zlib.error) as e:
