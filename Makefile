@@ -129,9 +129,11 @@ web-test: web
 	cd build/web && ctest --output-on-failure -j $(WEB_JOBS)
 	node --test --test-concurrency=1 tests/web/
 
-# Download size, time to the first frame and frames per second in headless Chromium.
+# Download size, time to the first frame and frames per second in headless Chromium, then
+# Lighthouse's mobile audit of the site as `make serve` serves it (the four scores).
 web-bench: web
 	node bench/web/figures.js
+	scripts/web-lighthouse build/web/site
 
 serve: web
 	@scripts/serve-web build/web/site $(HOST) $(PORT)

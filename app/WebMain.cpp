@@ -1,6 +1,8 @@
 // The browser runs the frames: one App::Step per animation frame. The page's script learns
 // of the first frame drawn and of the end of a run, and can read a small summary of the
 // game's state (its tests and its loading screen use it).
+// The scene's render scale follows the time between frames (RenderScale), unless the page
+// fixes it (deepline.html?--scene-scale=0.5).
 #ifdef __EMSCRIPTEN__
 #include "WebMain.h"
 
@@ -14,10 +16,12 @@
 #include "App.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/GlRenderDevice.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/window/RenderScale.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/vehicles/PlayerController.h"
 
@@ -26,7 +30,38 @@ namespace {
 App* g_app = nullptr;  // never freed: page code never runs destructors
 bool g_firstFrameTold = false;
 
+// The scene's scale: fixed by the page (0 < scale <= 1), or following the frame times.
+struct SceneScale {
+    double fixed = 0;
+    double ratio = emscripten_get_device_pixel_ratio();
+    engine::RenderScale follow{ratio};
+    double last = 0;  // when the previous frame began (ms)
+
+    SceneScale() { fixed = EM_ASM_DOUBLE({ return Module.deeplineSceneScale || 0; }); }
+
+    void Frame(engine::Engine& eng) {
+        auto* gl = dynamic_cast<engine::GlRenderDevice*>(eng.renderBackend());
+        const double now = emscripten_get_now();
+        const double seconds = last > 0 ? (now - last) / 1000.0 : 0.0;
+        last = now;
+        if (!gl) return;
+        if (fixed > 0) {
+            gl->SetSceneScale(static_cast<float>(fixed));
+            return;
+        }
+        if (const double r = emscripten_get_device_pixel_ratio(); r != ratio) {
+            ratio = r;
+            follow.Reset(r);
+        }
+        // Paused frames (a hidden page, a phone held sideways) do not count.
+        if (!eng.paused()) follow.Frame(seconds);
+        gl->SetSceneScale(follow.scale());
+    }
+};
+SceneScale* g_scale = nullptr;
+
 void BrowserFrame(void*) {
+    g_scale->Frame(g_app->engine());
     if (!g_app->Step()) {
         int status = g_app->Finish();
         emscripten_cancel_main_loop();
@@ -43,6 +78,7 @@ void BrowserFrame(void*) {
 
 void RunInBrowser(std::unique_ptr<App> app) {
     g_app = app.release();
+    g_scale = new SceneScale;
     emscripten_set_main_loop_arg(BrowserFrame, nullptr, 0, 1);
     __builtin_unreachable();
 }
@@ -58,6 +94,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* deepline_state() {
     j["frame"] = eng.frameCount();
     j["time"] = eng.time();
     j["screen"] = {eng.screenWidth(), eng.screenHeight()};
+    if (auto* gl = dynamic_cast<engine::GlRenderDevice*>(eng.renderBackend())) {
+        j["sceneScale"] = gl->sceneScale();
+        j["sceneSize"] = {gl->sceneDrawnSize().x, gl->sceneDrawnSize().y};
+    }
     // The wasm memory (it only ever grows) and the part of it the allocator has handed out.
     struct mallinfo mi = mallinfo();
     j["memory"] = {{"heap", emscripten_get_heap_size()}, {"used", mi.uordblks}, {"top", mi.arena}};

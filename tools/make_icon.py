@@ -125,17 +125,25 @@ def sample(x, y, detail=True):
     return c
 
 
-def render(size):
-    pixels = bytearray()
+def render(size, n=None, colour=None):
+    """The icon of SIZE x SIZE pixels as PNG bytes, each pixel the mean of N x N samples (by
+    default more for the small sizes). colour(x, y) gives the colour at (x, y) of the unit
+    square, None where the icon is clear; by default the artwork, without its fine detail at
+    the small sizes."""
     detail = size > SMALL
-    n = SUPERSAMPLE if detail else SUPERSAMPLE_SMALL
+    if n is None:
+        n = SUPERSAMPLE if detail else SUPERSAMPLE_SMALL
+    if colour is None:
+        def colour(x, y):
+            return sample(x, y, detail)
+    pixels = bytearray()
     for py in range(size):
         pixels.append(0)  # PNG filter type of the row: none
         for px in range(size):
             r = g = b = a = 0.0
             for sy in range(n):
                 for sx in range(n):
-                    c = sample((px + (sx + 0.5) / n) / size, (py + (sy + 0.5) / n) / size, detail)
+                    c = colour((px + (sx + 0.5) / n) / size, (py + (sy + 0.5) / n) / size)
                     if c is not None:
                         r, g, b, a = r + c[0], g + c[1], b + c[2], a + 1.0
             if a > 0.0:
@@ -154,13 +162,13 @@ def png(width, height, rows):
             chunk(b"IEND", b""))
 
 
-def main():
-    check = "--check" in sys.argv[1:]
-    os.makedirs(OUT_DIR, exist_ok=True)
+def write_icons(icons, check, tool):
+    """Writes each (path, bytes) of ICONS, or with CHECK only reports (and fails on) the ones
+    whose file differs; TOOL names the script to run in that message."""
     stale = []
-    for size in SIZES:
-        data = render(size)
-        path = os.path.normpath(os.path.join(OUT_DIR, f"deepline-{size}.png"))
+    for path, data in icons:
+        path = os.path.normpath(path)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
         if check:
             if not os.path.exists(path) or open(path, "rb").read() != data:
                 stale.append(path)
@@ -169,9 +177,14 @@ def main():
                 f.write(data)
             print(f"wrote {path}")
     if stale:
-        print("stale icons (run tools/make_icon.py): " + ", ".join(stale), file=sys.stderr)
+        print(f"stale icons (run {tool}): " + ", ".join(stale), file=sys.stderr)
         return 1
     return 0
+
+
+def main():
+    icons = ((os.path.join(OUT_DIR, f"deepline-{size}.png"), render(size)) for size in SIZES)
+    return write_icons(icons, "--check" in sys.argv[1:], "tools/make_icon.py")
 
 
 if __name__ == "__main__":

@@ -19,53 +19,27 @@ MASKABLE_ART = 0.80       # the artwork's share of a maskable icon's side (its s
 BACKGROUND = (0x3a / 255, 0x27 / 255, 0x18 / 255)  # the page's theme colour
 
 
-def render(size, maskable):
-    pixels = bytearray()
-    n = SUPERSAMPLE
-    inset = (1.0 - MASKABLE_ART) / 2 if maskable else 0.0
-    scale = MASKABLE_ART if maskable else 1.0
-    for py in range(size):
-        pixels.append(0)  # PNG filter type of the row: none
-        for px in range(size):
-            r = g = b = a = 0.0
-            for sy in range(n):
-                for sx in range(n):
-                    x = ((px + (sx + 0.5) / n) / size - inset) / scale
-                    y = ((py + (sy + 0.5) / n) / size - inset) / scale
-                    c = make_icon.sample(x, y) if 0.0 <= x <= 1.0 and 0.0 <= y <= 1.0 else None
-                    if c is None and maskable:
-                        c = BACKGROUND
-                    if c is not None:
-                        r, g, b, a = r + c[0], g + c[1], b + c[2], a + 1.0
-            if a > 0.0:
-                pixels += bytes((round(255 * r / a), round(255 * g / a), round(255 * b / a),
-                                 round(255 * a / (n * n))))
-            else:
-                pixels += bytes(4)
-    return make_icon.png(size, size, bytes(pixels))
+def colour(maskable):
+    """The colour at (x, y) of an icon's unit square: the artwork, or for a maskable icon the
+    artwork shrunk into the middle of the ground's brown."""
+    if not maskable:
+        return make_icon.sample
+    inset = (1.0 - MASKABLE_ART) / 2
+
+    def at(x, y):
+        x, y = (x - inset) / MASKABLE_ART, (y - inset) / MASKABLE_ART
+        c = make_icon.sample(x, y) if 0.0 <= x <= 1.0 and 0.0 <= y <= 1.0 else None
+        return BACKGROUND if c is None else c
+    return at
 
 
 ICONS = (("icon-192.png", 192, False), ("icon-512.png", 512, False), ("maskable-512.png", 512, True))
 
 
 def main():
-    check = "--check" in sys.argv[1:]
-    os.makedirs(OUT_DIR, exist_ok=True)
-    stale = []
-    for name, size, maskable in ICONS:
-        data = render(size, maskable)
-        path = os.path.normpath(os.path.join(OUT_DIR, name))
-        if check:
-            if not os.path.exists(path) or open(path, "rb").read() != data:
-                stale.append(path)
-        else:
-            with open(path, "wb") as f:
-                f.write(data)
-            print(f"wrote {path}")
-    if stale:
-        print("stale icons (run tools/make_web_icons.py): " + ", ".join(stale), file=sys.stderr)
-        return 1
-    return 0
+    icons = ((os.path.join(OUT_DIR, name), make_icon.render(size, SUPERSAMPLE, colour(maskable)))
+             for name, size, maskable in ICONS)
+    return make_icon.write_icons(icons, "--check" in sys.argv[1:], "tools/make_web_icons.py")
 
 
 if __name__ == "__main__":

@@ -26,6 +26,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 ICONS = ("icon-192.png", "icon-512.png", "maskable-512.png")
 COMPRESSED = (".html", ".js", ".wasm", ".data", ".webmanifest")
+VERSION_MARK = '"@@DEEPLINE_VERSION@@"'  # where the version goes, once it is known
 
 
 def digest(data):
@@ -91,31 +92,51 @@ def main():
         manifest = manifest.replace(f'"{name}"', f'"{target}"')
     blobs["manifest.webmanifest"] = manifest.encode()
 
-    # The version names every byte of the site but the page and the worker, which name it.
-    version = digest("\n".join(f"{n} {digest(blobs[n])}" for n in sorted(blobs)).encode())
     page = open(os.path.join(build, "deepline.html"), encoding="utf-8").read()
-    if 'src="deepline.js"' not in page:
-        print("make_site: the page does not load deepline.js", file=sys.stderr)
-        return 1
     # The runtime asks for its files by their plain names (Module.locateFile maps them).
     where = {k: v for k, v in files.items() if not k.startswith("icons/")}
     boot = ("<script>var Module = {deeplineBuild: %s, locateFile: function (name) "
-            "{ return %s[name] || name; }};</script>\n" % (json.dumps(version), json.dumps(where)))
+            "{ return %s[name] || name; }};</script>\n" % (VERSION_MARK, json.dumps(where)))
     for name, target in files.items():
         if name.startswith("icons/"):
             page = page.replace(f'"{name}"', f'"{target}"')
-    page = page.replace('<script async type="text/javascript" src="deepline.js"></script>',
-                        boot + f'<script async src="{files["deepline.js"]}"></script>')
-    blobs["deepline.html"] = page.encode()
-    blobs["index.html"] = page.encode()
+    # The game's script (and with it the wasm and data downloads) starts once the loading screen
+    # has been painted: the page shows at once, and nothing of the game waits for that paint. A
+    # page in the background (which paints nothing) and a browser that does not report paints
+    # start it at once; a paint that is never reported, after a second.
+    loader = ("<script>(function () { var started = false; function load() { if (started) return; "
+              "started = true; var s = document.createElement('script'); s.src = %s; "
+              "document.body.appendChild(s); } "
+              "if (document.hidden || typeof PerformanceObserver === 'undefined' || "
+              "(PerformanceObserver.supportedEntryTypes || []).indexOf('paint') < 0) { setTimeout(load, 0); return; } "
+              "new PerformanceObserver(function () { setTimeout(load, 0); }).observe({ type: 'paint', buffered: true }); "
+              "document.addEventListener('visibilitychange', load); setTimeout(load, 1000); })();</script>"
+              % json.dumps(files["deepline.js"]))
+    tag = '<script async type="text/javascript" src="deepline.js"></script>'
+    if tag not in page:
+        print("make_site: the page does not load deepline.js as " + tag, file=sys.stderr)
+        return 1
+    page = page.replace(tag, boot + loader)
 
-    precached = sorted(n for n in blobs if n != "index.html")
+    precached = sorted(list(blobs) + ["deepline.html"])
     worker = open(os.path.join(HERE, "sw.js"), encoding="utf-8").read()
-    worker = worker.replace("'{{{ VERSION }}}'", json.dumps(version))
+    worker = worker.replace("'{{{ VERSION }}}'", VERSION_MARK)
     worker = worker.replace("'{{{ FILES }}}'", json.dumps(precached))
     if "{{{" in worker:
         print("make_site: web/sw.js has a placeholder left", file=sys.stderr)
         return 1
+
+    # The version names every byte of the site, the page and the worker included (as they are
+    # but for the version they name): any change, to the worker alone too, is a new build with
+    # a cache of its own.
+    named = {n: digest(blobs[n]) for n in blobs}
+    named.update({"deepline.html": digest(page.encode()), "sw.js": digest(worker.encode())})
+    version = json.dumps(digest("\n".join(f"{n} {named[n]}" for n in sorted(named)).encode()))
+    page = page.replace(VERSION_MARK, version)
+    worker = worker.replace(VERSION_MARK, version)
+    version = json.loads(version)
+    blobs["deepline.html"] = page.encode()
+    blobs["index.html"] = page.encode()
     blobs["sw.js"] = worker.encode()
 
     if os.path.isdir(site):

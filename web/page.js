@@ -1,6 +1,7 @@
 // The page's side of the game (runs before the game's runtime starts).
 //  - command line from the URL: every query key that starts with "--" is a flag, with its
-//    value when one is given (deepline.html?--autoplay&--level=2);
+//    value when one is given (deepline.html?--autoplay&--level=2); the page's own flags
+//    (--preserve-drawing-buffer, --scene-scale=S) are taken out;
 //  - the loading bar, hidden when the first frame is drawn; an error shown if the game
 //    cannot start;
 //  - the settings folder kept in the browser's storage (IDBFS): read before the game starts,
@@ -60,6 +61,14 @@
   Module.arguments = args;
   Module.preserveDrawingBuffer = args.includes('--preserve-drawing-buffer');
   if (Module.preserveDrawingBuffer) args.splice(args.indexOf('--preserve-drawing-buffer'), 1);
+  // --scene-scale=S fixes the share of the screen's pixels the scene is drawn at (0 < S <= 1);
+  // without it the scale follows the frame times.
+  const scaleAt = args.indexOf('--scene-scale');
+  if (scaleAt >= 0) {
+    const given = scaleAt + 1 < args.length && args[scaleAt + 1].indexOf('--') !== 0;
+    Module.deeplineSceneScale = given ? Number(args[scaleAt + 1]) || 0 : 0;
+    args.splice(scaleAt, given ? 2 : 1);
+  }
   Module.canvas = document.getElementById('canvas');
   Module.preRun = Module.preRun || [];
   Module.preRun.push(function () {

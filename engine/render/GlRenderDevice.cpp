@@ -261,6 +261,11 @@ struct GlRenderDevice::Impl {
     GLuint white = 0;
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
     int fbWidth = 0, fbHeight = 0;
+    // The scene's own target when it is drawn below the screen's size (SetSceneScale).
+    GLuint sceneFbo = 0, sceneColorRb = 0, sceneDepthRb = 0;
+    glm::ivec2 sceneFbSize{0, 0};   // its size
+    glm::ivec2 sceneScreen{0, 0};   // the screen's size it was made for
+    glm::ivec2 sceneDrawn{0, 0};    // the last scene's size in it
     uint64_t frame = 0;
 
     struct GpuMesh {
@@ -378,6 +383,7 @@ struct GlRenderDevice::Impl {
             glDeleteRenderbuffers(1, &colorRb);
             glDeleteRenderbuffers(1, &depthRb);
         }
+        DropSceneTarget();
     }
 
     static void FreeMesh(GpuMesh& m) {
@@ -478,6 +484,61 @@ struct GlRenderDevice::Impl {
         }
         glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? fbo : 0);
         glViewport(0, 0, w, h);
+    }
+
+    // Binds the scene's own target for a scene of `size` pixels, drawn in its lower-left corner.
+    // The target only grows (a scale that goes down and up again allocates nothing; allocating is a
+    // wait for the GPU), and starts anew for another screen size.
+    void BindSceneTarget(glm::ivec2 size, glm::ivec2 screen) {
+        if (screen != sceneScreen) DropSceneTarget();
+        if (!sceneFbo || size.x > sceneFbSize.x || size.y > sceneFbSize.y) {
+            if (!sceneFbo) {
+                glGenFramebuffers(1, &sceneFbo);
+                glGenRenderbuffers(1, &sceneColorRb);
+                glGenRenderbuffers(1, &sceneDepthRb);
+            }
+            sceneFbSize = glm::max(size, sceneFbSize);
+            sceneScreen = screen;
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneColorRb);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, sceneFbSize.x, sceneFbSize.y);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneDepthRb);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, sceneFbSize.x, sceneFbSize.y);
+            glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColorRb);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepthRb);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+                Log::Error("render: the scene's framebuffer is incomplete ({} x {})", sceneFbSize.x, sceneFbSize.y);
+        }
+        sceneDrawn = size;
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glViewport(0, 0, size.x, size.y);
+        // The clear and the drawing stay in the scene's corner of a larger target.
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, 0, size.x, size.y);
+    }
+
+    void DropSceneTarget() {
+        if (!sceneFbo) return;
+        glDeleteFramebuffers(1, &sceneFbo);
+        glDeleteRenderbuffers(1, &sceneColorRb);
+        glDeleteRenderbuffers(1, &sceneDepthRb);
+        sceneFbo = sceneColorRb = sceneDepthRb = 0;
+        sceneFbSize = sceneScreen = {0, 0};
+    }
+
+    // Stretches the scene's target over the screen's (w x h), above its `skipRows` bottom rows.
+    void ResolveScene(int w, int h, int skipRows) {
+        const glm::ivec2 from = sceneDrawn;
+        const int fromSkip = static_cast<int>(std::floor(static_cast<float>(skipRows) * from.y / h));
+        BindTarget(w, h);
+        // The screen's depth and stencil start clear for the 2D list, as when the scene is drawn there.
+        glStencilMask(0xff);
+        glDepthMask(GL_TRUE);
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+        glBlitFramebuffer(0, fromSkip, from.x, from.y, 0, fromSkip * h / from.y, w, h, GL_COLOR_BUFFER_BIT,
+                          GL_LINEAR);
+        BindTarget(w, h);
     }
 
     GLuint Texture(const Texture2D* t) {
@@ -812,7 +873,17 @@ void GlRenderDevice::RenderScene(Scene& scene) {
 void GlRenderDevice::DrawScene(int w, int h, int skipRows) {
     Impl& d = *m_impl;
     m_scenePending = false;
-    d.BindTarget(w, h);
+    const int screenW = w, screenH = h, screenSkip = skipRows;
+    const bool scaled = m_sceneScale < 1.0f && w > 0 && h > 0;
+    if (scaled) {
+        w = std::max(static_cast<int>(std::lround(w * m_sceneScale)), 1);
+        h = std::max(static_cast<int>(std::lround(h * m_sceneScale)), 1);
+        skipRows = skipRows * h / screenH;
+        d.BindSceneTarget({w, h}, {screenW, screenH});
+    } else {
+        d.BindTarget(w, h);
+    }
+    m_sceneDrawn = {w, h};
     Color bg = m_frame.hasCamera ? m_frame.clearColor : Color{0, 0, 0, 1};
     glClearColor(bg.r, bg.g, bg.b, 1.0f);
     glClearStencil(0);
@@ -831,6 +902,11 @@ void GlRenderDevice::DrawScene(int w, int h, int skipRows) {
     }
     m_stats.drawCalls += d.Draw(m_frame, true, d.sceneQuads);
     glDisable(GL_SCISSOR_TEST);
+    if (scaled) d.ResolveScene(screenW, screenH, screenSkip);
+}
+
+void GlRenderDevice::SetSceneScale(float scale) {
+    m_sceneScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
 }
 
 int GlRenderDevice::OpaqueBottomRows(const DrawList2D& list, int width) {

@@ -56,6 +56,13 @@ public:
     void SetLeanPrograms(bool on);
     // Off: the scene is drawn under opaque user interface too (see Present; the same pixels).
     void SetSkipUnderOpaqueUi(bool on) { m_skipUnderUi = on; }
+    // The scene drawn at `scale` (0.25..1) of the screen's pixels in each direction into a
+    // target of its own, then stretched over the screen; the 2D list is drawn on top at the full
+    // size, so text and panels stay sharp. 1 (the default) draws the scene straight to the screen.
+    void SetSceneScale(float scale);
+    float sceneScale() const { return m_sceneScale; }
+    // The size in pixels the last frame's scene was drawn at.
+    glm::ivec2 sceneDrawnSize() const { return m_sceneDrawn; }
     // Draw calls and quads of the last frame (scene and 2D list).
     const FrameStats& stats() const { return m_stats; }
     // Rows at the bottom of the screen the last frame's scene was not drawn in.
@@ -77,6 +84,8 @@ private:
     bool m_skipUnderUi = true;
     int m_rowsSkipped = 0;
     glm::ivec2 m_sceneSize{0, 0};
+    float m_sceneScale = 1.0f;
+    glm::ivec2 m_sceneDrawn{0, 0};
     // Draws the built scene, leaving out `skipRows` rows at the bottom.
     void DrawScene(int width, int height, int skipRows);
     std::function<void()> m_swap;

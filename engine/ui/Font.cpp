@@ -154,7 +154,10 @@ FontAtlas::~FontAtlas() = default;
 
 const GlyphInfo* FontAtlas::Glyph(uint32_t codepoint) const {
     int s = SlotOf(codepoint);
-    return s < 0 ? nullptr : &m_glyphs[static_cast<size_t>(s)];
+    // A character the face has no glyph for is not in the atlas either (it would show the
+    // face's box for missing glyphs).
+    if (s < 0 || (m_glyphs[static_cast<size_t>(s)].index == 0 && codepoint != kFallback)) return nullptr;
+    return &m_glyphs[static_cast<size_t>(s)];
 }
 
 float FontAtlas::Kerning(const GlyphInfo& left, const GlyphInfo& right) const {

@@ -48,7 +48,7 @@ public:
     uint64_t serial() const { return m_serial; }
     const Texture2D& texture() const { return m_texture; }
 
-    // Null when the codepoint is not in the atlas.
+    // Null when the codepoint is not in the atlas (or the face has no glyph for it).
     const GlyphInfo* Glyph(uint32_t codepoint) const;
     // Pixels to add to the pen between two glyphs (usually zero or negative).
     float Kerning(const GlyphInfo& left, const GlyphInfo& right) const;

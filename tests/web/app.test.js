@@ -156,10 +156,7 @@ test('once loaded, a reload with the network off plays from the cache and keeps 
   await page.context().close();
 });
 
-// Known fault: after the new build's cache has replaced the old one, the old build's cache is found
-// whole again and the next visit runs the old build; until it is found this test is a todo.
-test('a new build deployed under a cached one: every file is swapped at once, one cache left',
-     { todo: 'the old build comes back after the swap' }, async () => {
+test('a new build deployed under a cached one: every file is swapped at once, one cache left', async () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'deepline-site-'));
   const deploy = (from) => {
     for (const f of fs.readdirSync(dir)) fs.rmSync(path.join(dir, f), { recursive: true });
@@ -188,10 +185,16 @@ test('a new build deployed under a cached one: every file is swapped at once, on
     await page.reload();
     await h.ready(page);
     assert.equal(await page.evaluate(() => window.deepline.build), oldBuild);
-    await page.waitForFunction(async (key) => {
-      const keys = await caches.keys();
-      return keys.length === 1 && keys[0] === key;
-    }, 'deepline-' + next.version, { timeout: 60000, polling: 250 });
+    // (Polled from here: a waitForFunction predicate that returns a promise passes at once.)
+    const swapped = Date.now() + 60000;
+    let keys;
+    while (JSON.stringify(keys = await page.evaluate(() => caches.keys())) !== JSON.stringify(['deepline-' + next.version])) {
+      assert.ok(Date.now() < swapped, 'the new build\'s cache alone: ' + keys.join(' '));
+      await page.waitForTimeout(250);
+    }
+    // The new worker has taken over once it is active (it deleted the old cache before that).
+    await page.waitForFunction(() => navigator.serviceWorker.controller &&
+                                      navigator.serviceWorker.controller.state === 'activated', null, { timeout: 60000 });
 
     // The one after runs the new build, every file of it.
     await page.reload();

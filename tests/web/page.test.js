@@ -146,6 +146,50 @@ test('with frames held back to about 8 a second, --autoplay still wins level 2',
   await page.context().close();
 });
 
+// The scene's render scale changes only what is drawn: the same race, to the hundredth of a
+// second, with the scene at half the screen's pixels as at all of them.
+test('the scene drawn at half the screen\'s pixels plays the same race as at full size', async () => {
+  const lines = [];
+  for (const scale of [1, 0.5]) {
+    const { page } = await openGame(`?--autoplay&--seed=7&--level=2&--scene-scale=${scale}`);
+    const s = await h.state(page);
+    assert.equal(s.sceneScale, scale);
+    assert.deepEqual(s.sceneSize, s.screen.map((x) => Math.round(x * scale)), 'the scene is drawn at ' + scale);
+    assert.deepEqual(s.screen, [1170, 2532], 'the screen (and the 2D list on it) stays at full size');
+    await page.waitForFunction(() => window.deepline.ended !== null, null, { timeout: 240000 });
+    const line = page.lines.find((l) => /^deepline: race over: /.test(l));
+    assert.match(line || '', /you win on level 2: /, line || page.lines.slice(-5).join(' | '));
+    lines.push(line);
+    if (scale < 1) await h.shot(page, 'half-scale-result');
+    assert.deepEqual(page.errors, []);
+    await page.context().close();
+  }
+  assert.equal(lines[1], lines[0]);
+});
+
+// A GPU that cannot keep up: frames that run long step the scene down to 1.5 device pixels per
+// CSS pixel (half of a scale-3 screen) and no further, while the canvas keeps its full size.
+test('long frames draw the scene at fewer pixels, down to 1.5 per CSS pixel, the screen at full size', async () => {
+  const page = await h.phonePage(browser, 'about:blank');
+  await page.addInitScript(() => {
+    const raf = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (cb) => setTimeout(() => raf(cb), 40);
+  });
+  await page.goto(server.url + '/deepline.html');
+  await h.ready(page);
+  await page.waitForFunction(() => window.deepline.state().sceneScale === 0.5, null, { timeout: 30000 });
+  await h.frames(page, 40);
+  const s = await h.state(page);
+  assert.equal(s.sceneScale, 0.5, 'not below 1.5 device pixels per CSS pixel');
+  assert.deepEqual(s.sceneSize, [585, 1266]);
+  assert.deepEqual(s.screen, [1170, 2532]);
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('canvas').width, document.getElementById('canvas').height]),
+                   [1170, 2532]);
+  await h.shot(page, 'half-scale-start');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 // (A phone held sideways pauses behind a notice instead: app.test.js.)
 test('a desktop window from portrait to landscape and back: the canvas follows and nothing is cut', async () => {
   const { page } = await openGame('', true);

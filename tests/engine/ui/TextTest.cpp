@@ -285,11 +285,10 @@ TEST(GuiLabelSizes, AnimatedLabelBakesOnlyItsOctaves) {
 // A canvas bakes the atlases of all its texts, shown or hidden, when it first draws: a menu that
 // appears later in a race finds its atlas made.
 TEST(Text, HiddenTextsOfACanvasHaveTheirAtlasesFromTheFirstFrame) {
-#ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "needs the native font files (the wasm runner bakes other sizes; to be looked into)";
-#endif
     support::Harness h(uitest::ScreenOptions(540, 960));
     FontCache::Instance().Clear();
+    // (The count runs over the whole program, which holds every test of the folder in one run.)
+    const uint64_t before = FontCache::Instance().atlasesBaked();
     h.WriteAsset("Scenes/Menus.json", R"({"objects": [
         {"id": "canvas", "components": [{"type": "Canvas"}], "children": [
             {"id": "shown", "components": [{"type": "RectTransform"},
@@ -300,7 +299,7 @@ TEST(Text, HiddenTextsOfACanvasHaveTheirAtlasesFromTheFirstFrame) {
     ASSERT_TRUE(h.LoadScene("Menus"));
     h.Step();
     const uint64_t baked = FontCache::Instance().atlasesBaked();
-    EXPECT_EQ(baked, 2u);  // 32 regular, 56 bold
+    EXPECT_EQ(baked - before, 2u);  // 32 regular, 56 bold
     h.scene().Find("canvas")->transform().Find("menu")->sceneObject().SetActive(true);
     h.Step();
     EXPECT_EQ(FontCache::Instance().atlasesBaked(), baked);
