@@ -275,29 +275,39 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         f.quads.clear();
         if (!camera) return;
     }
+    SetUpView(*camera, shake, f);
+    if (!world) return;
+    m_items.clear();
+    AddOpaqueMeshes(*world, f);
+    AddMasks(*world, camera, heldPass, heldQuads, f);
+    AddBlended(*world, camera->transform().rotation(), f);
+}
+
+void FrameBuilder::SetUpView(const Camera& camera, Vec2 shake, FrameData& f) {
     f.hasCamera = true;
-    f.clearColor = camera->backgroundColor();
-    Quat camRot = camera->transform().rotation();
+    f.clearColor = camera.backgroundColor();
+    Quat camRot = camera.transform().rotation();
     Mat4 camToWorld = glm::mat4_cast(camRot);
-    camToWorld[3] = Vec4(camera->transform().position() + camRot * Vec3(shake, 0.0f), 1.0f);
+    camToWorld[3] = Vec4(camera.transform().position() + camRot * Vec3(shake, 0.0f), 1.0f);
     f.view = glm::inverse(camToWorld);
-    f.projection = camera->projectionMatrix();
+    f.projection = camera.projectionMatrix();
     if (shake != Vec2(0.0f)) {
         // Zoom in just enough that the shaken view lies inside the still one: a shake never
         // uncovers the background beyond the scene's edge.
-        float halfH = camera->orthographic() ? camera->orthographicSize() : 1.0f;
-        float halfW = halfH * camera->aspect();
+        float halfH = camera.orthographic() ? camera.orthographicSize() : 1.0f;
+        float halfW = halfH * camera.aspect();
         float k = std::min(1.0f - std::abs(shake.x) / std::max(halfW, 1e-4f),
                            1.0f - std::abs(shake.y) / std::max(halfH, 1e-4f));
         k = std::clamp(k, 0.5f, 1.0f);
         f.projection[0][0] /= k;
         f.projection[1][1] /= k;
     }
-    if (!world) return;
+}
 
-    // 1. Opaque meshes, in creation order (the depth buffer sorts them).
-    m_items.clear();
-    for (Renderer* r : world->renderers(RenderKind::Mesh)) {
+// Opaque meshes, in creation order (the depth buffer sorts them); the see-through ones wait in
+// m_items for the blended pass.
+void FrameBuilder::AddOpaqueMeshes(const RenderWorld& world, FrameData& f) {
+    for (Renderer* r : world.renderers(RenderKind::Mesh)) {
         auto* mr = static_cast<MeshRenderer*>(r);
         auto* filter = mr->sceneObject().GetComponent<MeshFilter>();
         if (!filter || !filter->sharedMesh() || filter->sharedMesh()->vertexCount() == 0) continue;
@@ -332,11 +342,14 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         }
     }
     FlushOpaque(f);
+}
 
-    // 2. Masks into the stencil buffer, grouped by shape so equal masks are one batch; the pass
-    // of the last frame is kept while nothing it was made from changed.
+// Masks into the stencil buffer, grouped by shape so equal masks are one batch; the pass of the
+// last frame (its quads held at the start of `f`) is kept while nothing it was made from changed.
+void FrameBuilder::AddMasks(const RenderWorld& world, Camera* camera, uint64_t heldPass, size_t heldQuads,
+                            FrameData& f) {
     m_masks.clear();
-    for (Renderer* r : world->renderers(RenderKind::Mask)) m_masks.push_back(static_cast<SpriteMask*>(r));
+    for (Renderer* r : world.renderers(RenderKind::Mask)) m_masks.push_back(static_cast<SpriteMask*>(r));
     std::sort(m_masks.begin(), m_masks.end(), [](const SpriteMask* ma, const SpriteMask* mb) {
         uint64_t ta = ma->sprite() ? ma->sprite()->uid() : 0, tb = mb->sprite() ? mb->sprite()->uid() : 0;
         if (ta != tb) return ta < tb;
@@ -361,15 +374,17 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
     }
     f.maskPass = m_maskPass;
     f.maskQuadEnd = m_maskQuads;
+}
 
-    // 3. Everything blended: sorting order, then far to near, then creation order.
+// Everything blended: sorting order, then far to near, then creation order.
+void FrameBuilder::AddBlended(const RenderWorld& world, const Quat& camRot, FrameData& f) {
     auto depthOf = [&](const Renderer& r) { return Vec3(f.view * Vec4(r.transform().position(), 1.0f)).z; };
-    for (Renderer* r : world->renderers(RenderKind::Sprite))
+    for (Renderer* r : world.renderers(RenderKind::Sprite))
         m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Sprite, r});
-    for (Renderer* r : world->renderers(RenderKind::Line))
+    for (Renderer* r : world.renderers(RenderKind::Line))
         if (static_cast<LineRenderer*>(r)->positionCount() > 0)
             m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Line, r});
-    for (Renderer* r : world->renderers(RenderKind::Particles))
+    for (Renderer* r : world.renderers(RenderKind::Particles))
         if (static_cast<ParticleEmitter*>(r)->aliveCount() > 0)
             m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Particles, r});
     std::sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) {

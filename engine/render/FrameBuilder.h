@@ -14,6 +14,7 @@ namespace engine {
 
 class Scene;
 class Camera;
+class RenderWorld;
 class Mesh;
 class Material;
 class Texture2D;
@@ -113,6 +114,12 @@ public:
     void SetReuseMaskPass(bool on) { m_reuseMasks = on; }
 
 private:
+    // The phases of Build, in order.
+    void SetUpView(const Camera& camera, Vec2 shake, FrameData& f);
+    void AddOpaqueMeshes(const RenderWorld& world, FrameData& f);
+    void AddMasks(const RenderWorld& world, Camera* camera, uint64_t heldPass, size_t heldQuads, FrameData& f);
+    void AddBlended(const RenderWorld& world, const Quat& camRot, FrameData& f);
+
     bool m_reuseMasks = true;
     // What the last mask pass was made from: the view, the settings and each mask's state.
     struct MaskKey {
