@@ -31,23 +31,61 @@ Color Mul(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-// Appends one quad (corners counter-clockwise from the bottom-left) and extends the last command
-// when it draws with the same state.
-void PushQuad(FrameData& f, const Vec3 corners[4], const Vec2 uv[4], const uint32_t color[4],
-              const Vec2 local[4], Vec2 half, float radius, float alphaFromRed, const Texture2D* tex,
-              StencilMode stencil, float cutoff, bool cutout = false, bool blend = true) {
+// One quad: its corners counter-clockwise from the bottom-left, each with its texture
+// coordinate, colour and offset from the centre, and the rounded rectangle they share.
+struct Quad {
+    Vec3 position[4];
+    Vec2 uv[4];
+    uint32_t color[4];
+    Vec2 local[4];
+    Vec2 half{0.0f};
+    float radius = 0.0f;
+    float alphaFromRed = 0.0f;
+};
+
+// How a quad is drawn: what the quads of one command share.
+struct QuadState {
+    const Texture2D* texture = nullptr;
+    StencilMode stencil = StencilMode::None;
+    float cutoff = 0.0f;
+    bool cutout = false;
+    bool blend = true;
+};
+
+// A quad of one colour over the texture's uvMin..uvMax, its offsets from its half size.
+Quad OneColorQuad(const Vec3 (&corners)[4], uint32_t color, Vec2 half, Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1}) {
+    Quad q;
+    for (int i = 0; i < 4; ++i) {
+        q.position[i] = corners[i];
+        q.color[i] = color;
+    }
+    q.uv[0] = {uvMin.x, uvMin.y};
+    q.uv[1] = {uvMax.x, uvMin.y};
+    q.uv[2] = {uvMax.x, uvMax.y};
+    q.uv[3] = {uvMin.x, uvMax.y};
+    q.local[0] = {-half.x, -half.y};
+    q.local[1] = {half.x, -half.y};
+    q.local[2] = {half.x, half.y};
+    q.local[3] = {-half.x, half.y};
+    q.half = half;
+    return q;
+}
+
+// Appends one quad and extends the last command when it draws with the same state.
+void PushQuad(FrameData& f, const Quad& q, const QuadState& state) {
     uint32_t index = static_cast<uint32_t>(f.quads.size() / 4);
     for (int i = 0; i < 4; ++i)
-        f.quads.push_back({corners[i], uv[i], color[i], local[i], half, radius, alphaFromRed});
-    const bool shaped = radius > 0.0f || alphaFromRed > 0.0f;
+        f.quads.push_back({q.position[i], q.uv[i], q.color[i], q.local[i], q.half, q.radius, q.alphaFromRed});
+    const bool shaped = q.radius > 0.0f || q.alphaFromRed > 0.0f;
     if (!f.commands.empty()) {
         DrawCommand& last = f.commands.back();
-        if (last.kind == DrawCommand::Kind::Quads && last.texture == tex && last.stencil == stencil &&
-            last.alphaCutoff == cutoff && last.cutout == cutout && last.firstQuad + last.quadCount == index) {
+        if (last.kind == DrawCommand::Kind::Quads && last.texture == state.texture && last.stencil == state.stencil &&
+            last.alphaCutoff == state.cutoff && last.cutout == state.cutout &&
+            last.firstQuad + last.quadCount == index) {
             // Blending an opaque quad changes nothing, so a run blends if any of its quads needs
             // it: opaque sprites never cost a draw call of their own.
             ++last.quadCount;
-            last.blendQuads = last.blendQuads || blend;
+            last.blendQuads = last.blendQuads || state.blend;
             last.shaped = last.shaped || shaped;
             return;
         }
@@ -56,35 +94,24 @@ void PushQuad(FrameData& f, const Vec3 corners[4], const Vec2 uv[4], const uint3
     c.kind = DrawCommand::Kind::Quads;
     c.firstQuad = index;
     c.quadCount = 1;
-    c.texture = tex;
-    c.stencil = stencil;
-    c.alphaCutoff = cutoff;
-    c.cutout = cutout;
-    c.blendQuads = blend;
+    c.texture = state.texture;
+    c.stencil = state.stencil;
+    c.alphaCutoff = state.cutoff;
+    c.cutout = state.cutout;
+    c.blendQuads = state.blend;
     c.shaped = shaped;
     f.commands.push_back(c);
 }
 
-// One colour, the whole texture.
-void PushQuad(FrameData& f, const Vec3 corners[4], Vec2 uvMin, Vec2 uvMax, uint32_t color, Vec2 half,
-              float radius, float alphaFromRed, const Texture2D* tex, StencilMode stencil, float cutoff,
-              bool cutout = false) {
-    const Vec2 uv[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
-    const Vec2 local[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
-    const uint32_t colors[4] = {color, color, color, color};
-    PushQuad(f, corners, uv, colors, local, half, radius, alphaFromRed, tex, stencil, cutoff, cutout);
-}
-
-void PushTransformedQuad(FrameData& f, const Mat4& m, Vec2 size, float roundness, uint32_t color,
-                         const Texture2D* tex, StencilMode stencil, float cutoff) {
+// A mask's or a sprite's rectangle of `size`, centred and turned by the matrix, in one colour.
+void PushTransformedQuad(FrameData& f, const Mat4& m, Vec2 size, uint32_t color, QuadState state) {
     Vec2 h = size * 0.5f;
     // Columns of the matrix: the corners are centre +- the two scaled axes.
     Vec3 c(m[3]), ax(m[0]), ay(m[1]);
     Vec3 x = ax * h.x, y = ay * h.y;
     const Vec3 corners[4] = {c - x - y, c + x - y, c + x + y, c - x + y};
-    Vec2 ah = glm::abs(h);
-    float radius = std::clamp(roundness, 0.0f, 1.0f) * std::min(ah.x, ah.y);
-    PushQuad(f, corners, {0, 0}, {1, 1}, color, ah, radius, 0.0f, tex, stencil, cutoff, tex || radius > 0.0f);
+    state.cutout = state.texture != nullptr;
+    PushQuad(f, OneColorQuad(corners, color, glm::abs(h)), state);
 }
 
 // A mask without a texture is its rounded rectangle as geometry: a fan of triangles (two per
@@ -115,17 +142,22 @@ void ShapeQuads(const Mat4& m, Vec2 h, float r, Vec3 (&quads)[kShapeQuads][4]) {
 }
 
 void PushShapeQuad(FrameData& f, const Vec3 (&corners)[4], Vec2 h, StencilMode stencil) {
-    const Vec2 uv[4] = {};
-    const uint32_t colors[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
-    const Vec2 local[4] = {};
-    PushQuad(f, corners, uv, colors, local, h, 0.0f, 0.0f, nullptr, stencil, 0.0f);
+    Quad q;
+    for (int i = 0; i < 4; ++i) {
+        q.position[i] = corners[i];
+        q.uv[i] = Vec2(0.0f);
+        q.color[i] = 0xffffffffu;
+        q.local[i] = Vec2(0.0f);
+    }
+    q.half = h;
+    PushQuad(f, q, {.stencil = stencil});
 }
 
 void PushMaskShape(FrameData& f, const Mat4& m, Vec2 size, float roundness, StencilMode stencil) {
     Vec2 h = glm::abs(size * 0.5f);
     float r = std::clamp(roundness, 0.0f, 1.0f) * std::min(h.x, h.y);
     if (r <= 0.0f) {
-        PushTransformedQuad(f, m, size, 0.0f, 0xffffffffu, nullptr, stencil, 0.0f);
+        PushTransformedQuad(f, m, size, 0xffffffffu, {.stencil = stencil});
         return;
     }
     Vec3 quads[kShapeQuads][4];
@@ -161,7 +193,9 @@ void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Qu
         const Vec3 c = world[0];
         const Vec3 corners[4] = {c - right * hw - up * hw, c + right * hw - up * hw, c + right * hw + up * hw,
                                  c - right * hw + up * hw};
-        PushQuad(f, corners, {0, 0}, {1, 1}, color, {hw, hw}, hw, 0.0f, nullptr, StencilMode::None, 0.0f);
+        Quad q = OneColorQuad(corners, color, {hw, hw});
+        q.radius = hw;
+        PushQuad(f, q, {});
         return;
     }
     // Directions in the view plane; each point is pushed out along the mean of its segments' normals.
@@ -184,8 +218,7 @@ void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Qu
     for (size_t i = 0; i + 1 < world.size(); ++i) {
         const Vec3 corners[4] = {world[i] - offset[i], world[i + 1] - offset[i + 1],
                                  world[i + 1] + offset[i + 1], world[i] + offset[i]};
-        PushQuad(f, corners, {0, 0}, {1, 1}, color, {1e6f, 1e6f}, 0.0f, 0.0f, nullptr, StencilMode::None,
-                 0.0f);
+        PushQuad(f, OneColorQuad(corners, color, {1e6f, 1e6f}), {});
     }
 }
 
@@ -201,8 +234,9 @@ void EmitParticles(FrameData& f, const ParticleEmitter& e, const Quat& camRot) {
         Vec3 x = right * cs + up * sn, y = up * cs - right * sn;
         const Vec3 corners[4] = {p.position - x - y, p.position + x - y, p.position + x + y,
                                  p.position - x + y};
-        PushQuad(f, corners, {0, 0}, {1, 1}, PackColor(c), {h, h}, std::clamp(e.roundness(), 0.0f, 1.0f) * h,
-                 0.0f, nullptr, StencilMode::None, 0.0f);
+        Quad q = OneColorQuad(corners, PackColor(c), {h, h});
+        q.radius = std::clamp(e.roundness(), 0.0f, 1.0f) * h;
+        PushQuad(f, q, {});
     }
 }
 
@@ -512,8 +546,9 @@ void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
         }
         if (m_rim.valid) m_rim.Mark(mn, mx);
         if (m->sprite())
-            PushTransformedQuad(f, model, m->size() + grow, 0.0f, 0xffffffffu, m->sprite().get(),
-                                StencilMode::WriteRim, m->alphaCutoff());
+            PushTransformedQuad(f, model, m->size() + grow, 0xffffffffu,
+                                {.texture = m->sprite().get(), .stencil = StencilMode::WriteRim,
+                                 .cutoff = m->alphaCutoff()});
         else
             PushMaskShape(f, model, m->size() + grow, m->roundness(), StencilMode::WriteRim);
     }
@@ -539,8 +574,8 @@ void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
     EmitDisks(f, StencilMode::WriteRim);
     for (const auto& [m, model] : m_laterMasks) {
         if (m->sprite())
-            PushTransformedQuad(f, model, m->size(), 0.0f, 0xffffffffu, m->sprite().get(), StencilMode::Write,
-                                m->alphaCutoff());
+            PushTransformedQuad(f, model, m->size(), 0xffffffffu,
+                                {.texture = m->sprite().get(), .stencil = StencilMode::Write, .cutoff = m->alphaCutoff()});
         else
             PushMaskShape(f, model, m->size(), m->roundness(), StencilMode::Write);
     }
@@ -651,9 +686,6 @@ void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
         return;
     }
     const Coverage& g = m_inside;
-    const Vec2 uv[4] = {};
-    const uint32_t colors[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
-    const Vec2 local[4] = {};
     for (int y = 0; y < g.rows; ++y) {
         const uint8_t* line = &own.full[g.Index(0, y)];
         for (int x = 0; x < g.columns;) {
@@ -666,7 +698,7 @@ void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
             Vec2 a = g.origin + g.step * Vec2(static_cast<float>(x), static_cast<float>(y));
             Vec2 b = g.origin + g.step * Vec2(static_cast<float>(end), static_cast<float>(y + 1));
             const Vec3 corners[4] = {{a.x, a.y, 0}, {b.x, a.y, 0}, {b.x, b.y, 0}, {a.x, b.y, 0}};
-            PushQuad(f, corners, uv, colors, local, Vec2(1e6f), 0.0f, 0.0f, nullptr, mode, 0.0f);
+            PushShapeQuad(f, corners, Vec2(1e6f), mode);
             x = end;
         }
     }
@@ -746,15 +778,16 @@ void FrameBuilder::EmitSprite(FrameData& f, const SpriteRenderer& s) {
                                                      bottom.b + (top.b - bottom.b) * v, bottom.a + (top.a - bottom.a) * v});
         local = Vec2((2.0f * u - 1.0f) * ah.x, (2.0f * v - 1.0f) * ah.y);
     };
+    const QuadState state{.texture = tex, .stencil = mode, .blend = blend};
     auto piece = [&](float u0, float v0, float u1, float v1) {
-        Vec3 pos[4];
-        Vec2 uv[4], local[4];
-        uint32_t color[4];
-        corner(u0, v0, pos[0], uv[0], color[0], local[0]);
-        corner(u1, v0, pos[1], uv[1], color[1], local[1]);
-        corner(u1, v1, pos[2], uv[2], color[2], local[2]);
-        corner(u0, v1, pos[3], uv[3], color[3], local[3]);
-        PushQuad(f, pos, uv, color, local, ah, radius, 0.0f, tex, mode, 0.0f, false, blend);
+        Quad q;
+        corner(u0, v0, q.position[0], q.uv[0], q.color[0], q.local[0]);
+        corner(u1, v0, q.position[1], q.uv[1], q.color[1], q.local[1]);
+        corner(u1, v1, q.position[2], q.uv[2], q.color[2], q.local[2]);
+        corner(u0, v1, q.position[3], q.uv[3], q.color[3], q.local[3]);
+        q.half = ah;
+        q.radius = radius;
+        PushQuad(f, q, state);
     };
     // A masked sprite lying flat in the view is drawn only over the grid cells where it can
     // show (the stencil still cuts the exact shapes): inside masks, the cells the masks touch;
@@ -832,8 +865,10 @@ void FrameBuilder::Build2D(const DrawList2D& list, int width, int height, FrameD
         const Vec3 corners[4] = {{mn.x, mn.y, 0}, {mx.x, mn.y, 0}, {mx.x, mx.y, 0}, {mn.x, mx.y, 0}};
         Vec2 half = (mx - mn) * 0.5f;
         float radius = std::clamp(q.cornerRadius, 0.0f, std::min(half.x, half.y));
-        PushQuad(f, corners, q.uvMin, q.uvMax, PackColor(q.color), half, radius, q.alphaFromRed ? 1.0f : 0.0f,
-                 q.texture, StencilMode::None, 0.0f);
+        Quad quad = OneColorQuad(corners, PackColor(q.color), half, q.uvMin, q.uvMax);
+        quad.radius = radius;
+        quad.alphaFromRed = q.alphaFromRed ? 1.0f : 0.0f;
+        PushQuad(f, quad, {.texture = q.texture});
     }
 }
 
