@@ -756,69 +756,117 @@ void FrameBuilder::Coverage::MarkDisk(Vec2 centre, float radius) {
         }
 }
 
-void FrameBuilder::EmitSprite(FrameData& f, const SpriteRenderer& s) {
-    StencilMode mode = s.maskInteraction() == SpriteMaskInteraction::VisibleOutsideMask  ? StencilMode::Outside
-                       : s.maskInteraction() == SpriteMaskInteraction::VisibleInsideMask ? StencilMode::Inside
-                       : s.maskInteraction() == SpriteMaskInteraction::VisibleOnMaskRim  ? StencilMode::Rim
-                                                                                         : StencilMode::None;
-    const Texture2D* tex = TextureOf(s.sprite(), s);
-    Color top = Mul(s.color(), TintOf(s)), bottom = Mul(top, s.bottomTint());
-    const Mat4& m = s.transform().localToWorldMatrix();
-    Vec2 h = s.size() * 0.5f, ah = glm::abs(h);
-    float radius = std::clamp(s.roundness(), 0.0f, 1.0f) * std::min(ah.x, ah.y);
-    bool blend = top.a < 1.0f || bottom.a < 1.0f || radius > 0.0f || (tex && !tex->opaque());
-    Vec2 uvMin = s.tileOffset(), uvSpan = s.tiling();
-    Vec3 c(m[3]), x = Vec3(m[0]) * h.x, y = Vec3(m[1]) * h.y;
-    uint32_t topColor = PackColor(top), bottomColor = PackColor(bottom);
+// A sprite's rectangle in the world with its texture coordinates and colours, to be drawn
+// whole or in pieces.
+struct FrameBuilder::SpriteQuads {
+    Vec3 centre, x, y;  // the centre and the half axes
+    Vec2 uvMin, uvSpan, half;
+    Color top, bottom;
+    uint32_t topColor, bottomColor;
+    float radius;
+    QuadState state;
+
+    SpriteQuads(const SpriteRenderer& s, StencilMode mode) {
+        const Texture2D* tex = TextureOf(s.sprite(), s);
+        top = Mul(s.color(), TintOf(s));
+        bottom = Mul(top, s.bottomTint());
+        const Mat4& m = s.transform().localToWorldMatrix();
+        Vec2 h = s.size() * 0.5f;
+        half = glm::abs(h);
+        radius = std::clamp(s.roundness(), 0.0f, 1.0f) * std::min(half.x, half.y);
+        const bool blend = top.a < 1.0f || bottom.a < 1.0f || radius > 0.0f || (tex && !tex->opaque());
+        uvMin = s.tileOffset();
+        uvSpan = s.tiling();
+        centre = Vec3(m[3]);
+        x = Vec3(m[0]) * h.x;
+        y = Vec3(m[1]) * h.y;
+        topColor = PackColor(top);
+        bottomColor = PackColor(bottom);
+        state = {.texture = tex, .stencil = mode, .blend = blend};
+    }
+
+    // Lying flat in the view: its axes are the world's x and y.
+    bool Flat() const {
+        return std::abs(x.y) < 1e-6f && std::abs(x.z) < 1e-6f && std::abs(y.x) < 1e-6f && std::abs(y.z) < 1e-6f &&
+               std::abs(x.x) > 1e-6f && std::abs(y.y) > 1e-6f;
+    }
+
     // A point of the sprite at (u, v) in 0..1 from its bottom-left corner.
-    auto corner = [&](float u, float v, Vec3& pos, Vec2& uv, uint32_t& color, Vec2& local) {
-        pos = c + x * (2.0f * u - 1.0f) + y * (2.0f * v - 1.0f);
+    void Corner(float u, float v, Vec3& pos, Vec2& uv, uint32_t& color, Vec2& local) const {
+        pos = centre + x * (2.0f * u - 1.0f) + y * (2.0f * v - 1.0f);
         uv = uvMin + uvSpan * Vec2(u, v);
-        color = v >= 1.0f ? topColor : v <= 0.0f ? bottomColor : PackColor({bottom.r + (top.r - bottom.r) * v, bottom.g + (top.g - bottom.g) * v,
-                                                     bottom.b + (top.b - bottom.b) * v, bottom.a + (top.a - bottom.a) * v});
-        local = Vec2((2.0f * u - 1.0f) * ah.x, (2.0f * v - 1.0f) * ah.y);
-    };
-    const QuadState state{.texture = tex, .stencil = mode, .blend = blend};
-    auto piece = [&](float u0, float v0, float u1, float v1) {
+        color = v >= 1.0f   ? topColor
+                : v <= 0.0f ? bottomColor
+                            : PackColor({bottom.r + (top.r - bottom.r) * v, bottom.g + (top.g - bottom.g) * v,
+                                         bottom.b + (top.b - bottom.b) * v, bottom.a + (top.a - bottom.a) * v});
+        local = Vec2((2.0f * u - 1.0f) * half.x, (2.0f * v - 1.0f) * half.y);
+    }
+
+    // The part u0..u1 x v0..v1 of the sprite.
+    void Piece(FrameData& f, float u0, float v0, float u1, float v1) const {
         Quad q;
-        corner(u0, v0, q.position[0], q.uv[0], q.color[0], q.local[0]);
-        corner(u1, v0, q.position[1], q.uv[1], q.color[1], q.local[1]);
-        corner(u1, v1, q.position[2], q.uv[2], q.color[2], q.local[2]);
-        corner(u0, v1, q.position[3], q.uv[3], q.color[3], q.local[3]);
-        q.half = ah;
+        Corner(u0, v0, q.position[0], q.uv[0], q.color[0], q.local[0]);
+        Corner(u1, v0, q.position[1], q.uv[1], q.color[1], q.local[1]);
+        Corner(u1, v1, q.position[2], q.uv[2], q.color[2], q.local[2]);
+        Corner(u0, v1, q.position[3], q.uv[3], q.color[3], q.local[3]);
+        q.half = half;
         q.radius = radius;
         PushQuad(f, q, state);
-    };
+    }
+};
+
+namespace {
+
+StencilMode StencilOf(SpriteMaskInteraction interaction) {
+    switch (interaction) {
+        case SpriteMaskInteraction::VisibleOutsideMask:
+            return StencilMode::Outside;
+        case SpriteMaskInteraction::VisibleInsideMask:
+            return StencilMode::Inside;
+        case SpriteMaskInteraction::VisibleOnMaskRim:
+            return StencilMode::Rim;
+        default:
+            return StencilMode::None;
+    }
+}
+
+}  // namespace
+
+void FrameBuilder::EmitSprite(FrameData& f, const SpriteRenderer& s) {
+    const StencilMode mode = StencilOf(s.maskInteraction());
+    const SpriteQuads sprite(s, mode);
     // A masked sprite lying flat in the view is drawn only over the grid cells where it can
     // show (the stencil still cuts the exact shapes): inside masks, the cells the masks touch;
     // on their rims, the cells the rims touch but no mask fills; outside them, the view's cells
     // no mask or rim fills. A software rasteriser shades every fragment it visits, the ones the
     // stencil then rejects too.
-    bool flat = std::abs(x.y) < 1e-6f && std::abs(x.z) < 1e-6f && std::abs(y.x) < 1e-6f && std::abs(y.z) < 1e-6f &&
-                std::abs(x.x) > 1e-6f && std::abs(y.y) > 1e-6f;
-    const Coverage& grid = m_inside;
-    const bool fit = m_fitLayers && flat && grid.valid &&
+    const bool fit = m_fitLayers && sprite.Flat() && m_inside.valid &&
                      (mode == StencilMode::Inside || mode == StencilMode::Rim ||
                       (mode == StencilMode::Outside &&
                        std::any_of(m_filled.begin(), m_filled.end(), [](uint8_t v) { return v & kFilledAny; })));
-    if (!fit) {
-        piece(0.0f, 0.0f, 1.0f, 1.0f);
-        return;
+    if (fit)
+        EmitOverCells(f, sprite, mode);
+    else
+        sprite.Piece(f, 0.0f, 0.0f, 1.0f, 1.0f);
+}
+
+bool FrameBuilder::ShowsIn(StencilMode mode, size_t cell) const {
+    switch (mode) {
+        case StencilMode::Inside:
+            return m_inside.cells[cell] != 0;
+        case StencilMode::Rim:
+            return m_rim.cells[cell] != 0 && !(m_filled[cell] & kFilledMask);
+        default:
+            return !(m_filled[cell] & kFilledAny);
     }
-    auto shows = [&](size_t cell) {
-        switch (mode) {
-            case StencilMode::Inside:
-                return m_inside.cells[cell] != 0;
-            case StencilMode::Rim:
-                return m_rim.cells[cell] != 0 && !(m_filled[cell] & kFilledMask);
-            default:
-                return !(m_filled[cell] & kFilledAny);
-        }
-    };
+}
+
+void FrameBuilder::EmitOverCells(FrameData& f, const SpriteQuads& sprite, StencilMode mode) {
+    const Coverage& grid = m_inside;
     // World x / y to the sprite's 0..1 (a mirrored sprite runs the other way).
-    float x0 = c.x - x.x, y0 = c.y - y.y;
-    auto toU = [&](float wx) { return std::clamp((wx - x0) / (2.0f * x.x), 0.0f, 1.0f); };
-    auto toV = [&](float wy) { return std::clamp((wy - y0) / (2.0f * y.y), 0.0f, 1.0f); };
+    const float x0 = sprite.centre.x - sprite.x.x, y0 = sprite.centre.y - sprite.y.y;
+    auto toU = [&](float wx) { return std::clamp((wx - x0) / (2.0f * sprite.x.x), 0.0f, 1.0f); };
+    auto toV = [&](float wy) { return std::clamp((wy - y0) / (2.0f * sprite.y.y), 0.0f, 1.0f); };
     // Runs of cells where it shows, row by row; rows with the same runs make one band of quads.
     auto emitBand = [&](int rowFrom, int rowTo) {
         float va = toV(grid.origin.y + static_cast<float>(rowFrom) * grid.step);
@@ -827,7 +875,7 @@ void FrameBuilder::EmitSprite(FrameData& f, const SpriteRenderer& s) {
         for (auto [col, end] : m_bandRuns) {
             float ua = toU(grid.origin.x + static_cast<float>(col) * grid.step);
             float ub = toU(grid.origin.x + static_cast<float>(end) * grid.step);
-            if (ua != ub) piece(std::min(ua, ub), std::min(va, vb), std::max(ua, ub), std::max(va, vb));
+            if (ua != ub) sprite.Piece(f, std::min(ua, ub), std::min(va, vb), std::max(ua, ub), std::max(va, vb));
         }
     };
     m_bandRuns.clear();
@@ -836,12 +884,12 @@ void FrameBuilder::EmitSprite(FrameData& f, const SpriteRenderer& s) {
         m_rowRuns.clear();
         size_t first = grid.Index(0, row);
         for (int col = 0; col < grid.columns;) {
-            if (!shows(first + static_cast<size_t>(col))) {
+            if (!ShowsIn(mode, first + static_cast<size_t>(col))) {
                 ++col;
                 continue;
             }
             int end = col;
-            while (end < grid.columns && shows(first + static_cast<size_t>(end))) ++end;
+            while (end < grid.columns && ShowsIn(mode, first + static_cast<size_t>(end))) ++end;
             m_rowRuns.emplace_back(col, end);
             col = end;
         }

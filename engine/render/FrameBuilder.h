@@ -184,6 +184,11 @@ private:
     static constexpr uint8_t kFilledAny = 1, kFilledMask = 2;
     std::vector<uint8_t> m_filled;
     void EmitSprite(FrameData& f, const SpriteRenderer& s);
+    struct SpriteQuads;
+    // Whether a sprite drawn with `mode` can show in the grid cell.
+    bool ShowsIn(StencilMode mode, size_t cell) const;
+    // The sprite over the grid cells where it can show only.
+    void EmitOverCells(FrameData& f, const SpriteQuads& sprite, StencilMode mode);
     std::vector<std::pair<int, int>> m_rowRuns, m_bandRuns;  // [first, end) columns
     // Round masks of one stencil pass, held back so that the grid cells lying wholly inside one
     // of them are written as a few rectangles, and of each mask only the triangles whose pixels
