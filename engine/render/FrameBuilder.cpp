@@ -499,14 +499,7 @@ void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
             viewMax = glm::max(viewMax, p);
         }
         float step = std::max((viewMax.y - viewMin.y) / kGridRows, 1e-4f);
-        for (Coverage* c : {&m_inside, &m_rim}) {
-            c->origin = viewMin;
-            c->step = step;
-            c->columns = std::clamp(static_cast<int>(std::ceil((viewMax.x - viewMin.x) / step)), 1, 4096);
-            c->rows = std::clamp(static_cast<int>(std::ceil((viewMax.y - viewMin.y) / step)), 1, 4096);
-            c->cells.assign(static_cast<size_t>(c->columns) * static_cast<size_t>(c->rows), 0);
-            c->valid = true;
-        }
+        for (CoverageGrid* c : {&m_inside, &m_rim}) c->LayOver(viewMin, viewMax, step);
         m_filled.assign(m_inside.cells.size(), 0);
     }
     // The world rectangle of a mask's quad grown by `grow` on each side; false when it lies
@@ -560,7 +553,7 @@ void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
         Vec2 mn, mx;
         if (!maskRect(model, m->size(), mn, mx)) continue;
         if (heldBack(false, *m, model, m->size(), mn, mx)) {
-            for (Coverage* c : {&m_inside, &m_rim}) c->MarkDisk(m_maskDisks.back().centre, m_maskDisks.back().radius);
+            for (CoverageGrid* c : {&m_inside, &m_rim}) c->MarkDisk(m_maskDisks.back().centre, m_maskDisks.back().radius);
             continue;
         }
         if (m_inside.valid) m_inside.Mark(mn, mx);
@@ -618,7 +611,7 @@ bool FrameBuilder::InCells(const std::vector<uint8_t>& cells, Vec2 mn, Vec2 mx) 
 constexpr float kWellInside = 0.985f;
 
 void FrameBuilder::FillCells(const std::vector<Disk>& disks, DiskCells& out) {
-    const Coverage& g = m_inside;
+    const CoverageGrid& g = m_inside;
     out.full.assign(g.cells.size(), 0);
     // A cell counts when its corners are well inside a circle.
     for (const Disk& d : disks) {
@@ -685,7 +678,7 @@ void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
         disks.clear();
         return;
     }
-    const Coverage& g = m_inside;
+    const CoverageGrid& g = m_inside;
     for (int y = 0; y < g.rows; ++y) {
         const uint8_t* line = &own.full[g.Index(0, y)];
         for (int x = 0; x < g.columns;) {
@@ -726,34 +719,6 @@ void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
         }
     }
     disks.clear();
-}
-
-void FrameBuilder::Coverage::Range(Vec2 mn, Vec2 mx, int& x0, int& x1, int& y0, int& y1) const {
-    x0 = std::max(static_cast<int>(std::floor((mn.x - origin.x) / step)), 0);
-    x1 = std::min(static_cast<int>(std::floor((mx.x - origin.x) / step)), columns - 1);
-    y0 = std::max(static_cast<int>(std::floor((mn.y - origin.y) / step)), 0);
-    y1 = std::min(static_cast<int>(std::floor((mx.y - origin.y) / step)), rows - 1);
-}
-
-void FrameBuilder::Coverage::Mark(Vec2 mn, Vec2 mx) {
-    int x0, x1, y0, y1;
-    Range(mn, mx, x0, x1, y0, y1);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) cells[Index(x, y)] = 1;
-}
-
-void FrameBuilder::Coverage::MarkDisk(Vec2 centre, float radius) {
-    // The cells whose nearest point lies inside the circle, grown by a little: every pixel of
-    // its polygon is in one of them, one on a cell's edge in both.
-    float r = 1.01f * radius;
-    int x0, x1, y0, y1;
-    Range(centre - Vec2(r), centre + Vec2(r), x0, x1, y0, y1);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            Vec2 a = origin + step * Vec2(static_cast<float>(x), static_cast<float>(y));
-            Vec2 d = glm::clamp(centre, a, a + Vec2(step)) - centre;
-            if (glm::dot(d, d) <= r * r) cells[Index(x, y)] = 1;
-        }
 }
 
 // A sprite's rectangle in the world with its texture coordinates and colours, to be drawn
@@ -862,7 +827,7 @@ bool FrameBuilder::ShowsIn(StencilMode mode, size_t cell) const {
 }
 
 void FrameBuilder::EmitOverCells(FrameData& f, const SpriteQuads& sprite, StencilMode mode) {
-    const Coverage& grid = m_inside;
+    const CoverageGrid& grid = m_inside;
     // World x / y to the sprite's 0..1 (a mirrored sprite runs the other way).
     const float x0 = sprite.centre.x - sprite.x.x, y0 = sprite.centre.y - sprite.y.y;
     auto toU = [&](float wx) { return std::clamp((wx - x0) / (2.0f * sprite.x.x), 0.0f, 1.0f); };

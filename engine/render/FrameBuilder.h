@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/CoverageGrid.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -164,21 +165,7 @@ private:
     std::vector<SpriteMask*> m_masks;
     // Where masks are, on a coarse grid over the view: the quads of sprites that show only
     // inside masks or on their rims are cut to these cells (shape, and shape grown by the rim).
-    struct Coverage {
-        Vec2 origin{0.0f};
-        float step = 0.0f;
-        int columns = 0, rows = 0;
-        std::vector<uint8_t> cells;
-        bool valid = false;
-        // The columns x0..x1 and rows y0..y1 of the cells the rectangle touches, within the grid.
-        void Range(Vec2 mn, Vec2 mx, int& x0, int& x1, int& y0, int& y1) const;
-        size_t Index(int x, int y) const {
-            return static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x);
-        }
-        void Mark(Vec2 mn, Vec2 mx);
-        void MarkDisk(Vec2 centre, float radius);
-    };
-    Coverage m_inside, m_rim;
+    CoverageGrid m_inside, m_rim;
     // Per cell of the same grid, what the stencil is certainly everywhere in it once the masks
     // are written: kFilledAny a value (rim or mask), kFilledMask the mask's own.
     static constexpr uint8_t kFilledAny = 1, kFilledMask = 2;
