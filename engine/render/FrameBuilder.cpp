@@ -177,7 +177,10 @@ Color TintOf(const Renderer& r) {
     return !mats.empty() && mats[0] ? mats[0]->color() : Color{1, 1, 1, 1};
 }
 
-void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Quat& camRot) {
+// `world` and `offset` are the caller's lists, kept from frame to frame so that drawing a line
+// allocates nothing.
+void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Quat& camRot, std::vector<Vec3>& world,
+              std::vector<Vec3>& offset) {
     const auto& pts = line.positions();
     if (pts.empty()) return;
     const Transform& t = line.transform();
@@ -185,7 +188,7 @@ void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Qu
     if (!line.useWorldSpace()) width *= std::abs(t.lossyScale().x);
     float hw = width * 0.5f;
     uint32_t color = PackColor(Mul(line.color(), TintOf(line)));
-    std::vector<Vec3> world(pts.size());
+    world.resize(pts.size());
     for (size_t i = 0; i < pts.size(); ++i)
         world[i] = line.useWorldSpace() ? pts[i] : t.TransformPoint(pts[i]);
     Vec3 right = camRot * Vec3(1, 0, 0), up = camRot * Vec3(0, 1, 0);
@@ -203,7 +206,7 @@ void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Qu
         Vec3 d = Vec3(view * Vec4(b - a, 0.0f));
         return Normalized(Vec2(d.x, d.y));
     };
-    std::vector<Vec3> offset(world.size());
+    offset.resize(world.size());
     for (size_t i = 0; i < world.size(); ++i) {
         Vec2 d0 = i > 0 ? dir2(world[i - 1], world[i]) : Vec2(0.0f);
         Vec2 d1 = i + 1 < world.size() ? dir2(world[i], world[i + 1]) : Vec2(0.0f);
@@ -437,7 +440,7 @@ void FrameBuilder::AddBlended(const RenderWorld& world, const Quat& camRot, Fram
                 EmitSprite(f, *static_cast<SpriteRenderer*>(it.renderer));
                 break;
             case RenderKind::Line:
-                EmitLine(f, *static_cast<LineRenderer*>(it.renderer), f.view, camRot);
+                EmitLine(f, *static_cast<LineRenderer*>(it.renderer), f.view, camRot, m_linePoints, m_lineOffsets);
                 break;
             case RenderKind::Particles:
                 EmitParticles(f, *static_cast<ParticleEmitter*>(it.renderer), camRot);

@@ -162,6 +162,7 @@ private:
         Renderer* renderer;
     };
     std::vector<Item> m_items;
+    std::vector<Vec3> m_linePoints, m_lineOffsets;  // a line's points in the world and their offsets
     std::vector<SpriteMask*> m_masks;
     // Where masks are, on a coarse grid over the view: the quads of sprites that show only
     // inside masks or on their rims are cut to these cells (shape, and shape grown by the rim).
