@@ -45,7 +45,10 @@ RaceFigures PlayLevel(int level) {
     auto eng = std::make_unique<engine::Engine>(o);
     eng->SetRenderBackend(&device);
     Autoplay player;
+    // The autoplay owns the pointer and acts on the race's fixed steps, as the game's own does.
+    eng->input().SetScripted(true);
     eng->onBeginFrame = [&] { player.Step(*eng); };
+    eng->onFixedStep = [&] { player.FixedStep(*eng); };
     LevelManager::SelectLevel(level);
     Tavok::Core::InstallFramework(*eng);
     if (!eng->LoadSceneNow("Game")) {

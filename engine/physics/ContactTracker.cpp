@@ -11,6 +11,8 @@ namespace engine::detail {
 
 void ContactTracker::Collect(std::span<const ColliderPair> candidates) {
     m_current.clear();
+    // Room to spare at once, so that the lists grow in few steps (Report swaps the two).
+    if (m_current.capacity() < candidates.size()) m_current.reserve(2 * candidates.size());
     for (auto [a, b] : candidates) {
         if (!m_rules.Reports(*a, *b, true) || !a->box.Overlaps(b->box)) continue;
         if (b->order() < a->order()) std::swap(a, b);
@@ -52,6 +54,8 @@ void ContactTracker::Send(Event e, ColliderProxy& self, ColliderProxy& other) {
 
 void ContactTracker::Report() {
     m_pending.clear();
+    if (m_pending.capacity() < 2 * (m_previous.size() + m_current.size()))
+        m_pending.reserve(4 * (m_previous.size() + m_current.size()));
     size_t i = 0, j = 0;
     while (i < m_previous.size() || j < m_current.size()) {
         if (j == m_current.size() || (i < m_previous.size() && m_previous[i] < m_current[j])) {

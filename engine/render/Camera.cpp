@@ -1,5 +1,6 @@
 #include "engine/render/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -73,6 +74,24 @@ Camera::ViewportHeightTest Camera::AboveViewportHeight(float height) const {
     t.m_threshold = t.m_upAtCamera + (height - 0.5f) * 2.0f * m_orthographicSize;
     t.m_tanHalf = std::tan(glm::radians(m_fieldOfView) * 0.5f);
     return t;
+}
+
+bool Camera::ViewportHeightTest::MayBeAboveIn(Vec3 mn, Vec3 mx) const {
+    const float reach = std::max({std::abs(mn.x), std::abs(mn.y), std::abs(mn.z), std::abs(mx.x), std::abs(mx.y),
+                                  std::abs(mx.z), 1.0f});
+    const Vec3 grow(1e-3f + 1e-4f * reach);
+    mn -= grow;
+    mx += grow;
+    if (m_orthographic) {
+        const Vec3 top(m_up.x >= 0 ? mx.x : mn.x, m_up.y >= 0 ? mx.y : mn.y, m_up.z >= 0 ? mx.z : mn.z);
+        return glm::dot(m_up, top) > m_threshold;
+    }
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 p(i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z);
+        const float depth = glm::dot(m_forward, p) - m_forwardAtCamera;
+        if (!(depth > 1e-3f * reach) || Above(p)) return true;
+    }
+    return false;
 }
 
 Vec3 Camera::WorldToScreenPoint(Vec3 world) const {

@@ -48,6 +48,12 @@ public:
             const float depth = glm::dot(m_forward, world) - m_forwardAtCamera;
             return ((up - m_upAtCamera) / (depth * m_tanHalf)) * 0.5f + 0.5f > m_height;
         }
+        // False only when no point of the box mn..mx can be Above: a cheap first test for a
+        // group of points. Orthographic, the up distance is largest at one corner; perspective,
+        // the viewport height over a box in front of the camera is largest at a corner too (a
+        // box reaching the camera's plane may hold anything). The box is grown a little so
+        // that rounding never rules out a point on its surface.
+        bool MayBeAboveIn(Vec3 mn, Vec3 mx) const;
 
     private:
         friend class Camera;

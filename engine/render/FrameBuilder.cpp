@@ -31,23 +31,61 @@ Color Mul(Color a, Color b) {
     return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
 }
 
-// Appends one quad (corners counter-clockwise from the bottom-left) and extends the last command
-// when it draws with the same state.
-void PushQuad(FrameData& f, const Vec3 corners[4], const Vec2 uv[4], const uint32_t color[4],
-              const Vec2 local[4], Vec2 half, float radius, float alphaFromRed, const Texture2D* tex,
-              StencilMode stencil, float cutoff, bool cutout = false, bool blend = true) {
+// One quad: its corners counter-clockwise from the bottom-left, each with its texture
+// coordinate, colour and offset from the centre, and the rounded rectangle they share.
+struct Quad {
+    Vec3 position[4];
+    Vec2 uv[4];
+    uint32_t color[4];
+    Vec2 local[4];
+    Vec2 half{0.0f};
+    float radius = 0.0f;
+    float alphaFromRed = 0.0f;
+};
+
+// How a quad is drawn: what the quads of one command share.
+struct QuadState {
+    const Texture2D* texture = nullptr;
+    StencilMode stencil = StencilMode::None;
+    float cutoff = 0.0f;
+    bool cutout = false;
+    bool blend = true;
+};
+
+// A quad of one colour over the texture's uvMin..uvMax, its offsets from its half size.
+Quad OneColorQuad(const Vec3 (&corners)[4], uint32_t color, Vec2 half, Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1}) {
+    Quad q;
+    for (int i = 0; i < 4; ++i) {
+        q.position[i] = corners[i];
+        q.color[i] = color;
+    }
+    q.uv[0] = {uvMin.x, uvMin.y};
+    q.uv[1] = {uvMax.x, uvMin.y};
+    q.uv[2] = {uvMax.x, uvMax.y};
+    q.uv[3] = {uvMin.x, uvMax.y};
+    q.local[0] = {-half.x, -half.y};
+    q.local[1] = {half.x, -half.y};
+    q.local[2] = {half.x, half.y};
+    q.local[3] = {-half.x, half.y};
+    q.half = half;
+    return q;
+}
+
+// Appends one quad and extends the last command when it draws with the same state.
+void PushQuad(FrameData& f, const Quad& q, const QuadState& state) {
     uint32_t index = static_cast<uint32_t>(f.quads.size() / 4);
     for (int i = 0; i < 4; ++i)
-        f.quads.push_back({corners[i], uv[i], color[i], local[i], half, radius, alphaFromRed});
-    const bool shaped = radius > 0.0f || alphaFromRed > 0.0f;
+        f.quads.push_back({q.position[i], q.uv[i], q.color[i], q.local[i], q.half, q.radius, q.alphaFromRed});
+    const bool shaped = q.radius > 0.0f || q.alphaFromRed > 0.0f;
     if (!f.commands.empty()) {
         DrawCommand& last = f.commands.back();
-        if (last.kind == DrawCommand::Kind::Quads && last.texture == tex && last.stencil == stencil &&
-            last.alphaCutoff == cutoff && last.cutout == cutout && last.firstQuad + last.quadCount == index) {
+        if (last.kind == DrawCommand::Kind::Quads && last.texture == state.texture && last.stencil == state.stencil &&
+            last.alphaCutoff == state.cutoff && last.cutout == state.cutout &&
+            last.firstQuad + last.quadCount == index) {
             // Blending an opaque quad changes nothing, so a run blends if any of its quads needs
             // it: opaque sprites never cost a draw call of their own.
             ++last.quadCount;
-            last.blendQuads = last.blendQuads || blend;
+            last.blendQuads = last.blendQuads || state.blend;
             last.shaped = last.shaped || shaped;
             return;
         }
@@ -56,35 +94,24 @@ void PushQuad(FrameData& f, const Vec3 corners[4], const Vec2 uv[4], const uint3
     c.kind = DrawCommand::Kind::Quads;
     c.firstQuad = index;
     c.quadCount = 1;
-    c.texture = tex;
-    c.stencil = stencil;
-    c.alphaCutoff = cutoff;
-    c.cutout = cutout;
-    c.blendQuads = blend;
+    c.texture = state.texture;
+    c.stencil = state.stencil;
+    c.alphaCutoff = state.cutoff;
+    c.cutout = state.cutout;
+    c.blendQuads = state.blend;
     c.shaped = shaped;
     f.commands.push_back(c);
 }
 
-// One colour, the whole texture.
-void PushQuad(FrameData& f, const Vec3 corners[4], Vec2 uvMin, Vec2 uvMax, uint32_t color, Vec2 half,
-              float radius, float alphaFromRed, const Texture2D* tex, StencilMode stencil, float cutoff,
-              bool cutout = false) {
-    const Vec2 uv[4] = {{uvMin.x, uvMin.y}, {uvMax.x, uvMin.y}, {uvMax.x, uvMax.y}, {uvMin.x, uvMax.y}};
-    const Vec2 local[4] = {{-half.x, -half.y}, {half.x, -half.y}, {half.x, half.y}, {-half.x, half.y}};
-    const uint32_t colors[4] = {color, color, color, color};
-    PushQuad(f, corners, uv, colors, local, half, radius, alphaFromRed, tex, stencil, cutoff, cutout);
-}
-
-void PushTransformedQuad(FrameData& f, const Mat4& m, Vec2 size, float roundness, uint32_t color,
-                         const Texture2D* tex, StencilMode stencil, float cutoff) {
+// A mask's or a sprite's rectangle of `size`, centred and turned by the matrix, in one colour.
+void PushTransformedQuad(FrameData& f, const Mat4& m, Vec2 size, uint32_t color, QuadState state) {
     Vec2 h = size * 0.5f;
     // Columns of the matrix: the corners are centre +- the two scaled axes.
     Vec3 c(m[3]), ax(m[0]), ay(m[1]);
     Vec3 x = ax * h.x, y = ay * h.y;
     const Vec3 corners[4] = {c - x - y, c + x - y, c + x + y, c - x + y};
-    Vec2 ah = glm::abs(h);
-    float radius = std::clamp(roundness, 0.0f, 1.0f) * std::min(ah.x, ah.y);
-    PushQuad(f, corners, {0, 0}, {1, 1}, color, ah, radius, 0.0f, tex, stencil, cutoff, tex || radius > 0.0f);
+    state.cutout = state.texture != nullptr;
+    PushQuad(f, OneColorQuad(corners, color, glm::abs(h)), state);
 }
 
 // A mask without a texture is its rounded rectangle as geometry: a fan of triangles (two per
@@ -115,17 +142,22 @@ void ShapeQuads(const Mat4& m, Vec2 h, float r, Vec3 (&quads)[kShapeQuads][4]) {
 }
 
 void PushShapeQuad(FrameData& f, const Vec3 (&corners)[4], Vec2 h, StencilMode stencil) {
-    const Vec2 uv[4] = {};
-    const uint32_t colors[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
-    const Vec2 local[4] = {};
-    PushQuad(f, corners, uv, colors, local, h, 0.0f, 0.0f, nullptr, stencil, 0.0f);
+    Quad q;
+    for (int i = 0; i < 4; ++i) {
+        q.position[i] = corners[i];
+        q.uv[i] = Vec2(0.0f);
+        q.color[i] = 0xffffffffu;
+        q.local[i] = Vec2(0.0f);
+    }
+    q.half = h;
+    PushQuad(f, q, {.stencil = stencil});
 }
 
 void PushMaskShape(FrameData& f, const Mat4& m, Vec2 size, float roundness, StencilMode stencil) {
     Vec2 h = glm::abs(size * 0.5f);
     float r = std::clamp(roundness, 0.0f, 1.0f) * std::min(h.x, h.y);
     if (r <= 0.0f) {
-        PushTransformedQuad(f, m, size, 0.0f, 0xffffffffu, nullptr, stencil, 0.0f);
+        PushTransformedQuad(f, m, size, 0xffffffffu, {.stencil = stencil});
         return;
     }
     Vec3 quads[kShapeQuads][4];
@@ -145,7 +177,10 @@ Color TintOf(const Renderer& r) {
     return !mats.empty() && mats[0] ? mats[0]->color() : Color{1, 1, 1, 1};
 }
 
-void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Quat& camRot) {
+// `world` and `offset` are the caller's lists, kept from frame to frame so that drawing a line
+// allocates nothing.
+void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Quat& camRot, std::vector<Vec3>& world,
+              std::vector<Vec3>& offset) {
     const auto& pts = line.positions();
     if (pts.empty()) return;
     const Transform& t = line.transform();
@@ -153,7 +188,7 @@ void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Qu
     if (!line.useWorldSpace()) width *= std::abs(t.lossyScale().x);
     float hw = width * 0.5f;
     uint32_t color = PackColor(Mul(line.color(), TintOf(line)));
-    std::vector<Vec3> world(pts.size());
+    world.resize(pts.size());
     for (size_t i = 0; i < pts.size(); ++i)
         world[i] = line.useWorldSpace() ? pts[i] : t.TransformPoint(pts[i]);
     Vec3 right = camRot * Vec3(1, 0, 0), up = camRot * Vec3(0, 1, 0);
@@ -161,7 +196,9 @@ void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Qu
         const Vec3 c = world[0];
         const Vec3 corners[4] = {c - right * hw - up * hw, c + right * hw - up * hw, c + right * hw + up * hw,
                                  c - right * hw + up * hw};
-        PushQuad(f, corners, {0, 0}, {1, 1}, color, {hw, hw}, hw, 0.0f, nullptr, StencilMode::None, 0.0f);
+        Quad q = OneColorQuad(corners, color, {hw, hw});
+        q.radius = hw;
+        PushQuad(f, q, {});
         return;
     }
     // Directions in the view plane; each point is pushed out along the mean of its segments' normals.
@@ -169,7 +206,7 @@ void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Qu
         Vec3 d = Vec3(view * Vec4(b - a, 0.0f));
         return Normalized(Vec2(d.x, d.y));
     };
-    std::vector<Vec3> offset(world.size());
+    offset.resize(world.size());
     for (size_t i = 0; i < world.size(); ++i) {
         Vec2 d0 = i > 0 ? dir2(world[i - 1], world[i]) : Vec2(0.0f);
         Vec2 d1 = i + 1 < world.size() ? dir2(world[i], world[i + 1]) : Vec2(0.0f);
@@ -184,8 +221,7 @@ void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Qu
     for (size_t i = 0; i + 1 < world.size(); ++i) {
         const Vec3 corners[4] = {world[i] - offset[i], world[i + 1] - offset[i + 1],
                                  world[i + 1] + offset[i + 1], world[i] + offset[i]};
-        PushQuad(f, corners, {0, 0}, {1, 1}, color, {1e6f, 1e6f}, 0.0f, 0.0f, nullptr, StencilMode::None,
-                 0.0f);
+        PushQuad(f, OneColorQuad(corners, color, {1e6f, 1e6f}), {});
     }
 }
 
@@ -201,8 +237,9 @@ void EmitParticles(FrameData& f, const ParticleEmitter& e, const Quat& camRot) {
         Vec3 x = right * cs + up * sn, y = up * cs - right * sn;
         const Vec3 corners[4] = {p.position - x - y, p.position + x - y, p.position + x + y,
                                  p.position - x + y};
-        PushQuad(f, corners, {0, 0}, {1, 1}, PackColor(c), {h, h}, std::clamp(e.roundness(), 0.0f, 1.0f) * h,
-                 0.0f, nullptr, StencilMode::None, 0.0f);
+        Quad q = OneColorQuad(corners, PackColor(c), {h, h});
+        q.radius = std::clamp(e.roundness(), 0.0f, 1.0f) * h;
+        PushQuad(f, q, {});
     }
 }
 
@@ -275,29 +312,39 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         f.quads.clear();
         if (!camera) return;
     }
+    SetUpView(*camera, shake, f);
+    if (!world) return;
+    m_items.clear();
+    AddOpaqueMeshes(*world, f);
+    AddMasks(*world, camera, heldPass, heldQuads, f);
+    AddBlended(*world, camera->transform().rotation(), f);
+}
+
+void FrameBuilder::SetUpView(const Camera& camera, Vec2 shake, FrameData& f) {
     f.hasCamera = true;
-    f.clearColor = camera->backgroundColor();
-    Quat camRot = camera->transform().rotation();
+    f.clearColor = camera.backgroundColor();
+    Quat camRot = camera.transform().rotation();
     Mat4 camToWorld = glm::mat4_cast(camRot);
-    camToWorld[3] = Vec4(camera->transform().position() + camRot * Vec3(shake, 0.0f), 1.0f);
+    camToWorld[3] = Vec4(camera.transform().position() + camRot * Vec3(shake, 0.0f), 1.0f);
     f.view = glm::inverse(camToWorld);
-    f.projection = camera->projectionMatrix();
+    f.projection = camera.projectionMatrix();
     if (shake != Vec2(0.0f)) {
         // Zoom in just enough that the shaken view lies inside the still one: a shake never
         // uncovers the background beyond the scene's edge.
-        float halfH = camera->orthographic() ? camera->orthographicSize() : 1.0f;
-        float halfW = halfH * camera->aspect();
+        float halfH = camera.orthographic() ? camera.orthographicSize() : 1.0f;
+        float halfW = halfH * camera.aspect();
         float k = std::min(1.0f - std::abs(shake.x) / std::max(halfW, 1e-4f),
                            1.0f - std::abs(shake.y) / std::max(halfH, 1e-4f));
         k = std::clamp(k, 0.5f, 1.0f);
         f.projection[0][0] /= k;
         f.projection[1][1] /= k;
     }
-    if (!world) return;
+}
 
-    // 1. Opaque meshes, in creation order (the depth buffer sorts them).
-    m_items.clear();
-    for (Renderer* r : world->renderers(RenderKind::Mesh)) {
+// Opaque meshes, in creation order (the depth buffer sorts them); the see-through ones wait in
+// m_items for the blended pass.
+void FrameBuilder::AddOpaqueMeshes(const RenderWorld& world, FrameData& f) {
+    for (Renderer* r : world.renderers(RenderKind::Mesh)) {
         auto* mr = static_cast<MeshRenderer*>(r);
         auto* filter = mr->sceneObject().GetComponent<MeshFilter>();
         if (!filter || !filter->sharedMesh() || filter->sharedMesh()->vertexCount() == 0) continue;
@@ -332,11 +379,14 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
         }
     }
     FlushOpaque(f);
+}
 
-    // 2. Masks into the stencil buffer, grouped by shape so equal masks are one batch; the pass
-    // of the last frame is kept while nothing it was made from changed.
+// Masks into the stencil buffer, grouped by shape so equal masks are one batch; the pass of the
+// last frame (its quads held at the start of `f`) is kept while nothing it was made from changed.
+void FrameBuilder::AddMasks(const RenderWorld& world, Camera* camera, uint64_t heldPass, size_t heldQuads,
+                            FrameData& f) {
     m_masks.clear();
-    for (Renderer* r : world->renderers(RenderKind::Mask)) m_masks.push_back(static_cast<SpriteMask*>(r));
+    for (Renderer* r : world.renderers(RenderKind::Mask)) m_masks.push_back(static_cast<SpriteMask*>(r));
     std::sort(m_masks.begin(), m_masks.end(), [](const SpriteMask* ma, const SpriteMask* mb) {
         uint64_t ta = ma->sprite() ? ma->sprite()->uid() : 0, tb = mb->sprite() ? mb->sprite()->uid() : 0;
         if (ta != tb) return ta < tb;
@@ -361,15 +411,17 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
     }
     f.maskPass = m_maskPass;
     f.maskQuadEnd = m_maskQuads;
+}
 
-    // 3. Everything blended: sorting order, then far to near, then creation order.
+// Everything blended: sorting order, then far to near, then creation order.
+void FrameBuilder::AddBlended(const RenderWorld& world, const Quat& camRot, FrameData& f) {
     auto depthOf = [&](const Renderer& r) { return Vec3(f.view * Vec4(r.transform().position(), 1.0f)).z; };
-    for (Renderer* r : world->renderers(RenderKind::Sprite))
+    for (Renderer* r : world.renderers(RenderKind::Sprite))
         m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Sprite, r});
-    for (Renderer* r : world->renderers(RenderKind::Line))
+    for (Renderer* r : world.renderers(RenderKind::Line))
         if (static_cast<LineRenderer*>(r)->positionCount() > 0)
             m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Line, r});
-    for (Renderer* r : world->renderers(RenderKind::Particles))
+    for (Renderer* r : world.renderers(RenderKind::Particles))
         if (static_cast<ParticleEmitter*>(r)->aliveCount() > 0)
             m_items.push_back({r->sortingOrder(), depthOf(*r), r->order(), RenderKind::Particles, r});
     std::sort(m_items.begin(), m_items.end(), [](const Item& a, const Item& b) {
@@ -388,7 +440,7 @@ void FrameBuilder::Build(Scene& scene, Camera* camera, Vec2 shake, FrameData& f)
                 EmitSprite(f, *static_cast<SpriteRenderer*>(it.renderer));
                 break;
             case RenderKind::Line:
-                EmitLine(f, *static_cast<LineRenderer*>(it.renderer), f.view, camRot);
+                EmitLine(f, *static_cast<LineRenderer*>(it.renderer), f.view, camRot, m_linePoints, m_lineOffsets);
                 break;
             case RenderKind::Particles:
                 EmitParticles(f, *static_cast<ParticleEmitter*>(it.renderer), camRot);
@@ -450,14 +502,7 @@ void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
             viewMax = glm::max(viewMax, p);
         }
         float step = std::max((viewMax.y - viewMin.y) / kGridRows, 1e-4f);
-        for (Coverage* c : {&m_inside, &m_rim}) {
-            c->origin = viewMin;
-            c->step = step;
-            c->columns = std::clamp(static_cast<int>(std::ceil((viewMax.x - viewMin.x) / step)), 1, 4096);
-            c->rows = std::clamp(static_cast<int>(std::ceil((viewMax.y - viewMin.y) / step)), 1, 4096);
-            c->cells.assign(static_cast<size_t>(c->columns) * static_cast<size_t>(c->rows), 0);
-            c->valid = true;
-        }
+        for (CoverageGrid* c : {&m_inside, &m_rim}) c->LayOver(viewMin, viewMax, step);
         m_filled.assign(m_inside.cells.size(), 0);
     }
     // The world rectangle of a mask's quad grown by `grow` on each side; false when it lies
@@ -497,8 +542,9 @@ void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
         }
         if (m_rim.valid) m_rim.Mark(mn, mx);
         if (m->sprite())
-            PushTransformedQuad(f, model, m->size() + grow, 0.0f, 0xffffffffu, m->sprite().get(),
-                                StencilMode::WriteRim, m->alphaCutoff());
+            PushTransformedQuad(f, model, m->size() + grow, 0xffffffffu,
+                                {.texture = m->sprite().get(), .stencil = StencilMode::WriteRim,
+                                 .cutoff = m->alphaCutoff()});
         else
             PushMaskShape(f, model, m->size() + grow, m->roundness(), StencilMode::WriteRim);
     }
@@ -510,7 +556,7 @@ void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
         Vec2 mn, mx;
         if (!maskRect(model, m->size(), mn, mx)) continue;
         if (heldBack(false, *m, model, m->size(), mn, mx)) {
-            for (Coverage* c : {&m_inside, &m_rim}) c->MarkDisk(m_maskDisks.back().centre, m_maskDisks.back().radius);
+            for (CoverageGrid* c : {&m_inside, &m_rim}) c->MarkDisk(m_maskDisks.back().centre, m_maskDisks.back().radius);
             continue;
         }
         if (m_inside.valid) m_inside.Mark(mn, mx);
@@ -524,8 +570,8 @@ void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
     EmitDisks(f, StencilMode::WriteRim);
     for (const auto& [m, model] : m_laterMasks) {
         if (m->sprite())
-            PushTransformedQuad(f, model, m->size(), 0.0f, 0xffffffffu, m->sprite().get(), StencilMode::Write,
-                                m->alphaCutoff());
+            PushTransformedQuad(f, model, m->size(), 0xffffffffu,
+                                {.texture = m->sprite().get(), .stencil = StencilMode::Write, .cutoff = m->alphaCutoff()});
         else
             PushMaskShape(f, model, m->size(), m->roundness(), StencilMode::Write);
     }
@@ -568,7 +614,7 @@ bool FrameBuilder::InCells(const std::vector<uint8_t>& cells, Vec2 mn, Vec2 mx) 
 constexpr float kWellInside = 0.985f;
 
 void FrameBuilder::FillCells(const std::vector<Disk>& disks, DiskCells& out) {
-    const Coverage& g = m_inside;
+    const CoverageGrid& g = m_inside;
     out.full.assign(g.cells.size(), 0);
     // A cell counts when its corners are well inside a circle.
     for (const Disk& d : disks) {
@@ -635,10 +681,7 @@ void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
         disks.clear();
         return;
     }
-    const Coverage& g = m_inside;
-    const Vec2 uv[4] = {};
-    const uint32_t colors[4] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu};
-    const Vec2 local[4] = {};
+    const CoverageGrid& g = m_inside;
     for (int y = 0; y < g.rows; ++y) {
         const uint8_t* line = &own.full[g.Index(0, y)];
         for (int x = 0; x < g.columns;) {
@@ -651,7 +694,7 @@ void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
             Vec2 a = g.origin + g.step * Vec2(static_cast<float>(x), static_cast<float>(y));
             Vec2 b = g.origin + g.step * Vec2(static_cast<float>(end), static_cast<float>(y + 1));
             const Vec3 corners[4] = {{a.x, a.y, 0}, {b.x, a.y, 0}, {b.x, b.y, 0}, {a.x, b.y, 0}};
-            PushQuad(f, corners, uv, colors, local, Vec2(1e6f), 0.0f, 0.0f, nullptr, mode, 0.0f);
+            PushShapeQuad(f, corners, Vec2(1e6f), mode);
             x = end;
         }
     }
@@ -681,96 +724,117 @@ void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
     disks.clear();
 }
 
-void FrameBuilder::Coverage::Range(Vec2 mn, Vec2 mx, int& x0, int& x1, int& y0, int& y1) const {
-    x0 = std::max(static_cast<int>(std::floor((mn.x - origin.x) / step)), 0);
-    x1 = std::min(static_cast<int>(std::floor((mx.x - origin.x) / step)), columns - 1);
-    y0 = std::max(static_cast<int>(std::floor((mn.y - origin.y) / step)), 0);
-    y1 = std::min(static_cast<int>(std::floor((mx.y - origin.y) / step)), rows - 1);
+// A sprite's rectangle in the world with its texture coordinates and colours, to be drawn
+// whole or in pieces.
+struct FrameBuilder::SpriteQuads {
+    Vec3 centre, x, y;  // the centre and the half axes
+    Vec2 uvMin, uvSpan, half;
+    Color top, bottom;
+    uint32_t topColor, bottomColor;
+    float radius;
+    QuadState state;
+
+    SpriteQuads(const SpriteRenderer& s, StencilMode mode) {
+        const Texture2D* tex = TextureOf(s.sprite(), s);
+        top = Mul(s.color(), TintOf(s));
+        bottom = Mul(top, s.bottomTint());
+        const Mat4& m = s.transform().localToWorldMatrix();
+        Vec2 h = s.size() * 0.5f;
+        half = glm::abs(h);
+        radius = std::clamp(s.roundness(), 0.0f, 1.0f) * std::min(half.x, half.y);
+        const bool blend = top.a < 1.0f || bottom.a < 1.0f || radius > 0.0f || (tex && !tex->opaque());
+        uvMin = s.tileOffset();
+        uvSpan = s.tiling();
+        centre = Vec3(m[3]);
+        x = Vec3(m[0]) * h.x;
+        y = Vec3(m[1]) * h.y;
+        topColor = PackColor(top);
+        bottomColor = PackColor(bottom);
+        state = {.texture = tex, .stencil = mode, .blend = blend};
+    }
+
+    // Lying flat in the view: its axes are the world's x and y.
+    bool Flat() const {
+        return std::abs(x.y) < 1e-6f && std::abs(x.z) < 1e-6f && std::abs(y.x) < 1e-6f && std::abs(y.z) < 1e-6f &&
+               std::abs(x.x) > 1e-6f && std::abs(y.y) > 1e-6f;
+    }
+
+    // A point of the sprite at (u, v) in 0..1 from its bottom-left corner.
+    void Corner(float u, float v, Vec3& pos, Vec2& uv, uint32_t& color, Vec2& local) const {
+        pos = centre + x * (2.0f * u - 1.0f) + y * (2.0f * v - 1.0f);
+        uv = uvMin + uvSpan * Vec2(u, v);
+        color = v >= 1.0f   ? topColor
+                : v <= 0.0f ? bottomColor
+                            : PackColor({bottom.r + (top.r - bottom.r) * v, bottom.g + (top.g - bottom.g) * v,
+                                         bottom.b + (top.b - bottom.b) * v, bottom.a + (top.a - bottom.a) * v});
+        local = Vec2((2.0f * u - 1.0f) * half.x, (2.0f * v - 1.0f) * half.y);
+    }
+
+    // The part u0..u1 x v0..v1 of the sprite.
+    void Piece(FrameData& f, float u0, float v0, float u1, float v1) const {
+        Quad q;
+        Corner(u0, v0, q.position[0], q.uv[0], q.color[0], q.local[0]);
+        Corner(u1, v0, q.position[1], q.uv[1], q.color[1], q.local[1]);
+        Corner(u1, v1, q.position[2], q.uv[2], q.color[2], q.local[2]);
+        Corner(u0, v1, q.position[3], q.uv[3], q.color[3], q.local[3]);
+        q.half = half;
+        q.radius = radius;
+        PushQuad(f, q, state);
+    }
+};
+
+namespace {
+
+StencilMode StencilOf(SpriteMaskInteraction interaction) {
+    switch (interaction) {
+        case SpriteMaskInteraction::VisibleOutsideMask:
+            return StencilMode::Outside;
+        case SpriteMaskInteraction::VisibleInsideMask:
+            return StencilMode::Inside;
+        case SpriteMaskInteraction::VisibleOnMaskRim:
+            return StencilMode::Rim;
+        default:
+            return StencilMode::None;
+    }
 }
 
-void FrameBuilder::Coverage::Mark(Vec2 mn, Vec2 mx) {
-    int x0, x1, y0, y1;
-    Range(mn, mx, x0, x1, y0, y1);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) cells[Index(x, y)] = 1;
-}
-
-void FrameBuilder::Coverage::MarkDisk(Vec2 centre, float radius) {
-    // The cells whose nearest point lies inside the circle, grown by a little: every pixel of
-    // its polygon is in one of them, one on a cell's edge in both.
-    float r = 1.01f * radius;
-    int x0, x1, y0, y1;
-    Range(centre - Vec2(r), centre + Vec2(r), x0, x1, y0, y1);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x) {
-            Vec2 a = origin + step * Vec2(static_cast<float>(x), static_cast<float>(y));
-            Vec2 d = glm::clamp(centre, a, a + Vec2(step)) - centre;
-            if (glm::dot(d, d) <= r * r) cells[Index(x, y)] = 1;
-        }
-}
+}  // namespace
 
 void FrameBuilder::EmitSprite(FrameData& f, const SpriteRenderer& s) {
-    StencilMode mode = s.maskInteraction() == SpriteMaskInteraction::VisibleOutsideMask  ? StencilMode::Outside
-                       : s.maskInteraction() == SpriteMaskInteraction::VisibleInsideMask ? StencilMode::Inside
-                       : s.maskInteraction() == SpriteMaskInteraction::VisibleOnMaskRim  ? StencilMode::Rim
-                                                                                         : StencilMode::None;
-    const Texture2D* tex = TextureOf(s.sprite(), s);
-    Color top = Mul(s.color(), TintOf(s)), bottom = Mul(top, s.bottomTint());
-    const Mat4& m = s.transform().localToWorldMatrix();
-    Vec2 h = s.size() * 0.5f, ah = glm::abs(h);
-    float radius = std::clamp(s.roundness(), 0.0f, 1.0f) * std::min(ah.x, ah.y);
-    bool blend = top.a < 1.0f || bottom.a < 1.0f || radius > 0.0f || (tex && !tex->opaque());
-    Vec2 uvMin = s.tileOffset(), uvSpan = s.tiling();
-    Vec3 c(m[3]), x = Vec3(m[0]) * h.x, y = Vec3(m[1]) * h.y;
-    uint32_t topColor = PackColor(top), bottomColor = PackColor(bottom);
-    // A point of the sprite at (u, v) in 0..1 from its bottom-left corner.
-    auto corner = [&](float u, float v, Vec3& pos, Vec2& uv, uint32_t& color, Vec2& local) {
-        pos = c + x * (2.0f * u - 1.0f) + y * (2.0f * v - 1.0f);
-        uv = uvMin + uvSpan * Vec2(u, v);
-        color = v >= 1.0f ? topColor : v <= 0.0f ? bottomColor : PackColor({bottom.r + (top.r - bottom.r) * v, bottom.g + (top.g - bottom.g) * v,
-                                                     bottom.b + (top.b - bottom.b) * v, bottom.a + (top.a - bottom.a) * v});
-        local = Vec2((2.0f * u - 1.0f) * ah.x, (2.0f * v - 1.0f) * ah.y);
-    };
-    auto piece = [&](float u0, float v0, float u1, float v1) {
-        Vec3 pos[4];
-        Vec2 uv[4], local[4];
-        uint32_t color[4];
-        corner(u0, v0, pos[0], uv[0], color[0], local[0]);
-        corner(u1, v0, pos[1], uv[1], color[1], local[1]);
-        corner(u1, v1, pos[2], uv[2], color[2], local[2]);
-        corner(u0, v1, pos[3], uv[3], color[3], local[3]);
-        PushQuad(f, pos, uv, color, local, ah, radius, 0.0f, tex, mode, 0.0f, false, blend);
-    };
+    const StencilMode mode = StencilOf(s.maskInteraction());
+    const SpriteQuads sprite(s, mode);
     // A masked sprite lying flat in the view is drawn only over the grid cells where it can
     // show (the stencil still cuts the exact shapes): inside masks, the cells the masks touch;
     // on their rims, the cells the rims touch but no mask fills; outside them, the view's cells
     // no mask or rim fills. A software rasteriser shades every fragment it visits, the ones the
     // stencil then rejects too.
-    bool flat = std::abs(x.y) < 1e-6f && std::abs(x.z) < 1e-6f && std::abs(y.x) < 1e-6f && std::abs(y.z) < 1e-6f &&
-                std::abs(x.x) > 1e-6f && std::abs(y.y) > 1e-6f;
-    const Coverage& grid = m_inside;
-    const bool fit = m_fitLayers && flat && grid.valid &&
+    const bool fit = m_fitLayers && sprite.Flat() && m_inside.valid &&
                      (mode == StencilMode::Inside || mode == StencilMode::Rim ||
                       (mode == StencilMode::Outside &&
                        std::any_of(m_filled.begin(), m_filled.end(), [](uint8_t v) { return v & kFilledAny; })));
-    if (!fit) {
-        piece(0.0f, 0.0f, 1.0f, 1.0f);
-        return;
+    if (fit)
+        EmitOverCells(f, sprite, mode);
+    else
+        sprite.Piece(f, 0.0f, 0.0f, 1.0f, 1.0f);
+}
+
+bool FrameBuilder::ShowsIn(StencilMode mode, size_t cell) const {
+    switch (mode) {
+        case StencilMode::Inside:
+            return m_inside.cells[cell] != 0;
+        case StencilMode::Rim:
+            return m_rim.cells[cell] != 0 && !(m_filled[cell] & kFilledMask);
+        default:
+            return !(m_filled[cell] & kFilledAny);
     }
-    auto shows = [&](size_t cell) {
-        switch (mode) {
-            case StencilMode::Inside:
-                return m_inside.cells[cell] != 0;
-            case StencilMode::Rim:
-                return m_rim.cells[cell] != 0 && !(m_filled[cell] & kFilledMask);
-            default:
-                return !(m_filled[cell] & kFilledAny);
-        }
-    };
+}
+
+void FrameBuilder::EmitOverCells(FrameData& f, const SpriteQuads& sprite, StencilMode mode) {
+    const CoverageGrid& grid = m_inside;
     // World x / y to the sprite's 0..1 (a mirrored sprite runs the other way).
-    float x0 = c.x - x.x, y0 = c.y - y.y;
-    auto toU = [&](float wx) { return std::clamp((wx - x0) / (2.0f * x.x), 0.0f, 1.0f); };
-    auto toV = [&](float wy) { return std::clamp((wy - y0) / (2.0f * y.y), 0.0f, 1.0f); };
+    const float x0 = sprite.centre.x - sprite.x.x, y0 = sprite.centre.y - sprite.y.y;
+    auto toU = [&](float wx) { return std::clamp((wx - x0) / (2.0f * sprite.x.x), 0.0f, 1.0f); };
+    auto toV = [&](float wy) { return std::clamp((wy - y0) / (2.0f * sprite.y.y), 0.0f, 1.0f); };
     // Runs of cells where it shows, row by row; rows with the same runs make one band of quads.
     auto emitBand = [&](int rowFrom, int rowTo) {
         float va = toV(grid.origin.y + static_cast<float>(rowFrom) * grid.step);
@@ -779,7 +843,7 @@ void FrameBuilder::EmitSprite(FrameData& f, const SpriteRenderer& s) {
         for (auto [col, end] : m_bandRuns) {
             float ua = toU(grid.origin.x + static_cast<float>(col) * grid.step);
             float ub = toU(grid.origin.x + static_cast<float>(end) * grid.step);
-            if (ua != ub) piece(std::min(ua, ub), std::min(va, vb), std::max(ua, ub), std::max(va, vb));
+            if (ua != ub) sprite.Piece(f, std::min(ua, ub), std::min(va, vb), std::max(ua, ub), std::max(va, vb));
         }
     };
     m_bandRuns.clear();
@@ -788,12 +852,12 @@ void FrameBuilder::EmitSprite(FrameData& f, const SpriteRenderer& s) {
         m_rowRuns.clear();
         size_t first = grid.Index(0, row);
         for (int col = 0; col < grid.columns;) {
-            if (!shows(first + static_cast<size_t>(col))) {
+            if (!ShowsIn(mode, first + static_cast<size_t>(col))) {
                 ++col;
                 continue;
             }
             int end = col;
-            while (end < grid.columns && shows(first + static_cast<size_t>(end))) ++end;
+            while (end < grid.columns && ShowsIn(mode, first + static_cast<size_t>(end))) ++end;
             m_rowRuns.emplace_back(col, end);
             col = end;
         }
@@ -817,8 +881,10 @@ void FrameBuilder::Build2D(const DrawList2D& list, int width, int height, FrameD
         const Vec3 corners[4] = {{mn.x, mn.y, 0}, {mx.x, mn.y, 0}, {mx.x, mx.y, 0}, {mn.x, mx.y, 0}};
         Vec2 half = (mx - mn) * 0.5f;
         float radius = std::clamp(q.cornerRadius, 0.0f, std::min(half.x, half.y));
-        PushQuad(f, corners, q.uvMin, q.uvMax, PackColor(q.color), half, radius, q.alphaFromRed ? 1.0f : 0.0f,
-                 q.texture, StencilMode::None, 0.0f);
+        Quad quad = OneColorQuad(corners, PackColor(q.color), half, q.uvMin, q.uvMax);
+        quad.radius = radius;
+        quad.alphaFromRed = q.alphaFromRed ? 1.0f : 0.0f;
+        PushQuad(f, quad, {.texture = q.texture});
     }
 }
 

@@ -8,12 +8,14 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/CoverageGrid.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
 
 class Scene;
 class Camera;
+class RenderWorld;
 class Mesh;
 class Material;
 class Texture2D;
@@ -113,6 +115,12 @@ public:
     void SetReuseMaskPass(bool on) { m_reuseMasks = on; }
 
 private:
+    // The phases of Build, in order.
+    void SetUpView(const Camera& camera, Vec2 shake, FrameData& f);
+    void AddOpaqueMeshes(const RenderWorld& world, FrameData& f);
+    void AddMasks(const RenderWorld& world, Camera* camera, uint64_t heldPass, size_t heldQuads, FrameData& f);
+    void AddBlended(const RenderWorld& world, const Quat& camRot, FrameData& f);
+
     bool m_reuseMasks = true;
     // What the last mask pass was made from: the view, the settings and each mask's state.
     struct MaskKey {
@@ -154,29 +162,21 @@ private:
         Renderer* renderer;
     };
     std::vector<Item> m_items;
+    std::vector<Vec3> m_linePoints, m_lineOffsets;  // a line's points in the world and their offsets
     std::vector<SpriteMask*> m_masks;
     // Where masks are, on a coarse grid over the view: the quads of sprites that show only
     // inside masks or on their rims are cut to these cells (shape, and shape grown by the rim).
-    struct Coverage {
-        Vec2 origin{0.0f};
-        float step = 0.0f;
-        int columns = 0, rows = 0;
-        std::vector<uint8_t> cells;
-        bool valid = false;
-        // The columns x0..x1 and rows y0..y1 of the cells the rectangle touches, within the grid.
-        void Range(Vec2 mn, Vec2 mx, int& x0, int& x1, int& y0, int& y1) const;
-        size_t Index(int x, int y) const {
-            return static_cast<size_t>(y) * static_cast<size_t>(columns) + static_cast<size_t>(x);
-        }
-        void Mark(Vec2 mn, Vec2 mx);
-        void MarkDisk(Vec2 centre, float radius);
-    };
-    Coverage m_inside, m_rim;
+    CoverageGrid m_inside, m_rim;
     // Per cell of the same grid, what the stencil is certainly everywhere in it once the masks
     // are written: kFilledAny a value (rim or mask), kFilledMask the mask's own.
     static constexpr uint8_t kFilledAny = 1, kFilledMask = 2;
     std::vector<uint8_t> m_filled;
     void EmitSprite(FrameData& f, const SpriteRenderer& s);
+    struct SpriteQuads;
+    // Whether a sprite drawn with `mode` can show in the grid cell.
+    bool ShowsIn(StencilMode mode, size_t cell) const;
+    // The sprite over the grid cells where it can show only.
+    void EmitOverCells(FrameData& f, const SpriteQuads& sprite, StencilMode mode);
     std::vector<std::pair<int, int>> m_rowRuns, m_bandRuns;  // [first, end) columns
     // Round masks of one stencil pass, held back so that the grid cells lying wholly inside one
     // of them are written as a few rectangles, and of each mask only the triangles whose pixels

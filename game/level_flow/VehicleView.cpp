@@ -15,9 +15,13 @@
 namespace vehicle_view {
 
 std::optional<engine::Rect> ScreenRect(const engine::SceneObject& vehicle, const engine::Camera& camera) {
-    std::vector<engine::Renderer*> shown;
-    std::vector<engine::SpriteRenderer*> sprites;
-    std::vector<engine::MeshRenderer*> meshes;
+    // Lists kept from call to call: the HUD asks every frame, and a steady frame allocates nothing.
+    thread_local std::vector<engine::Renderer*> shown;
+    thread_local std::vector<engine::SpriteRenderer*> sprites;
+    thread_local std::vector<engine::MeshRenderer*> meshes;
+    shown.clear();
+    sprites.clear();
+    meshes.clear();
     vehicle.GetComponentsInChildren(sprites);
     vehicle.GetComponentsInChildren(meshes);
     shown.insert(shown.end(), sprites.begin(), sprites.end());
@@ -44,8 +48,10 @@ std::optional<engine::Rect> ScreenRect(const engine::SceneObject& vehicle, const
 
 float ArrivalEdge(const engine::SceneObject& vehicle) {
     float edge = std::numeric_limits<float>::max();
-    for (engine::BoxCollider* box : vehicle.GetComponents<engine::BoxCollider>())
-        if (box->enabled()) edge = std::min(edge, box->bounds().max().y);
+    // Read in place (the race gauge asks every frame; a list of them would be allocated each time).
+    for (const auto& c : vehicle.components())
+        if (auto* box = dynamic_cast<const engine::BoxCollider*>(c.get()); box && !box->destroyed() && box->enabled())
+            edge = std::min(edge, box->bounds().max().y);
     return edge == std::numeric_limits<float>::max() ? vehicle.transform().position().y : edge;
 }
 

@@ -1,5 +1,7 @@
 #include "game/terrain/MaskManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/core/SceneSingleton.h"
@@ -41,6 +43,7 @@ void MaskManager::OnStart() {
     m_yPos = m_maskObjects.empty() ? 0.0f
                                    : m_maskObjects.back()->transform().localPosition().y -
                                          m_maskObjects.front()->transform().localPosition().y;
+    MasksMoved();
     engine::Log::Info("mask pool '{}': {} cells, recycled {:.2f} units lower", name(), m_maskObjects.size(), -m_yPos);
 }
 
@@ -48,20 +51,53 @@ void MaskManager::OnDestroy() {
     if (!m_maskObjects.empty()) engine::Log::Info("mask pool '{}': {} cells recycled", name(), m_recycled);
 }
 
+void MaskManager::MasksMoved() {
+    m_positions.resize(m_maskObjects.size());
+    for (size_t i = 0; i < m_maskObjects.size(); ++i) {
+        engine::SpriteMask* mask = m_maskObjects[i].get();
+        m_positions[i] = mask ? mask->transform().position() : engine::Vec3(0.0f);
+    }
+    m_boxes.resize((m_maskObjects.size() + kGroupSize - 1) / kGroupSize);
+    for (size_t g = 0; g < m_boxes.size(); ++g) TakeGroupBox(g);
+    m_poolMatrix = transform().localToWorldMatrix();
+}
+
+void MaskManager::TakeGroupBox(size_t group) {
+    const size_t first = group * kGroupSize, end = std::min(first + kGroupSize, m_positions.size());
+    Box b{m_positions[first], m_positions[first]};
+    for (size_t i = first + 1; i < end; ++i) {
+        b.min = glm::min(b.min, m_positions[i]);
+        b.max = glm::max(b.max, m_positions[i]);
+    }
+    m_boxes[group] = b;
+}
+
 void MaskManager::OnUpdate() {
     engine::Camera* camera = m_camera.get();
-    if (!camera) return;
-    // The camera is asked once per frame; each mask is then one comparison.
+    if (!camera || m_maskObjects.empty()) return;
+    // The whole pool moved (the positions are all stale then): take them anew.
+    if (m_positions.size() != m_maskObjects.size() || transform().localToWorldMatrix() != m_poolMatrix)
+        MasksMoved();
+    // The camera is asked once per frame; each group is then one box test, and each mask of a
+    // group that may reach the line one comparison.
     const engine::Camera::ViewportHeightTest above = camera->AboveViewportHeight(kRecycleViewportHeight);
-    for (const engine::Ref<engine::SpriteMask>& ref : m_maskObjects) {
-        engine::SpriteMask* mask = ref.get();
-        if (!mask) continue;  // destroyed by someone else; the rest of the pool still works
-        engine::Transform& t = mask->transform();
-        engine::Vec3 p = t.position();
-        if (!above.Above(p)) continue;
-        p.y += m_yPos;
-        t.SetPosition(p);
-        ++m_recycled;
-        mask->SetEnabled(false);
+    for (size_t g = 0; g < m_boxes.size(); ++g) {
+        if (!above.MayBeAboveIn(m_boxes[g].min, m_boxes[g].max)) continue;
+        const size_t first = g * kGroupSize, end = std::min(first + kGroupSize, m_maskObjects.size());
+        bool moved = false;
+        for (size_t i = first; i < end; ++i) {
+            if (!above.Above(m_positions[i])) continue;
+            engine::SpriteMask* mask = m_maskObjects[i].get();
+            if (!mask) continue;  // destroyed by someone else; the rest of the pool still works
+            engine::Transform& t = mask->transform();
+            engine::Vec3 p = m_positions[i];
+            p.y += m_yPos;
+            t.SetPosition(p);
+            m_positions[i] = t.position();
+            moved = true;
+            ++m_recycled;
+            mask->SetEnabled(false);
+        }
+        if (moved) TakeGroupBox(g);
     }
 }

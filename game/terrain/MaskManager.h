@@ -12,6 +12,13 @@
 //
 // The log gets the pool's size once at start and the number of recycled masks when the pool
 // ends, not a line per mask (a race recycles hundreds).
+//
+// The manager keeps its masks' world positions and, for each run of kGroupSize masks in child
+// order, the box around them: a frame tests the boxes and looks at the masks of only those that
+// may reach above the line (the top rows), not at every mask of the pool. It sees a move of the
+// pool's own object by itself; code that moves single masks of the pool calls
+// MasksMoved() before the next frame.
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -38,6 +45,11 @@ public:
     void OnDestroy() override;
     // Masks recycled since the start.
     long recycled() const { return m_recycled; }
+    // Takes every mask's position anew (after code other than the manager moved masks).
+    void MasksMoved();
+
+    // Masks in one group of the first test.
+    static constexpr size_t kGroupSize = 64;
 
     static void Describe(engine::TypeBuilder<MaskManager>& t) {}
 
@@ -46,5 +58,13 @@ private:
     std::vector<engine::Ref<engine::SpriteMask>> m_maskObjects;
     float m_yPos = 0.0f;
     long m_recycled = 0;
+    // The masks' world positions, as their transforms last gave them, and each group's box.
+    std::vector<engine::Vec3> m_positions;
+    struct Box {
+        engine::Vec3 min{0.0f}, max{0.0f};
+    };
+    std::vector<Box> m_boxes;
+    engine::Mat4 m_poolMatrix{0.0f};  // the pool object's world matrix the positions were taken under
+    void TakeGroupBox(size_t group);
     static engine::Ref<MaskManager> _instance;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
 #include "support/Harness.h"
@@ -101,4 +103,47 @@ TEST(Camera, LoadsFromASceneFile) {
     EXPECT_FALSE(c->orthographic());
     EXPECT_FLOAT_EQ(c->fieldOfView(), 40);
     EXPECT_EQ(c->backgroundColor(), Color(0.1f, 0.2f, 0.3f, 1));
+}
+
+// The box test may let a box through that holds no point above the height, but must never turn
+// away one that holds such a point: for every kind of camera, boxes of points near the line.
+TEST(Camera, TheBoxTestNeverRulesOutABoxHoldingAPointAboveTheHeight) {
+    support::Harness h;
+    struct CameraCase {
+        const char* what;
+        bool orthographic;
+        Vec3 euler;
+    };
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> near(-1.5f, 1.5f), across(-4.0f, 4.0f), depth(-2.0f, 6.0f),
+        extent(0.0f, 1.2f);
+    for (CameraCase k :
+         {CameraCase{"orthographic", true, {0, 0, 0}}, CameraCase{"rolled orthographic", true, {0, 0, 9}},
+          CameraCase{"perspective", false, {0, 0, 0}},
+          CameraCase{"turned perspective", false, {6, -4, -5}}}) {
+        SCOPED_TRACE(k.what);
+        Camera* c = MakeCamera(h.scene(), k.orthographic, {0.4f, -1, -10}, k.euler);
+        const Camera::ViewportHeightTest above = c->AboveViewportHeight(1.05f);
+        const float lineY = c->ViewportToWorldPoint({0.5f, 1.05f, 10}).y;
+        int heldAbove = 0, ruledOut = 0;
+        for (int box = 0; box < 2000; ++box) {
+            const Vec3 mn(across(rng), lineY + near(rng), depth(rng));
+            const Vec3 mx = mn + Vec3(extent(rng), extent(rng), extent(rng));
+            bool anyAbove = false;
+            for (int i = 0; i < 27 && !anyAbove; ++i) {
+                const Vec3 t(0.5f * static_cast<float>(i % 3), 0.5f * static_cast<float>(i / 3 % 3),
+                             0.5f * static_cast<float>(i / 9));
+                anyAbove = above.Above(mn + (mx - mn) * t);
+            }
+            const bool may = above.MayBeAboveIn(mn, mx);
+            if (anyAbove) {
+                ++heldAbove;
+                ASSERT_TRUE(may) << "box " << box;
+            }
+            ruledOut += !may;
+        }
+        EXPECT_GT(heldAbove, 100);
+        EXPECT_GT(ruledOut, 100) << "the test rules boxes out at all";
+        c->sceneObject().SetActive(false);
+    }
 }

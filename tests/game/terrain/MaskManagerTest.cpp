@@ -113,6 +113,7 @@ TEST_F(MaskManagerTest, AMaskIsRecycledOnlyStrictlyAboveTheThreshold) {
     // A dug mask far to the right, its centre at viewport height 1.0501.
     above->transform().SetPosition(Vec3(40, 5.501f, 3));
     MaskOf(above)->SetEnabled(true);
+    m->MasksMoved();
     ASSERT_GT(camera->WorldToViewportPoint(above->transform().position()).y, 1.05f);
     h.log().Clear();
     h.Step();
@@ -153,7 +154,8 @@ TEST_F(MaskManagerTest, TheFrameThresholdMovesExactlyTheMasksThePerMaskTestPicks
     std::vector<SceneObject*> masks;
     for (int row = 0; row < 60; ++row)
         for (int col = 0; col < 24; ++col) masks.push_back(AddMask(-3.0f + 0.25f * col, 6.0f - 0.25f * row));
-    Start();
+    MaskManager* m = Start();
+    ASSERT_GT(masks.size(), 8 * MaskManager::kGroupSize) << "the field spans many groups of the first test";
     struct CameraCase {
         const char* what;
         bool orthographic;
@@ -165,6 +167,7 @@ TEST_F(MaskManagerTest, TheFrameThresholdMovesExactlyTheMasksThePerMaskTestPicks
         camera->SetOrthographic(c.orthographic);
         for (size_t i = 0; i < masks.size(); ++i)  // the field laid out afresh, crossing the view's top
             masks[i]->transform().SetLocalPosition(Vec3(-3.0f + 0.25f * (i % 24), 6.0f - 0.25f * (i / 24), 0));
+        m->MasksMoved();
         cameraObject->transform().SetPositionAndRotation(Vec3(0.3f, 0, -10),
                                                          engine::QuatFromEulerDegrees(Vec3(0, 0, c.tiltDegrees)));
         int moved = 0;
@@ -187,6 +190,33 @@ TEST_F(MaskManagerTest, TheFrameThresholdMovesExactlyTheMasksThePerMaskTestPicks
         }
         EXPECT_GT(moved, 0);  // the field crossed the top of the view
     }
+}
+
+// The pool's object moved as a whole (each mask with it) is noticed without being told; a single
+// mask moved by other code is noticed once the manager is told.
+TEST_F(MaskManagerTest, MovesOfThePoolAreSeenAndMovesOfOneMaskOnceTold) {
+    std::vector<SceneObject*> pool;
+    for (int row = 0; row < 12; ++row)
+        for (int col = 0; col < 24; ++col) pool.push_back(AddMask(-3.0f + 0.25f * col, -0.25f * row));
+    MaskManager* m = Start();
+    ASSERT_EQ(m->recycled(), 0);
+
+    // Lifted so that its top row (local 0) lies at 5.6, above the line at 5.5.
+    poolObject->transform().SetPosition(Vec3(0, 5.6f, 0));
+    h.Step();
+    EXPECT_EQ(m->recycled(), 24);
+    for (int col = 0; col < 24; ++col) EXPECT_FLOAT_EQ(Y(pool[col]), 5.6f + m->MYPos());
+    EXPECT_FLOAT_EQ(Y(pool[24]), 5.6f - 0.25f) << "the second row stays";
+
+    // The last mask, in the last group, moved up to the top by someone else.
+    SceneObject* last = pool.back();
+    last->transform().SetPosition(Vec3(0, 7, 0));
+    MaskOf(last)->SetEnabled(true);
+    m->MasksMoved();
+    h.Step();
+    EXPECT_EQ(m->recycled(), 25);
+    EXPECT_FLOAT_EQ(Y(last), 7 + m->MYPos());
+    EXPECT_FALSE(MaskOf(last)->enabled());
 }
 
 TEST_F(MaskManagerTest, ASingleMaskPoolIsSwitchedOffAboveTheTopButNeverMoves) {
