@@ -1,6 +1,9 @@
 #include "engine/ui/Text.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Registration.h"
 #include "engine/render/DrawList2D.h"
