@@ -26,15 +26,17 @@ namespace {
 std::atomic<long long> g_allocations{0};
 }
 
-void* operator new(size_t n) {
+// The replacements stay out of line: inlined, GCC sees malloc() paired with operator delete, or
+// operator new with free(), and warns (-Wmismatched-new-delete) of a pairing that is right here.
+[[gnu::noinline]] void* operator new(size_t n) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
+[[gnu::noinline]] void operator delete(void* p) noexcept {
     std::free(p);
 }
-void operator delete(void* p, size_t) noexcept {
+[[gnu::noinline]] void operator delete(void* p, size_t) noexcept {
     std::free(p);
 }
 
