@@ -44,8 +44,8 @@ public:
     // A reference `{"ref": "id"}` or `{"ref": "id", "component": "Type"}` to be resolved once the
     // whole file is built. `expected` is the registered type the field holds (SceneObject or a
     // component type); `assign` receives the target.
-    virtual void RequestRef(const Json& j, const TypeInfo* expected,
-                            std::function<void(Object*)> /*assign*/) {
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the readers that resolve references keep it
+    virtual void RequestRef(const Json& j, const TypeInfo* expected, std::function<void(Object*)> assign) {
         throw FieldError("references are not allowed here");
     }
     // A shared asset (material, mesh, settings asset) named by its path.

@@ -2,6 +2,7 @@
 // nothing else drains it; and the level that holds one drains it in a real race.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <initializer_list>
 #include <memory>
 #include <set>
@@ -67,7 +68,9 @@ protected:
     SceneObject* Mover(const char* name) { return support::Named(h.scene(), name); }
     // Moves every named mover down from y = 1.5 to y = -1.5 in steps of `dy` (5 mask rows for 0.5).
     void SinkThrough(std::initializer_list<const char*> names, float dy) {
-        for (float y = 1.5f; y >= -1.5f - 1e-4f; y -= dy) {
+        const int steps = static_cast<int>(std::lround(3.0f / dy));
+        for (int i = 0; i <= steps; ++i) {
+            const float y = 1.5f - static_cast<float>(i) * dy;
             for (const char* n : names) {
                 SceneObject* o = Mover(n);
                 o->transform().SetPosition({o->transform().position().x, y, 0});
