@@ -32,7 +32,7 @@ std::string FindAssets(const std::string& given) {
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        for (fs::path cand :
+        for (const fs::path& cand :
              {exe.parent_path() / "assets", exe.parent_path().parent_path() / "share/deepline/assets"})
             if (fs::is_directory(cand / "Scenes", ec)) return cand.string();
     }
@@ -61,7 +61,8 @@ void AddFramingCamera(engine::Scene& scene, float aspect) {
     cam->SetFarClipPlane(10.0f + b.size().z + 1000.0f);
 }
 
-int Preview(engine::EngineOptions opts, const std::string& target, const std::string& out, int frames) {
+int Preview(const engine::EngineOptions& opts, const std::string& target, const std::string& out,
+            int frames) {
     std::string err;
     auto context = engine::CreateOffscreenContext(opts.screenWidth, opts.screenHeight, &err);
     if (!context) {
