@@ -21,9 +21,12 @@ namespace {
 
 // The hub's turn about its local y axis, in degrees.
 float HubAngle(VehicleRig& v) {
-    SceneObject* hub = v.sceneObject().transform().Find("Hub") ? &v.sceneObject().transform().Find("Hub")->sceneObject()
-                                                               : nullptr;
-    engine::Quat q = hub->transform().localRotation();
+    engine::Transform* hub = v.sceneObject().transform().Find("Hub");
+    if (!hub) {
+        ADD_FAILURE() << "the vehicle has no Hub";
+        return 0.0f;
+    }
+    engine::Quat q = hub->localRotation();
     return glm::degrees(2.0f * std::atan2(q.y, q.w));
 }
 
