@@ -4,11 +4,12 @@
 
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
+#include "game/vehicles/VehicleTags.h"
 
 namespace {
 
 bool IsVehicle(const engine::Collider& c) {
-    return c.CompareTag("Player") || c.CompareTag("Bot");
+    return IsVehicleTag(c.tag());
 }
 
 }  // namespace
