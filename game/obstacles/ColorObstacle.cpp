@@ -60,13 +60,17 @@ CutPoint Cut(const C& back, const C& front) {
 
 // A triangle with two corners at the same point has no area and no edge that its
 // neighbours do not already give: it is left out.
+const Vec3 kNoNormal{0.0f};
+const Vec2 kNoUV{0.0f};
+
 bool Degenerate(Vec3 a, Vec3 b, Vec3 c) {
     return a == b || b == c || a == c;
 }
 
 // AddTriangle unless the triangle is degenerate.
-void AddIfArea(ColorObstacle::PartMesh& part, int subMesh, Vec3 a, Vec3 b, Vec3 c, Vec3 na, Vec3 nb, Vec3 nc,
-               Vec2 ta, Vec2 tb, Vec2 tc) {
+void AddIfArea(ColorObstacle::PartMesh& part, int subMesh, const Vec3& a, const Vec3& b, const Vec3& c,
+               const Vec3& na, const Vec3& nb, const Vec3& nc, const Vec2& ta, const Vec2& tb,
+               const Vec2& tc) {
     if (!Degenerate(a, b, c)) part.AddTriangle(subMesh, a, b, c, na, nb, nc, ta, tb, tc);
 }
 
@@ -74,31 +78,45 @@ void AddIfArea(ColorObstacle::PartMesh& part, int subMesh, Vec3 a, Vec3 b, Vec3 
 
 // ---- PartMesh ----
 
-void ColorObstacle::PartMesh::AddTriangle(int submesh, Vec3 vert1, Vec3 vert2, Vec3 vert3, Vec3 normal1,
-                                          Vec3 normal2, Vec3 normal3, Vec2 uv1, Vec2 uv2, Vec2 uv3) {
+void ColorObstacle::PartMesh::AddTriangle(int submesh, const Vec3& vert1, const Vec3& vert2,
+                                          const Vec3& vert3, const Vec3& normal1, const Vec3& normal2,
+                                          const Vec3& normal3, const Vec2& uv1, const Vec2& uv2,
+                                          const Vec2& uv3) {
     if (submesh < 0) return;
-    if (_Triangles.size() <= static_cast<size_t>(submesh))
-        _Triangles.resize(static_cast<size_t>(submesh) + 1);
-    std::vector<uint32_t>& list = _Triangles[static_cast<size_t>(submesh)];
-    const Vec3 corners[3] = {vert1, vert2, vert3};
-    for (const Vec3& p : corners) {
-        list.push_back(static_cast<uint32_t>(_Verticies.size()));
-        _Verticies.push_back(p);
-        m_min = glm::min(m_min, p);
-        m_max = glm::max(m_max, p);
+    const auto sub = static_cast<size_t>(submesh);
+    if (_Triangles.size() <= sub) {
+        const size_t before = _Triangles.size();
+        _Triangles.resize(sub + 1);
+        for (size_t j = before; j < _Triangles.size() && j < m_listRoom.size(); ++j)
+            _Triangles[j].reserve(m_listRoom[j] * 3);
     }
+    std::vector<uint32_t>& list = _Triangles[sub];
+    const auto first = static_cast<uint32_t>(_Verticies.size());
+    list.push_back(first);
+    list.push_back(first + 1);
+    list.push_back(first + 2);
+    _Verticies.push_back(vert1);
+    _Verticies.push_back(vert2);
+    _Verticies.push_back(vert3);
     _Normals.push_back(normal1);
     _Normals.push_back(normal2);
     _Normals.push_back(normal3);
     _UVs.push_back(uv1);
     _UVs.push_back(uv2);
     _UVs.push_back(uv3);
+    m_min = glm::min(m_min, glm::min(vert1, glm::min(vert2, vert3)));
+    m_max = glm::max(m_max, glm::max(vert1, glm::max(vert2, vert3)));
 }
 
-void ColorObstacle::PartMesh::Reserve(size_t triangles) {
+void ColorObstacle::PartMesh::Reserve(const std::vector<size_t>& trianglesPerSubMesh) {
+    size_t triangles = 0;
+    for (size_t n : trianglesPerSubMesh) triangles += n;
     _Verticies.reserve(_Verticies.size() + triangles * 3);
     _Normals.reserve(_Normals.size() + triangles * 3);
     _UVs.reserve(_UVs.size() + triangles * 3);
+    for (size_t j = 0; j < _Triangles.size() && j < trianglesPerSubMesh.size(); ++j)
+        _Triangles[j].reserve(_Triangles[j].size() + trianglesPerSubMesh[j] * 3);
+    m_listRoom = trianglesPerSubMesh;
 }
 
 void ColorObstacle::PartMesh::FillArrays() {
@@ -110,6 +128,7 @@ void ColorObstacle::PartMesh::FillArrays() {
     _Normals.clear();
     _UVs.clear();
     _Triangles.clear();
+    m_listRoom.clear();
 }
 
 void ColorObstacle::PartMesh::SetArrays(std::vector<Vec3> vertices, std::vector<Vec3> normals,
@@ -227,27 +246,37 @@ void ColorObstacle::Split(const PartMesh& original, const Plane& plane, PartMesh
     MeasureCorners(original, plane);
     ReserveHalves(original, halves);
 
-    const std::vector<Vec3>& vertices = original.Vertices();
+    const Vec3* vertices = original.Vertices().data();
+    const size_t vertexCount = original.Vertices().size();
     const std::vector<Vec3>& normals = original.Normals();
     const std::vector<Vec2>& uvs = original.UV();
+    const float* f = m_distances.data();
     const std::vector<std::vector<uint32_t>>& triangles = original.Triangles();
     for (size_t i = 0; i < triangles.size(); ++i) {
         edgeSet = false;
-        const std::vector<uint32_t>& list = triangles[i];
+        const uint32_t* list = triangles[i].data();
+        const size_t listSize = triangles[i].size();
         // A trailing partial triangle is ignored, and so is one with an index beyond the vertices.
-        for (size_t k = 0; k + 2 < list.size(); k += 3) {
-            if (list[k] >= vertices.size() || list[k + 1] >= vertices.size() ||
-                list[k + 2] >= vertices.size())
+        for (size_t k = 0; k + 2 < listSize; k += 3) {
+            if (list[k] >= vertexCount || list[k + 1] >= vertexCount || list[k + 2] >= vertexCount) continue;
+            const uint32_t v0 = list[k], v1 = list[k + 1], v2 = list[k + 2];
+            // A mesh without a normal or a coordinate for a vertex reads zero there.
+            auto normal = [&](uint32_t v) -> const Vec3& {
+                return v < normals.size() ? normals[v] : kNoNormal;
+            };
+            auto uv = [&](uint32_t v) -> const Vec2& { return v < uvs.size() ? uvs[v] : kNoUV; };
+            const int inFront = (f[v0] > 0.0f) + (f[v1] > 0.0f) + (f[v2] > 0.0f);
+            if (inFront == 0 || inFront == 3) {
+                // Wholly on one side: copied into that half.
+                if (PartMesh* whole = inFront == 3 ? front : back)
+                    AddIfArea(*whole, static_cast<int>(i), vertices[v0], vertices[v1], vertices[v2],
+                              normal(v0), normal(v1), normal(v2), uv(v0), uv(v1), uv(v2));
                 continue;
-            Corner corner[3];
-            for (int j = 0; j < 3; ++j) {
-                const uint32_t v = list[k + static_cast<size_t>(j)];
-                const float f = m_distances[v];
-                // A mesh without a normal or a coordinate for a vertex reads zero there.
-                corner[j] = {vertices[v], v < normals.size() ? normals[v] : Vec3(0.0f),
-                             v < uvs.size() ? uvs[v] : Vec2(0.0f), f, f > 0.0f};
             }
-            SplitTriangle(static_cast<int>(i), corner, halves);
+            const Corner corner[3] = {{vertices[v0], normal(v0), uv(v0), f[v0], f[v0] > 0.0f},
+                                      {vertices[v1], normal(v1), uv(v1), f[v1], f[v1] > 0.0f},
+                                      {vertices[v2], normal(v2), uv(v2), f[v2], f[v2] > 0.0f}};
+            CutTriangle(static_cast<int>(i), corner, halves);
         }
     }
     if (front) front->FillArrays();
@@ -262,33 +291,29 @@ void ColorObstacle::MeasureCorners(const PartMesh& original, const Plane& plane)
     for (size_t v = 0; v < vertices.size(); ++v) m_distances[v] = plane.GetDistanceToPoint(vertices[v]);
 }
 
-void ColorObstacle::ReserveHalves(const PartMesh& original, const Halves& halves) const {
+void ColorObstacle::ReserveHalves(const PartMesh& original, const Halves& halves) {
     // A kept triangle, one or two pieces of a crossed one and at most one cap triangle per
-    // crossed one.
+    // crossed one, counted per sub-mesh.
     static constexpr size_t kMost[4] = {0, 2, 3, 1};  // by corners kept
+    const std::vector<std::vector<uint32_t>>& triangles = original.Triangles();
     const size_t vertexCount = original.Vertices().size();
-    size_t frontMost = 0, backMost = 0;
-    for (const auto& list : original.Triangles())
+    const float* f = m_distances.data();
+    m_frontRoom.assign(triangles.size(), 0);
+    m_backRoom.assign(triangles.size(), 0);
+    for (size_t i = 0; i < triangles.size(); ++i) {
+        const std::vector<uint32_t>& list = triangles[i];
         for (size_t k = 0; k + 2 < list.size(); k += 3) {
             if (list[k] >= vertexCount || list[k + 1] >= vertexCount || list[k + 2] >= vertexCount) continue;
-            const int inFront = (m_distances[list[k]] > 0.0f) + (m_distances[list[k + 1]] > 0.0f) +
-                                (m_distances[list[k + 2]] > 0.0f);
-            frontMost += kMost[inFront];
-            backMost += kMost[3 - inFront];
+            const int inFront = (f[list[k]] > 0.0f) + (f[list[k + 1]] > 0.0f) + (f[list[k + 2]] > 0.0f);
+            m_frontRoom[i] += kMost[inFront];
+            m_backRoom[i] += kMost[3 - inFront];
         }
-    if (halves.front) halves.front->Reserve(frontMost);
-    if (halves.back) halves.back->Reserve(backMost);
+    }
+    if (halves.front) halves.front->Reserve(m_frontRoom);
+    if (halves.back) halves.back->Reserve(m_backRoom);
 }
 
-void ColorObstacle::SplitTriangle(int subMesh, const Corner (&c)[3], const Halves& halves) {
-    const int inFront = c[0].front + c[1].front + c[2].front;
-    if (inFront == 0 || inFront == 3) {
-        if (PartMesh* whole = inFront == 3 ? halves.front : halves.back)
-            AddIfArea(*whole, subMesh, c[0].position, c[1].position, c[2].position, c[0].normal, c[1].normal,
-                      c[2].normal, c[0].uv, c[1].uv, c[2].uv);
-        return;
-    }
-
+void ColorObstacle::CutTriangle(int subMesh, const Corner (&c)[3], const Halves& halves) {
     // The corner alone on its side, and the two after it in winding order; the cut points on
     // the edges from it to them.
     const int s = c[1].front == c[2].front ? 0 : (c[0].front == c[2].front ? 1 : 2);

@@ -22,9 +22,10 @@ class ColorObstacle::PartMesh {
 public:
     // Appends one triangle (three new vertices) to sub-mesh `submesh`, adding empty
     // sub-meshes below it as needed, and grows Bounds to hold its corners.
-    void AddTriangle(int submesh, engine::Vec3 vert1, engine::Vec3 vert2, engine::Vec3 vert3,
-                     engine::Vec3 normal1, engine::Vec3 normal2, engine::Vec3 normal3, engine::Vec2 uv1,
-                     engine::Vec2 uv2, engine::Vec2 uv3);
+    void AddTriangle(int submesh, const engine::Vec3& vert1, const engine::Vec3& vert2,
+                     const engine::Vec3& vert3, const engine::Vec3& normal1, const engine::Vec3& normal2,
+                     const engine::Vec3& normal3, const engine::Vec2& uv1, const engine::Vec2& uv2,
+                     const engine::Vec2& uv3);
 
     // Makes the lists the finished arrays. The lists are moved, not copied: they are left
     // empty, and the next AddTriangle starts a new set.
@@ -45,8 +46,9 @@ public:
         m_min = b.min();
         m_max = b.max();
     }
-    // Room in the lists for `triangles` more triangles, so that adding them never moves them.
-    void Reserve(size_t triangles);
+    // Room in the lists for the given number of triangles more in each sub-mesh, so that adding
+    // them never moves them (a sub-mesh's index list gets its room when it is made).
+    void Reserve(const std::vector<size_t>& trianglesPerSubMesh);
 
     const std::vector<engine::Vec3>& Vertices() const { return m_vertices; }
     const std::vector<engine::Vec3>& Normals() const { return m_normals; }
@@ -66,6 +68,7 @@ private:
     std::vector<std::vector<uint32_t>> m_triangles;
     std::vector<engine::Vec2> m_uv;
     engine::Ref<engine::SceneObject> m_sceneObject;
+    std::vector<size_t> m_listRoom;  // Reserve's room per sub-mesh, for index lists made later
     // The box's corners; a new piece's box is the point at the origin.
     engine::Vec3 m_min{0.0f}, m_max{0.0f};
 };
