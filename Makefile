@@ -10,7 +10,7 @@ ARGS   ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: play test deps build bench format asan fuzz clean install package package-check web web-deps serve web-test web-bench check-levels levels-table levels-table-full
+.PHONY: play test deps build bench format format-check tidy asan fuzz clean install package package-check web web-deps serve web-test web-bench check-levels levels-table levels-table-full
 
 # Only the game's target: tests and benchmarks wait for `make test`.
 play: deps
@@ -100,8 +100,23 @@ fuzz: deps
 	@cmake --build build/fuzz -j $(JOBS)
 	@fuzz/run-fuzzers $(FUZZ_SECONDS) $(FUZZ_JOBS) $(FUZZERS)
 
-format:
-	@find engine platform framework game app tests bench fuzz tools -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+# The C++ sources `make format` rewrites and `make format-check` holds to .clang-format.
+FORMAT_FILES = find engine platform framework game app tests bench fuzz tools -name '*.h' -o -name '*.cpp'
+
+format: deps
+	@$(FORMAT_FILES) | xargs clang-format -i
+
+# Fails, naming each file and line, when a source differs from what `make format` would make of it.
+format-check: deps
+	@$(FORMAT_FILES) | xargs clang-format --dry-run -Werror
+
+# clang-tidy with the checks of .clang-tidy over the sources of the build's compile_commands.json
+# (tests and benchmarks included); any finding fails. JOBS as for the build.
+TIDY ?= run-clang-tidy
+tidy: deps
+	@cmake --preset $(PRESET) >/dev/null
+	@cmake --build $(BUILD) --target deepline_version_text >/dev/null
+	@$(TIDY) -quiet -p $(BUILD) -j $(JOBS) '^$(CURDIR)/(engine|platform|framework|game|app|tests|bench)/'
 
 clean:
 	rm -rf build

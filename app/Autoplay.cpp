@@ -13,12 +13,7 @@
 #include "game/levels/GeneratedLevels.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
-
-namespace {
-
-bool Contains(const std::string& tag, const char* word) { return tag.find(word) != std::string::npos; }
-
-}  // namespace
+#include "game/vehicles/VehicleTags.h"
 
 void Autoplay::Fail(const RacePlan::Action& a, const std::string& problem) {
     if (m_error.empty()) m_error = m_plan->ErrorAt(a, problem);
@@ -63,7 +58,7 @@ void Autoplay::Hook(engine::Engine& eng) {
     m_planName = m_plan->file;
     manager->OnStartLevel.Add([this, &eng] { m_raceStart = eng.time(); });
     finish->OnFinish.Add([this, &eng](engine::SceneObject* obj, int position) {
-        if (obj) OnArrival(eng, Contains(obj->tag(), "Player"), position);
+        if (obj) OnArrival(eng, ArrivesAsPlayer(obj->tag()), position);
     });
 
     // Where the panel is: plan points are reference pixels from its bottom-left corner.

@@ -36,7 +36,7 @@ std::string FindAssets(const std::string& given) {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     fs::path installed = exe.parent_path().parent_path() / "share/deepline/assets";
     if (!ec) {
-        for (fs::path cand : {exe.parent_path() / "assets", installed})
+        for (const fs::path& cand : {exe.parent_path() / "assets", installed})
             if (fs::is_directory(cand / "Scenes", ec)) return cand.string();
     }
 #ifdef DEEPLINE_SOURCE_ASSETS
@@ -81,7 +81,8 @@ void AddFieldCamera(engine::Scene& scene, float depth, float aspect) {
     cam->SetFarClipPlane(1000.0f);
 }
 
-int Preview(engine::EngineOptions opts, const std::string& target, const std::string& out, int frames) {
+int Preview(const engine::EngineOptions& opts, const std::string& target, const std::string& out,
+            int frames) {
     std::string err;
     auto context = engine::CreateOffscreenContext(opts.screenWidth, opts.screenHeight, &err);
     if (!context) {

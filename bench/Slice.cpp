@@ -62,7 +62,7 @@ ColorObstacle* MakeObstacle(engine::Scene& scene, const std::shared_ptr<engine::
     return obstacle->AddComponent<ColorObstacle>();
 }
 
-void BreakObstacle(benchmark::State& state, std::shared_ptr<engine::Mesh> mesh) {
+void BreakObstacle(benchmark::State& state, const std::shared_ptr<engine::Mesh>& mesh) {
     engine::Log::SetConsole(false);
     RegisterGameTypes();
     engine::Engine eng(Options());
@@ -102,7 +102,7 @@ void BM_DestroyMesh_Sphere1280(benchmark::State& state) {
 // The break over 50 seeds: the median and the worst seed's time (each seed's best of three
 // runs, so that a stray interruption does not count as the seed's cost), in milliseconds,
 // and the output's size: triangles of all pieces of a break, on average over the seeds.
-void BreakOverSeeds(benchmark::State& state, std::shared_ptr<engine::Mesh> mesh) {
+void BreakOverSeeds(benchmark::State& state, const std::shared_ptr<engine::Mesh>& mesh) {
     engine::Log::SetConsole(false);
     RegisterGameTypes();
     engine::Engine eng(Options());

@@ -34,6 +34,7 @@
 #include "game/terrain/MaskGenerator.h"
 #include "game/terrain/MaskManager.h"
 #include "game/terrain/SpriteCleaner.h"
+#include "game/terrain/WaterPocket.h"
 #include "game/terrain/test.h"
 #include "game/theme/MaterialChanger.h"
 #include "game/theme/MaterialColorStorage.h"
@@ -67,6 +68,7 @@ void RegisterGameTypes() {
     r.Register<test, GridSpawner>("test");
     r.Register<Mask, engine::Component>("Mask");
     r.Register<SpriteCleaner, engine::Component>("SpriteCleaner");
+    r.Register<WaterPocket, engine::Component>("WaterPocket");
     // Obstacles and pickups.
     r.Register<ColorObstacle, engine::Component>("ColorObstacle");
     r.Register<DestructibleObstacle, engine::Component>("DestructibleObstacle");

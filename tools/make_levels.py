@@ -51,6 +51,9 @@ ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources", "Pre
 PLAYER_X, BOT_X = -1.6, 1.6
 CRATE, ROCK, SPINNER, DIAMOND = ("Prefabs/Obstacles/Crate", "Prefabs/Obstacles/Rock",
                                  "Prefabs/Obstacles/Spinner", "Prefabs/Pickups/Diamond")
+# A pocket of ground water across both lanes (5 wide, 1.4 high): the vehicles drain it as they
+# pass, each leaving a clean channel; nothing in it stops or slows them.
+WATER_POCKET = "Prefabs/Terrain/WaterPocket"
 
 
 def crate(x, y, hp):
@@ -121,6 +124,7 @@ LEVELS = [
     # 8. Wide and flat: the diamonds ask for width, the finish for a flat drill.
     {"depth": 24, "ground": "#a8744c", "tunnel": "#2a1a12", "sky": "#e8c0a0", "bot_speed": 1.377,
      "items": diamond_field(-3, 4, (0.8, 1.0)) + diamond_field(-10, 4, (0.8, 1.0)) + diamond_field(-17, 3, (0.8, 1.0))
+              + [(WATER_POCKET, 0.0, -8.3)]
              
               + bot_lane(ys_rock=(-7, -18), ys_crate=(-12,), ys_spinner=(-21,))},
     # 9. Diamonds, crates, diamonds: wide, narrow, wide again.

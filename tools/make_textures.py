@@ -161,7 +161,7 @@ def blade():
     w, h = 224, 32
     c = Canvas(w, h)
     steel = hex_color("#c9ced8")
-    c.round_rect(1, 1, w - 1, h - 1, 14, lambda x, y, d: shade(steel, 0.55 if d > -2.5 else 1.05 - 0.35 * y / h))
+    c.round_rect(1, 1, w - 1, h - 1, 12, lambda x, y, d: shade(steel, 0.55 if d > -2.5 else 1.05 - 0.35 * y / h))
     for i in range(-2, 16):
         x = i * 16
         c.polygon([(x, 5), (x + 8, 5), (x + 8 + 20, h - 5), (x + 20, h - 5)],
@@ -255,8 +255,20 @@ def digits():
     save(c, "Digits")
 
 
+def water():
+    # A pocket of ground water: a rounded pool of blue with soft ripples; the vehicles drain
+    # it where they pass (its mask is erased by SpriteCleaner).
+    w, h = 128, 36  # 25.6 pixels a unit on the 5 x 1.4 pocket of Prefabs/Terrain/WaterPocket
+    c = Canvas(w, h)
+    noise = value_noise(29, 9)
+    deep, light = hex_color("#2f6fa8"), hex_color("#6fb4e0")
+    c.round_rect(1, 1, w - 1, h - 1, 12, lambda x, y, d: mix(deep, light, 0.25 + 0.6 * noise(x, y)))
+    save(c, "Water")
+
+
 def main():
-    for make in (vehicle_body, cockpit, tracks, mount, crate, cracks, blade, sparkle, cloud, finish, banner, digits):
+    for make in (vehicle_body, cockpit, tracks, mount, crate, cracks, blade, sparkle, cloud, finish, banner,
+                 digits, water):
         make()
 
 

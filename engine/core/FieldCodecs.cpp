@@ -1,5 +1,13 @@
 #include "engine/core/FieldCodecs.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <nlohmann/json.hpp>
+
 namespace engine {
 
 const char* JsonTypeName(const Json& j) {
@@ -34,6 +42,17 @@ float ReadFloat(const Json& j) {
     if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
         throw FieldError(fmt::format("{} is beyond the range of a 32-bit float", j.dump()));
     return static_cast<float>(d);
+}
+
+void ReadFloatArray(const Json& j, float* out, int n) {
+    if (!j.is_array() || j.size() != static_cast<size_t>(n))
+        ThrowWrongType(n == 2   ? "an array of 2 numbers"
+                       : n == 3 ? "an array of 3 numbers"
+                                : "an array of 4 numbers",
+                       j);
+    for (int i = 0; i < n; ++i) {
+        out[i] = ReadFloat(j[i]);
+    }
 }
 
 Color ReadColor(const Json& j) {
@@ -130,6 +149,244 @@ Json WriteStructFields(const TypeInfo& t, const void* instance, const WriteConte
 void CopyStructFields(const TypeInfo& t, void* dst, const void* src, const CopyContext& ctx) {
     t.ForEachFieldBaseFirst(
         [&](const FieldInfo& f) { f.ops->Copy(f.In(dst), f.In(const_cast<void*>(src)), ctx); });
+}
+
+// ---- the value types' ops ----
+
+namespace {
+
+struct BoolOps final : SimpleOps<bool, FieldKind::Bool> {
+    void Read(void* f, const Json& j, ReadContext&) const override {
+        if (j.is_boolean())
+            *static_cast<bool*>(f) = j.get<bool>();
+        else if (j.is_number_integer())
+            *static_cast<bool*>(f) = j.get<long long>() != 0;
+        else
+            ThrowWrongType("a boolean", j);
+    }
+    Json Write(const void* f, const WriteContext&) const override { return *static_cast<const bool*>(f); }
+};
+
+template <class V>
+struct IntOps final : SimpleOps<V, FieldKind::Int> {
+    void Read(void* f, const Json& j, ReadContext&) const override {
+        if (!j.is_number_integer()) {
+            // 3.0 is accepted as 3; anything with a fraction is not an integer.
+            double d = j.is_number_float() ? j.get<double>() : 0.5;
+            if (!j.is_number_float() || std::trunc(d) != d) ThrowWrongType("an integer", j);
+        }
+        long double v = j.is_number_float() ? static_cast<long double>(j.get<double>())
+                                            : static_cast<long double>(j.get<long long>());
+        if (j.is_number_unsigned()) v = static_cast<long double>(j.get<unsigned long long>());
+        if (v < static_cast<long double>(std::numeric_limits<V>::min()) ||
+            v > static_cast<long double>(std::numeric_limits<V>::max()))
+            throw FieldError(fmt::format("integer {} is out of range", j.dump()));
+        *static_cast<V*>(f) = static_cast<V>(v);
+    }
+    Json Write(const void* f, const WriteContext&) const override { return *static_cast<const V*>(f); }
+};
+
+template <class V>
+struct FloatOps final : SimpleOps<V, FieldKind::Float> {
+    void Read(void* f, const Json& j, ReadContext&) const override {
+        if constexpr (std::is_same_v<V, float>) {
+            *static_cast<V*>(f) = ReadFloat(j);
+        } else {
+            if (!j.is_number()) ThrowWrongType("a number", j);
+            *static_cast<V*>(f) = j.get<V>();
+        }
+    }
+    Json Write(const void* f, const WriteContext&) const override { return *static_cast<const V*>(f); }
+};
+
+// The field holds an enum whose underlying type is U: its bytes are moved as a U.
+template <class U>
+struct EnumValueOps final : FieldOps {
+    FieldKind kind() const override { return FieldKind::Enum; }
+    void Read(void* f, const Json& j, ReadContext&) const override {
+        if (!j.is_number_integer()) ThrowWrongType("an integer (enum value)", j);
+        U v = static_cast<U>(j.get<long long>());
+        std::memcpy(f, &v, sizeof v);
+    }
+    Json Write(const void* f, const WriteContext&) const override {
+        U v;
+        std::memcpy(&v, f, sizeof v);
+        return static_cast<long long>(v);
+    }
+    void Copy(void* dst, const void* src, const CopyContext&) const override {
+        std::memcpy(dst, src, sizeof(U));
+    }
+};
+
+struct StringOps final : SimpleOps<std::string, FieldKind::String> {
+    void Read(void* f, const Json& j, ReadContext&) const override {
+        if (!j.is_string()) ThrowWrongType("a string", j);
+        *static_cast<std::string*>(f) = j.get<std::string>();
+    }
+    Json Write(const void* f, const WriteContext&) const override {
+        return *static_cast<const std::string*>(f);
+    }
+};
+
+template <int N>
+struct VectorOps final : SimpleOps<glm::vec<N, float, glm::defaultp>, FieldKind::Vector> {
+    using V = glm::vec<N, float, glm::defaultp>;
+    void Read(void* f, const Json& j, ReadContext&) const override { ReadFloats<N>(*static_cast<V*>(f), j); }
+    Json Write(const void* f, const WriteContext&) const override {
+        const V& v = *static_cast<const V*>(f);
+        Json a = Json::array();
+        for (int i = 0; i < N; ++i) a.push_back(v[i]);
+        return a;
+    }
+};
+
+struct QuatOps final : SimpleOps<Quat, FieldKind::Quat> {
+    void Read(void* f, const Json& j, ReadContext&) const override {
+        Vec3 e;
+        ReadFloats<3>(e, j);
+        *static_cast<Quat*>(f) = QuatFromEulerDegrees(e);
+    }
+    Json Write(const void* f, const WriteContext&) const override {
+        Vec3 e = EulerDegreesFromQuat(*static_cast<const Quat*>(f));
+        return Json::array({e.x, e.y, e.z});
+    }
+};
+
+struct ColorOps final : SimpleOps<Color, FieldKind::Color> {
+    void Read(void* f, const Json& j, ReadContext&) const override { *static_cast<Color*>(f) = ReadColor(j); }
+    Json Write(const void* f, const WriteContext&) const override {
+        const Color& c = *static_cast<const Color*>(f);
+        return Json::array({c.r, c.g, c.b, c.a});
+    }
+};
+
+}  // namespace
+
+const FieldOps& FieldCodec<bool>::Ops() {
+    static const BoolOps o;
+    return o;
+}
+const FieldOps& FieldCodec<std::string>::Ops() {
+    static const StringOps o;
+    return o;
+}
+const FieldOps& FieldCodec<Quat>::Ops() {
+    static const QuatOps o;
+    return o;
+}
+const FieldOps& FieldCodec<Color>::Ops() {
+    static const ColorOps o;
+    return o;
+}
+
+template <class V>
+const FieldOps& IntegerOps() {
+    static const IntOps<V> o;
+    return o;
+}
+template <class V>
+const FieldOps& FloatingOps() {
+    static const FloatOps<V> o;
+    return o;
+}
+template <class U>
+const FieldOps& EnumOps() {
+    static const EnumValueOps<U> o;
+    return o;
+}
+template <int N>
+const FieldOps& FloatVectorOps() {
+    static const VectorOps<N> o;
+    return o;
+}
+
+// Every integer type a field or an enum may have.
+#define DEEPLINE_INTEGER_OPS(V)               \
+    template const FieldOps& IntegerOps<V>(); \
+    template const FieldOps& EnumOps<V>();
+DEEPLINE_INTEGER_OPS(char)
+DEEPLINE_INTEGER_OPS(signed char)
+DEEPLINE_INTEGER_OPS(unsigned char)
+DEEPLINE_INTEGER_OPS(short)
+DEEPLINE_INTEGER_OPS(unsigned short)
+DEEPLINE_INTEGER_OPS(int)
+DEEPLINE_INTEGER_OPS(unsigned)
+DEEPLINE_INTEGER_OPS(long)
+DEEPLINE_INTEGER_OPS(unsigned long)
+DEEPLINE_INTEGER_OPS(long long)
+DEEPLINE_INTEGER_OPS(unsigned long long)
+#undef DEEPLINE_INTEGER_OPS
+template const FieldOps& FloatingOps<float>();
+template const FieldOps& FloatingOps<double>();
+template const FieldOps& FloatingOps<long double>();
+template const FieldOps& FloatVectorOps<2>();
+template const FieldOps& FloatVectorOps<3>();
+template const FieldOps& FloatVectorOps<4>();
+
+void RefOps::Read(void* f, const Json& j, ReadContext& ctx) const {
+    if (j.is_null()) {
+        Set(f, nullptr);
+        return;
+    }
+    ctx.RequestRef(j, &Target(), [this, f](Object* o) { Set(f, o); });
+}
+
+Json RefOps::Write(const void* f, const WriteContext& ctx) const {
+    return ctx.WriteRef(Get(f));
+}
+
+void AssetOps::Read(void* f, const Json& j, ReadContext& ctx) const {
+    if (j.is_null()) {
+        Set(f, nullptr);
+        return;
+    }
+    Set(f, ctx.LoadAsset(j, &Target()));
+}
+
+Json AssetOps::Write(const void* f, const WriteContext& ctx) const {
+    return ctx.WriteAsset(Get(f));
+}
+
+void ListOps::Read(void* f, const Json& j, ReadContext& ctx) const {
+    if (!j.is_array()) ThrowWrongType("an array", j);
+    Reset(f, j.size());
+    const FieldOps& e = Element();
+    for (size_t i = 0; i < j.size(); ++i) {
+        try {
+            e.Read(At(f, i), j[i], ctx);
+        } catch (const FieldError& err) {
+            throw FieldError(fmt::format("[{}]: {}", i, err.what()));
+        }
+    }
+}
+
+Json ListOps::Write(const void* f, const WriteContext& ctx) const {
+    Json a = Json::array();
+    const FieldOps& e = Element();
+    const size_t n = Size(f);
+    for (size_t i = 0; i < n; ++i) a.push_back(e.Write(At(f, i), ctx));
+    return a;
+}
+
+void StructOps::Read(void* f, const Json& j, ReadContext& ctx) const {
+    ReadStructFields(Type(), f, j, ctx);
+}
+
+Json StructOps::Write(const void* f, const WriteContext& ctx) const {
+    return WriteStructFields(Type(), f, ctx);
+}
+
+void StructOps::Copy(void* dst, const void* src, const CopyContext& ctx) const {
+    CopyStructFields(Type(), dst, src, ctx);
+}
+
+// ---- the contexts' defaults ----
+
+Json WriteContext::WriteRef(const Object* target) const {
+    return nullptr;
+}
+Json WriteContext::WriteAsset(const Object* asset) const {
+    return nullptr;
 }
 
 }  // namespace engine

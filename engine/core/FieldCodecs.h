@@ -1,10 +1,11 @@
 #pragma once
 // How each kind of field value is read from asset JSON, written and copied.
 // Other layers add their own value types by specialising engine::FieldCodec.
-#include <fmt/format.h>
-
-#include <cmath>
-#include <limits>
+//
+// Every body that looks inside a JSON value lives in FieldCodecs.cpp: the templates here only
+// choose an ops object (numbers, enums and vectors by their C++ type, references, assets, lists
+// and structs through a base class that asks the template for the typed parts). So a Describe
+// needs no JSON header, and neither does any file that includes the registry.
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -19,6 +20,15 @@ const char* JsonTypeName(const Json& j);
 [[noreturn]] void ThrowWrongType(const char* expected, const Json& j);
 // A JSON number as a finite 32-bit float; anything else (or a number beyond a float's range) is an error.
 float ReadFloat(const Json& j);
+// A JSON array of exactly `n` numbers into out[0..n-1], each read as by ReadFloat.
+void ReadFloatArray(const Json& j, float* out, int n);
+// Fixed-size float vectors as JSON arrays: [x, y], [x, y, z], [x, y, z, w].
+template <int N, class V>
+void ReadFloats(V& out, const Json& j) {
+    float v[N];
+    ReadFloatArray(j, v, N);
+    for (int i = 0; i < N; ++i) out[i] = v[i];
+}
 
 template <class V, FieldKind K>
 class SimpleOps : public FieldOps {
@@ -29,196 +39,94 @@ public:
     }
 };
 
+// The ops of the value types below, one object each, defined in FieldCodecs.cpp for every
+// integer and floating-point type, and for vectors of 2, 3 and 4 floats.
+template <class V>
+const FieldOps& IntegerOps();
+template <class V>
+const FieldOps& FloatingOps();
+// An enum is read and written as its underlying integer (`U`), copied by value.
+template <class U>
+const FieldOps& EnumOps();
+template <int N>
+const FieldOps& FloatVectorOps();
+
 template <>
 struct FieldCodec<bool> {
-    struct O : SimpleOps<bool, FieldKind::Bool> {
-        void Read(void* f, const Json& j, ReadContext&) const override {
-            if (j.is_boolean())
-                *static_cast<bool*>(f) = j.get<bool>();
-            else if (j.is_number_integer())
-                *static_cast<bool*>(f) = j.get<long long>() != 0;
-            else
-                ThrowWrongType("a boolean", j);
-        }
-        Json Write(const void* f, const WriteContext&) const override { return *static_cast<const bool*>(f); }
-    };
-    static const FieldOps& Ops() {
-        static O o;
-        return o;
-    }
+    static const FieldOps& Ops();
 };
 
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_integral_v<V> && !std::is_same_v<V, bool>>> {
-    struct O : SimpleOps<V, FieldKind::Int> {
-        void Read(void* f, const Json& j, ReadContext&) const override {
-            if (!j.is_number_integer()) {
-                // 3.0 is accepted as 3; anything with a fraction is not an integer.
-                double d = j.is_number_float() ? j.get<double>() : 0.5;
-                if (!j.is_number_float() || std::trunc(d) != d) ThrowWrongType("an integer", j);
-            }
-            long double v = j.is_number_float() ? static_cast<long double>(j.get<double>())
-                                                : static_cast<long double>(j.get<long long>());
-            if (j.is_number_unsigned()) v = static_cast<long double>(j.get<unsigned long long>());
-            if (v < static_cast<long double>(std::numeric_limits<V>::min()) ||
-                v > static_cast<long double>(std::numeric_limits<V>::max()))
-                throw FieldError(fmt::format("integer {} is out of range", j.dump()));
-            *static_cast<V*>(f) = static_cast<V>(v);
-        }
-        Json Write(const void* f, const WriteContext&) const override { return *static_cast<const V*>(f); }
-    };
-    static const FieldOps& Ops() {
-        static O o;
-        return o;
-    }
+    static const FieldOps& Ops() { return IntegerOps<V>(); }
 };
 
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_floating_point_v<V>>> {
-    struct O : SimpleOps<V, FieldKind::Float> {
-        void Read(void* f, const Json& j, ReadContext&) const override {
-            if constexpr (std::is_same_v<V, float>) {
-                *static_cast<V*>(f) = ReadFloat(j);
-            } else {
-                if (!j.is_number()) ThrowWrongType("a number", j);
-                *static_cast<V*>(f) = j.get<V>();
-            }
-        }
-        Json Write(const void* f, const WriteContext&) const override { return *static_cast<const V*>(f); }
-    };
-    static const FieldOps& Ops() {
-        static O o;
-        return o;
-    }
+    static const FieldOps& Ops() { return FloatingOps<V>(); }
 };
 
 template <class V>
 struct FieldCodec<V, std::enable_if_t<std::is_enum_v<V>>> {
-    struct O : SimpleOps<V, FieldKind::Enum> {
-        void Read(void* f, const Json& j, ReadContext&) const override {
-            if (!j.is_number_integer()) ThrowWrongType("an integer (enum value)", j);
-            *static_cast<V*>(f) = static_cast<V>(j.get<long long>());
-        }
-        Json Write(const void* f, const WriteContext&) const override {
-            return static_cast<long long>(*static_cast<const V*>(f));
-        }
-    };
-    static const FieldOps& Ops() {
-        static O o;
-        return o;
-    }
+    static const FieldOps& Ops() { return EnumOps<std::underlying_type_t<V>>(); }
 };
 
 template <>
 struct FieldCodec<std::string> {
-    struct O : SimpleOps<std::string, FieldKind::String> {
-        void Read(void* f, const Json& j, ReadContext&) const override {
-            if (!j.is_string()) ThrowWrongType("a string", j);
-            *static_cast<std::string*>(f) = j.get<std::string>();
-        }
-        Json Write(const void* f, const WriteContext&) const override {
-            return *static_cast<const std::string*>(f);
-        }
-    };
-    static const FieldOps& Ops() {
-        static O o;
-        return o;
-    }
+    static const FieldOps& Ops();
 };
 
 // Fixed-size float vectors as JSON arrays: [x, y], [x, y, z], [x, y, z, w].
-template <int N, class V>
-void ReadFloats(V& out, const Json& j) {
-    if (!j.is_array() || j.size() != N)
-        ThrowWrongType(N == 2   ? "an array of 2 numbers"
-                       : N == 3 ? "an array of 3 numbers"
-                                : "an array of 4 numbers",
-                       j);
-    for (int i = 0; i < N; ++i) {
-        out[i] = ReadFloat(j[i]);
-    }
-}
-
 template <int N>
 struct FieldCodec<glm::vec<N, float, glm::defaultp>> {
-    using V = glm::vec<N, float, glm::defaultp>;
-    struct O : SimpleOps<V, FieldKind::Vector> {
-        void Read(void* f, const Json& j, ReadContext&) const override {
-            ReadFloats<N>(*static_cast<V*>(f), j);
-        }
-        Json Write(const void* f, const WriteContext&) const override {
-            const V& v = *static_cast<const V*>(f);
-            Json a = Json::array();
-            for (int i = 0; i < N; ++i) a.push_back(v[i]);
-            return a;
-        }
-    };
-    static const FieldOps& Ops() {
-        static O o;
-        return o;
-    }
+    static const FieldOps& Ops() { return FloatVectorOps<N>(); }
 };
 
 // Rotations are written as Euler degrees [x, y, z].
 template <>
 struct FieldCodec<Quat> {
-    struct O : SimpleOps<Quat, FieldKind::Quat> {
-        void Read(void* f, const Json& j, ReadContext&) const override {
-            Vec3 e;
-            ReadFloats<3>(e, j);
-            *static_cast<Quat*>(f) = QuatFromEulerDegrees(e);
-        }
-        Json Write(const void* f, const WriteContext&) const override {
-            Vec3 e = EulerDegreesFromQuat(*static_cast<const Quat*>(f));
-            return Json::array({e.x, e.y, e.z});
-        }
-    };
-    static const FieldOps& Ops() {
-        static O o;
-        return o;
-    }
+    static const FieldOps& Ops();
 };
 
 // Colours as [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
 Color ReadColor(const Json& j);
 template <>
 struct FieldCodec<Color> {
-    struct O : SimpleOps<Color, FieldKind::Color> {
-        void Read(void* f, const Json& j, ReadContext&) const override {
-            *static_cast<Color*>(f) = ReadColor(j);
-        }
-        Json Write(const void* f, const WriteContext&) const override {
-            const Color& c = *static_cast<const Color*>(f);
-            return Json::array({c.r, c.g, c.b, c.a});
-        }
-    };
-    static const FieldOps& Ops() {
-        static O o;
-        return o;
-    }
+    static const FieldOps& Ops();
 };
 
 // References to scene objects and components: {"ref": "id"} or {"ref": "id", "component": "Type"}.
+// Null reads as no target.
+class RefOps : public FieldOps {
+public:
+    FieldKind kind() const override { return FieldKind::Ref; }
+    void Read(void* f, const Json& j, ReadContext& ctx) const override;
+    Json Write(const void* f, const WriteContext& ctx) const override;
+
+protected:
+    virtual const TypeInfo& Target() const = 0;  // the registered type the field refers to
+    virtual Object* Get(const void* f) const = 0;
+    virtual void Set(void* f, Object* target) const = 0;  // null clears the field
+};
+
 template <class T>
 struct FieldCodec<Ref<T>> {
-    struct O : FieldOps {
-        FieldKind kind() const override { return FieldKind::Ref; }
-        void Read(void* f, const Json& j, ReadContext& ctx) const override {
-            auto* field = static_cast<Ref<T>*>(f);
-            if (j.is_null()) {
-                *field = nullptr;
-                return;
-            }
-            ctx.RequestRef(j, &TypeRegistry::Instance().template Require<T>(),
-                           [field](Object* o) { *field = Ref<T>(static_cast<T*>(o)); });
-        }
-        Json Write(const void* f, const WriteContext& ctx) const override {
-            return ctx.WriteRef(static_cast<const Ref<T>*>(f)->get());
-        }
+    struct O : RefOps {
         void Copy(void* dst, const void* src, const CopyContext& ctx) const override {
             T* s = static_cast<const Ref<T>*>(src)->get();
             *static_cast<Ref<T>*>(dst) = Ref<T>(s ? static_cast<T*>(ctx.Remap(s)) : nullptr);
         }
+
+    protected:
+        const TypeInfo& Target() const override { return TypeRegistry::Instance().template Require<T>(); }
+        Object* Get(const void* f) const override { return static_cast<const Ref<T>*>(f)->get(); }
+        void Set(void* f, Object* target) const override {
+            auto* field = static_cast<Ref<T>*>(f);
+            if (target)
+                *field = Ref<T>(static_cast<T*>(target));
+            else
+                *field = nullptr;
+        }
     };
     static const FieldOps& Ops() {
         static O o;
@@ -226,64 +134,84 @@ struct FieldCodec<Ref<T>> {
     }
 };
 
-// Shared assets (materials, meshes, settings assets): {"asset": "Materials/Ground"}.
+// Shared assets (materials, meshes, settings assets): {"asset": "Materials/Ground"}. Null reads
+// as no asset.
+class AssetOps : public FieldOps {
+public:
+    FieldKind kind() const override { return FieldKind::Asset; }
+    void Read(void* f, const Json& j, ReadContext& ctx) const override;
+    Json Write(const void* f, const WriteContext& ctx) const override;
+
+protected:
+    virtual const TypeInfo& Target() const = 0;  // the registered asset type the field holds
+    virtual const Object* Get(const void* f) const = 0;
+    virtual void Set(void* f, std::shared_ptr<Object> asset) const = 0;  // null clears the field
+};
+
 template <class T>
 struct FieldCodec<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Object, T>>> {
-    struct O : FieldOps {
-        FieldKind kind() const override { return FieldKind::Asset; }
-        void Read(void* f, const Json& j, ReadContext& ctx) const override {
-            auto* field = static_cast<std::shared_ptr<T>*>(f);
-            if (j.is_null()) {
-                field->reset();
-                return;
-            }
-            *field = std::static_pointer_cast<T>(
-                ctx.LoadAsset(j, &TypeRegistry::Instance().template Require<T>()));
-        }
-        Json Write(const void* f, const WriteContext& ctx) const override {
-            return ctx.WriteAsset(static_cast<const std::shared_ptr<T>*>(f)->get());
-        }
+    struct O : AssetOps {
         void Copy(void* dst, const void* src, const CopyContext&) const override {
             *static_cast<std::shared_ptr<T>*>(dst) = *static_cast<const std::shared_ptr<T>*>(src);
+        }
+
+    protected:
+        const TypeInfo& Target() const override { return TypeRegistry::Instance().template Require<T>(); }
+        const Object* Get(const void* f) const override {
+            return static_cast<const std::shared_ptr<T>*>(f)->get();
+        }
+        void Set(void* f, std::shared_ptr<Object> asset) const override {
+            auto* field = static_cast<std::shared_ptr<T>*>(f);
+            if (asset)
+                *field = std::static_pointer_cast<T>(std::move(asset));
+            else
+                field->reset();
         }
     };
     static const FieldOps& Ops() {
         static O o;
         return o;
     }
+};
+
+// Lists as JSON arrays, each element read and written by its own codec; a read replaces the
+// whole list, and an element's error names its index ("[2]: ...").
+class ListOps : public FieldOps {
+public:
+    FieldKind kind() const override { return FieldKind::List; }
+    void Read(void* f, const Json& j, ReadContext& ctx) const override;
+    Json Write(const void* f, const WriteContext& ctx) const override;
+
+protected:
+    virtual const FieldOps& Element() const = 0;
+    virtual size_t Size(const void* f) const = 0;
+    virtual void Reset(void* f, size_t n) const = 0;  // n default elements, nothing kept
+    virtual void* At(void* f, size_t i) const = 0;
+    virtual const void* At(const void* f, size_t i) const = 0;
 };
 
 template <class E>
 struct FieldCodec<std::vector<E>> {
-    struct O : FieldOps {
-        FieldKind kind() const override { return FieldKind::List; }
-        void Read(void* f, const Json& j, ReadContext& ctx) const override {
-            if (!j.is_array()) ThrowWrongType("an array", j);
-            auto& v = *static_cast<std::vector<E>*>(f);
-            v.clear();
-            v.resize(j.size());
-            const FieldOps& e = FieldCodec<E>::Ops();
-            for (size_t i = 0; i < j.size(); ++i) {
-                try {
-                    e.Read(&v[i], j[i], ctx);
-                } catch (const FieldError& err) {
-                    throw FieldError(fmt::format("[{}]: {}", i, err.what()));
-                }
-            }
-        }
-        Json Write(const void* f, const WriteContext& ctx) const override {
-            const auto& v = *static_cast<const std::vector<E>*>(f);
-            Json a = Json::array();
-            const FieldOps& e = FieldCodec<E>::Ops();
-            for (const E& x : v) a.push_back(e.Write(&x, ctx));
-            return a;
-        }
+    struct O : ListOps {
         void Copy(void* dst, const void* src, const CopyContext& ctx) const override {
             const auto& s = *static_cast<const std::vector<E>*>(src);
             auto& d = *static_cast<std::vector<E>*>(dst);
             d.resize(s.size());
             const FieldOps& e = FieldCodec<E>::Ops();
             for (size_t i = 0; i < s.size(); ++i) e.Copy(&d[i], &s[i], ctx);
+        }
+
+    protected:
+        const FieldOps& Element() const override { return FieldCodec<E>::Ops(); }
+        size_t Size(const void* f) const override { return static_cast<const std::vector<E>*>(f)->size(); }
+        void Reset(void* f, size_t n) const override {
+            auto& v = *static_cast<std::vector<E>*>(f);
+            v.clear();
+            v.resize(n);
+        }
+        void* At(void* f, size_t i) const override { return &(*static_cast<std::vector<E>*>(f))[i]; }
+        const void* At(const void* f, size_t i) const override {
+            return &(*static_cast<const std::vector<E>*>(f))[i];
         }
     };
     static const FieldOps& Ops() {
@@ -319,19 +247,23 @@ concept DescribedStruct = !std::is_base_of_v<Object, T> && requires(TypeBuilder<
     T::Describe(b);
 };
 
+// Plain registered structs, as JSON objects of their fields.
+class StructOps : public FieldOps {
+public:
+    FieldKind kind() const override { return FieldKind::Struct; }
+    void Read(void* f, const Json& j, ReadContext& ctx) const override;
+    Json Write(const void* f, const WriteContext& ctx) const override;
+    void Copy(void* dst, const void* src, const CopyContext& ctx) const override;
+
+protected:
+    virtual const TypeInfo& Type() const = 0;
+};
+
 template <DescribedStruct T>
 struct FieldCodec<T> {
-    struct O : FieldOps {
-        FieldKind kind() const override { return FieldKind::Struct; }
-        void Read(void* f, const Json& j, ReadContext& ctx) const override {
-            ReadStructFields(TypeRegistry::Instance().Require<T>(), f, j, ctx);
-        }
-        Json Write(const void* f, const WriteContext& ctx) const override {
-            return WriteStructFields(TypeRegistry::Instance().Require<T>(), f, ctx);
-        }
-        void Copy(void* dst, const void* src, const CopyContext& ctx) const override {
-            CopyStructFields(TypeRegistry::Instance().Require<T>(), dst, src, ctx);
-        }
+    struct O : StructOps {
+    protected:
+        const TypeInfo& Type() const override { return TypeRegistry::Instance().Require<T>(); }
     };
     static const FieldOps& Ops() {
         static O o;

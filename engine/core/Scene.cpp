@@ -147,8 +147,9 @@ void CloneInto(const SceneObject& src, SceneObject* parentCopy, ObjectTree& tree
     for (auto& c : src.components()) {
         const TypeInfo* t = c->type() ? c->type() : TypeRegistry::Instance().TypeOf(c.get());
         if (!t || !t->create || !t->isComponent) {
-            Log::Error("cannot copy component {} of '{}': its type is not registered", typeid(*c).name(),
-                       src.name());
+            const Component& component = *c;  // typeid of a plain reference: nothing to evaluate
+            Log::Error("cannot copy component {} of '{}': its type is not registered",
+                       typeid(component).name(), src.name());
             continue;
         }
         auto* nc = static_cast<Component*>(t->toObject(t->create()));

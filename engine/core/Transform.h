@@ -33,7 +33,7 @@ public:
     void SetLocalRotation(Quat q);
     void SetLocalScale(Vec3 s);
     void SetLocalEulerAngles(Vec3 degrees) { SetLocalRotation(QuatFromEulerDegrees(degrees)); }
-    void SetLocal(Vec3 position, Quat rotation, Vec3 scale);
+    void SetLocal(Vec3 position, Quat q, Vec3 scale);
 
     // World values.
     Vec3 position() const;

@@ -1,5 +1,9 @@
 #include "engine/core/TypeRegistry.h"
 
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
 #include "engine/core/FieldCodecs.h"
 
 namespace engine {

@@ -11,7 +11,7 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -23,6 +23,8 @@
 
 namespace engine {
 
+// Asset data as JSON. Only its declaration is seen here: a file that reads or builds JSON values
+// includes <nlohmann/json.hpp> itself.
 using Json = nlohmann::json;
 
 class Component;
@@ -42,6 +44,7 @@ public:
     // A reference `{"ref": "id"}` or `{"ref": "id", "component": "Type"}` to be resolved once the
     // whole file is built. `expected` is the registered type the field holds (SceneObject or a
     // component type); `assign` receives the target.
+    // NOLINTNEXTLINE(performance-unnecessary-value-param): the readers that resolve references keep it
     virtual void RequestRef(const Json& j, const TypeInfo* expected, std::function<void(Object*)> assign) {
         throw FieldError("references are not allowed here");
     }
@@ -55,8 +58,9 @@ public:
 class WriteContext {
 public:
     virtual ~WriteContext() = default;
-    virtual Json WriteRef(const Object* target) const { return nullptr; }
-    virtual Json WriteAsset(const Object* asset) const { return nullptr; }
+    // Both write null unless a writer says otherwise.
+    virtual Json WriteRef(const Object* target) const;
+    virtual Json WriteAsset(const Object* asset) const;
 };
 
 // Maps originals to their copies while a tree is instantiated.
@@ -135,7 +139,7 @@ struct TypeInfo {
     // For each base, the pointer conversion from this type to it (interfaces need not sit at
     // the start of the object).
     std::vector<void* (*)(void*)> baseCasts;
-    std::vector<FieldInfo> fields;       // own fields in declaration order
+    std::vector<FieldInfo> fields;  // own fields in declaration order
     std::vector<OperationInfo> operations;
     std::map<std::string, std::string, std::less<>> markers;
     bool isObject = false;

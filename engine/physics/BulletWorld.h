@@ -60,10 +60,10 @@ public:
     // Builds the body's compound shape from its colliders (sorted by creation order), its
     // mass, flags and gravity, and places it at its transform; a simulated body without
     // solid colliders is left out of the dynamics world (free).
-    void RebuildBody(BodyProxy& b);
+    void RebuildBody(BodyProxy& proxy);
     void LeaveWorld(BodyProxy& b);
     // Game code moved the body's transform: the body jumps there.
-    void Teleport(BodyProxy& b, Vec3 position, Quat rotation);
+    void Teleport(BodyProxy& proxy, Vec3 position, Quat rotation);
     void ApplyForce(BodyProxy& b, Vec3 force, Vec3 torque);
     // One step of a free body, outside the dynamics world.
     void IntegrateAlone(BodyProxy& b, float dt);

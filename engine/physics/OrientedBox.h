@@ -11,7 +11,7 @@ struct OrientedBox {
 
     // True when the two closed boxes share at least one point (boxes that only touch
     // overlap; flat boxes of zero thickness work). Separating-axis test over 15 axes.
-    bool Overlaps(const OrientedBox& other) const;
+    bool Overlaps(const OrientedBox& b) const;
 };
 
 }  // namespace engine

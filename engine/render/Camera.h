@@ -63,7 +63,7 @@ public:
     };
     ViewportHeightTest AboveViewportHeight(float height) const;
     Vec3 WorldToScreenPoint(Vec3 world) const;
-    Vec3 ViewportToWorldPoint(Vec3 viewport) const;
+    Vec3 ViewportToWorldPoint(Vec3 vp) const;
     Vec3 ScreenToWorldPoint(Vec3 screen) const;
 
     // World to camera space (x right, y up, z forward).

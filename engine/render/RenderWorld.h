@@ -18,7 +18,7 @@ class ParticleEmitter;
 
 class RenderWorld : public SceneSystem {
 public:
-    explicit RenderWorld(Scene& scene) : m_scene(scene) {}
+    explicit RenderWorld(Scene&) {}
 
     void Add(Camera* c);
     void Remove(Camera* c);
@@ -30,7 +30,6 @@ public:
     const std::vector<Renderer*>& renderers(RenderKind k) const { return m_lists[static_cast<int>(k)]; }
 
 private:
-    Scene& m_scene;
     std::vector<Camera*> m_cameras;
     std::vector<Renderer*> m_lists[static_cast<int>(RenderKind::Count)];
 };

@@ -1,7 +1,10 @@
 #include "engine/ui/Text.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Registration.h"
 #include "engine/render/DrawList2D.h"

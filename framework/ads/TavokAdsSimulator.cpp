@@ -58,13 +58,14 @@ void TavokAdsSimulator::InvokeSimulation(AdHandler callback) {
     m_isRewardShowing = true;
     float delay = m_simulationConfig ? m_simulationConfig->DelayToEndAds() : 0.3f;
     std::shared_ptr<TavokAdsSimulator*> self = m_self;
-    platform::rx::Observable::Timer(delay)->Subscribe([self, callback](const platform::rx::Unit&) {
-        TavokAdsSimulator* s = *self;
-        if (!s) return;
-        s->EventOnRewardedVideoAdRewardedEvent.Raise();
-        if (callback) callback();
-        s->m_isRewardShowing = false;
-    });
+    platform::rx::Observable::Timer(delay)->Subscribe(
+        [self, callback = std::move(callback)](const platform::rx::Unit&) {
+            TavokAdsSimulator* s = *self;
+            if (!s) return;
+            s->EventOnRewardedVideoAdRewardedEvent.Raise();
+            if (callback) callback();
+            s->m_isRewardShowing = false;
+        });
 }
 
 }  // namespace Modules::Core::Scripts

@@ -10,6 +10,7 @@
 #include "engine/render/SpriteRenderer.h"
 #include "game/effects/Burst.h"
 #include "game/obstacles/DestructibleObstacle.h"
+#include "game/vehicles/VehicleTags.h"
 
 void CrateFeedback::OnStart() {
     auto* crate = sceneObject().GetComponent<DestructibleObstacle>();
@@ -32,7 +33,7 @@ void CrateFeedback::ShowHitsLeft(int hits) {
 }
 
 void CrateFeedback::OnContactBegin(engine::Collider& other) {
-    if (!other.CompareTag("Player") && !other.CompareTag("Bot")) return;
+    if (!IsVehicleTag(other.tag())) return;
     auto* crate = sceneObject().GetComponent<DestructibleObstacle>();
     bool breaks = crate && crate->hp() - 1 < 0;
     ++m_hits;

@@ -10,9 +10,10 @@
 #include "engine/ui/Gui.h"
 #include "game/effects/Burst.h"
 #include "game/effects/VehicleFeedback.h"
+#include "game/vehicles/VehicleTags.h"
 
 void PickupFeedback::OnContactBegin(engine::Collider& other) {
-    if (!other.CompareTag("Player") || m_taken) return;
+    if (!IsPlayerTag(other.tag()) || m_taken) return;
     m_taken = true;
     m_takenAt = engine::Time::time();
     m_takenPosition = transform().position();

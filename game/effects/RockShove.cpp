@@ -9,6 +9,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
+#include "game/vehicles/VehicleTags.h"
 
 void RockShove::OnStart() {
     m_targetX = transform().position().x;
@@ -16,7 +17,7 @@ void RockShove::OnStart() {
 }
 
 void RockShove::OnContactStay(engine::Collider& other) {
-    if (!other.CompareTag("Player") && !other.CompareTag("Bot")) return;
+    if (!IsVehicleTag(other.tag())) return;
     if (!m_started) OnStart();
     // The tunnel is as wide as the vehicle's trigger boxes.
     float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();

@@ -15,6 +15,7 @@
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
 #include "game/vehicles/VehicleRig.h"
+#include "game/vehicles/VehicleTags.h"
 
 engine::Ref<LevelManager> LevelManager::_instance;
 
@@ -138,7 +139,7 @@ void LevelManager::AdvanceStoredLevel(int playing) {
 
 void LevelManager::LevelCompleateByFinish(engine::SceneObject* obj, int position) {
     if (position != 1) return;
-    if (obj && obj->tag().find("Player") != std::string::npos) {
+    if (obj && ArrivesAsPlayer(obj->tag())) {
         m_result = RaceResult::Win;
         // The win is stored at once: a game closed on the win screen goes on from the next level.
         AdvanceStoredLevel(m_level);

@@ -17,6 +17,7 @@
 #include "game/level_flow/VehicleView.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
+#include "game/vehicles/VehicleTags.h"
 
 engine::Ref<RaceClock> RaceClock::_instance;
 
@@ -76,7 +77,7 @@ double RaceClock::elapsed() const {
 
 void RaceClock::OnArrival(engine::SceneObject* obj, int position) {
     if (!obj || !m_started) return;
-    bool isPlayer = obj->tag().find("Player") != std::string::npos;
+    bool isPlayer = ArrivesAsPlayer(obj->tag());
     double t = engine::Time::time() - m_startTime;
     bool& arrived = isPlayer ? m_playerArrived : m_botArrived;
     if (arrived) return;  // a vehicle's second box leaving the trigger

@@ -52,12 +52,22 @@ public:
     static void Describe(engine::TypeBuilder<ColorObstacle>& t);
 
 private:
+    struct Corner;
+    struct Halves;
+
     // Cuts `original` once and builds both halves in the same pass (either may be null): the
     // corners' sides and the cut points are worked out once for the two. GenerateMesh is this
-    // with one half. `boxes` false leaves the halves' Bounds at the origin, for pieces whose
-    // meshes will set them.
-    void Split(const PartMesh& original, const Plane& plane, PartMesh* front, PartMesh* back,
-               bool boxes = true);
+    // with one half. The steps: MeasureCorners, ReserveHalves, then for every triangle of every
+    // sub-mesh (the cap builder reset at each sub-mesh) a copy into the half that holds all its
+    // corners or CutTriangle, then FillArrays.
+    void Split(const PartMesh& original, const Plane& plane, PartMesh* front, PartMesh* back);
+    // f of every vertex of `original`, into m_distances.
+    void MeasureCorners(const PartMesh& original, const Plane& plane);
+    // Room in each half for the most it can receive from `original`.
+    void ReserveHalves(const PartMesh& original, const Halves& halves);
+    // A triangle the plane crosses: each half's part added and the cut segment given to each
+    // half's cap.
+    void CutTriangle(int subMesh, const Corner (&corner)[3], const Halves& halves);
 
     // Cap builder scratch state, reset at the start of every sub-mesh of every cut.
     bool edgeSet = false;
@@ -68,8 +78,9 @@ private:
     int CutCascades = 5;
     float ExplodeForce = 500.0f;
 
-    bool m_broken = false;  // DestroyMesh has run
-    std::vector<float> m_distances;  // scratch: f of every vertex of the piece being cut
+    bool m_broken = false;                        // DestroyMesh has run
+    std::vector<float> m_distances;               // scratch: f of every vertex of the piece being cut
+    std::vector<size_t> m_frontRoom, m_backRoom;  // scratch: the most each half takes, per sub-mesh
 };
 
 #include "game/obstacles/PartMesh.h"

@@ -5,6 +5,7 @@
 #include "game/obstacles/ColorObstacle.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
+#include "game/vehicles/VehicleTags.h"
 
 void DestructibleObstacle::Hit(engine::SceneObject& vehicle, VehicleRig* rig) {
     --m_hp;
@@ -18,11 +19,11 @@ void DestructibleObstacle::Hit(engine::SceneObject& vehicle, VehicleRig* rig) {
 }
 
 void DestructibleObstacle::OnContactBegin(engine::Collider& other) {
-    if (other.CompareTag("Player")) {
+    if (IsPlayerTag(other.tag())) {
         Hit(other.sceneObject(), PlayerController::Instance());
         engine::Device::Vibrate();
     }
-    if (other.CompareTag("Bot")) Hit(other.sceneObject(), BotController::Instance());
+    if (other.tag() == kBotTag) Hit(other.sceneObject(), BotController::Instance());
 }
 
 void DestructibleObstacle::Describe(engine::TypeBuilder<DestructibleObstacle>& t) {

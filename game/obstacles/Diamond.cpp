@@ -3,11 +3,12 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "game/vehicles/PlayerController.h"
+#include "game/vehicles/VehicleTags.h"
 
 void Diamond::OnStart() { m_player = PlayerController::Instance(); }
 
 void Diamond::OnContactBegin(engine::Collider& other) {
-    if (!other.CompareTag("Player")) return;
+    if (!IsPlayerTag(other.tag())) return;
     PlayerController* player = m_player.get();
     if (!player) return;  // no player vehicle in the scene
     player->SetMRotateSpeed(VehicleRig::kRestoredRotateSpeed);
@@ -16,7 +17,7 @@ void Diamond::OnContactBegin(engine::Collider& other) {
 }
 
 void Diamond::OnContactStay(engine::Collider& other) {
-    if (!other.CompareTag("Player")) return;
+    if (!IsPlayerTag(other.tag())) return;
     // Drifts towards the vehicle at one unit per second; lands on it when closer than a step.
     engine::Transform& t = transform();
     engine::Vec3 target = other.sceneObject().transform().position();

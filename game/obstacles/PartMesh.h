@@ -5,15 +5,13 @@
 // Pieces made by cutting share no vertices: every triangle added gets three of its
 // own. Only the first piece, taken straight from the obstacle's mesh, keeps the mesh's
 // shared vertices.
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/Material.h"
 #include "game/obstacles/ColorObstacle.h"
 
 namespace engine {
@@ -24,18 +22,22 @@ class ColorObstacle::PartMesh {
 public:
     // Appends one triangle (three new vertices) to sub-mesh `submesh`, adding empty
     // sub-meshes below it as needed, and grows Bounds to hold its corners.
-    void AddTriangle(int submesh, engine::Vec3 vert1, engine::Vec3 vert2, engine::Vec3 vert3,
-                     engine::Vec3 normal1, engine::Vec3 normal2, engine::Vec3 normal3, engine::Vec2 uv1,
-                     engine::Vec2 uv2, engine::Vec2 uv3);
+    void AddTriangle(int submesh, const engine::Vec3& vert1, const engine::Vec3& vert2,
+                     const engine::Vec3& vert3, const engine::Vec3& normal1, const engine::Vec3& normal2,
+                     const engine::Vec3& normal3, const engine::Vec2& uv1, const engine::Vec2& uv2,
+                     const engine::Vec2& uv3);
 
-    // Copies the lists into the finished arrays.
+    // Makes the lists the finished arrays. The lists are moved, not copied: they are left
+    // empty, and the next AddTriangle starts a new set.
     void FillArrays();
 
     // Builds this piece's scene object from the obstacle's: a root object with the
     // obstacle's name, world pose and local scale, a mesh of this piece's arrays (one
     // sub-mesh per triangle array), the obstacle's materials, the layer "Wall" and a
-    // rigid body, without a collider. Bounds becomes the new mesh's box.
-    void MakeSceneObject(engine::SceneObject& original);
+    // rigid body, without a collider. The arrays are handed over to the mesh (they are left
+    // empty) and Bounds becomes the mesh's box. Returns the piece's rigid body (null, and no
+    // object made, when the obstacle is in no scene).
+    engine::Rigidbody* MakeSceneObject(engine::SceneObject& original);
 
     // Sets the finished arrays straight from a mesh's (the first piece).
     void SetArrays(std::vector<engine::Vec3> vertices, std::vector<engine::Vec3> normals,
@@ -44,6 +46,9 @@ public:
         m_min = b.min();
         m_max = b.max();
     }
+    // Room in the lists for the given number of triangles more in each sub-mesh, so that adding
+    // them never moves them (a sub-mesh's index list gets its room when it is made).
+    void Reserve(const std::vector<size_t>& trianglesPerSubMesh);
 
     const std::vector<engine::Vec3>& Vertices() const { return m_vertices; }
     const std::vector<engine::Vec3>& Normals() const { return m_normals; }
@@ -51,26 +56,8 @@ public:
     const std::vector<engine::Vec2>& UV() const { return m_uv; }
     engine::SceneObject* SceneObject() const { return m_sceneObject.get(); }
     engine::Bounds Bounds() const { return engine::Bounds::FromMinMax(m_min, m_max); }
+
 private:
-    friend class ColorObstacle;  // the cutter writes the lists directly and hands them over
-
-    // What every piece takes from the obstacle, looked up once per break.
-    struct Source {
-        engine::SceneObject* object = nullptr;
-        const std::string* meshName = nullptr;
-        const std::vector<std::shared_ptr<engine::Material>>* materials = nullptr;
-        int layer = -1;  // "Wall"
-    };
-    static Source SourceOf(engine::SceneObject& original);
-    // MakeSceneObject from a looked-up obstacle; `handOver` moves the arrays into the mesh
-    // (they are left empty) instead of copying them. Returns the piece's rigid body (null
-    // when the obstacle is in no scene).
-    engine::Rigidbody* MakeSceneObject(const Source& source, bool handOver);
-
-    // Moves the lists into the finished arrays (the lists are not used again) and, with `box`,
-    // sets the box from the origin and every vertex, as AddTriangle would have grown it.
-    void TakeLists(bool box);
-
     std::vector<engine::Vec3> _Verticies;
     std::vector<engine::Vec3> _Normals;
     std::vector<std::vector<uint32_t>> _Triangles;
@@ -81,6 +68,7 @@ private:
     std::vector<std::vector<uint32_t>> m_triangles;
     std::vector<engine::Vec2> m_uv;
     engine::Ref<engine::SceneObject> m_sceneObject;
+    std::vector<size_t> m_listRoom;  // Reserve's room per sub-mesh, for index lists made later
     // The box's corners; a new piece's box is the point at the origin.
     engine::Vec3 m_min{0.0f}, m_max{0.0f};
 };

@@ -3,7 +3,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneSingleton.h"
-#include "engine/physics/Collider.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/level_flow/LevelTuning.h"
 #include "game/vehicles/BotStrokes.h"
@@ -11,7 +10,9 @@
 
 engine::Ref<BotController> BotController::_instance;
 
-void BotController::OnWake() { engine::RegisterSingleton(this, _instance); }
+void BotController::OnWake() {
+    engine::RegisterSingleton(this, _instance);
+}
 
 void BotController::OnStart() {
     m_botLines = {std::vector<engine::Vec3>(BotStrokes::kStroke0.begin(), BotStrokes::kStroke0.end()),
@@ -48,7 +49,8 @@ engine::Routine BotController::MeshGenerated() {
         // A copy: the builder rewrites its input in place.
         std::vector<engine::Vec3> stroke = m_botLines[static_cast<size_t>(index)];
         if (!stroke.empty())
-            engine::Log::Info("Bot drill stroke {} starts at ({}, {}, {})", index, stroke[0].x, stroke[0].y, stroke[0].z);
+            engine::Log::Info("Bot drill stroke {} starts at ({}, {}, {})", index, stroke[0].x, stroke[0].y,
+                              stroke[0].z);
         MeshDrillsGenerate(stroke);
     }
     co_await engine::WaitSeconds{1.5f};
@@ -56,28 +58,14 @@ engine::Routine BotController::MeshGenerated() {
 }
 
 void BotController::MeshDrillsGenerate(std::vector<engine::Vec3>& points) {
-    DrillBuilder::MeshDrillsGenerate(points, m_drills, m_maskSpawn, sceneObject(), DrillBuilder::Mounting::ClearThenSet);
-}
-
-void BotController::OnContactStay(engine::Collider& other) {
-    if (other.CompareTag("obstacle")) {
-        m_rotateSpeed = 0;
-        SetParticleActive(false);
-    }
-    if (other.CompareTag("ground")) {
-        ShowDug(other.sceneObject());
-        SetParticleActive(true);
-    }
+    DrillBuilder::MeshDrillsGenerate(points, m_drills, m_maskSpawn, sceneObject(),
+                                     DrillBuilder::Mounting::ClearThenSet);
 }
 
 void BotController::Describe(engine::TypeBuilder<BotController>& t) {
-    t.Field("m_drills", &BotController::m_drills);
-    t.Field("m_drillSpawnCentre", &BotController::m_drillSpawnCentre);
-    t.Field("m_rotateSpeed", &BotController::m_rotateSpeed);
-    t.Field("m_maskSpawn", &BotController::m_maskSpawn);
-    t.Field("m_particle", &BotController::m_particle);
-    t.Field("m_speed", &BotController::m_speed);
+    DescribeRig(t, {RigField::Drills, RigField::DrillSpawnCentre, RigField::RotateSpeed, RigField::MaskSpawn,
+                    RigField::Particle, RigField::Speed});
     t.Field("m_botLines", &BotController::m_botLines);
     t.Field("m_isCanChangeDrill", &BotController::m_isCanChangeDrill);
-    t.Field("m_isStartLevel", &BotController::m_isStartLevel);
+    DescribeRig(t, {RigField::IsStartLevel});
 }

@@ -12,6 +12,12 @@
 
 class BotController : public VehicleRig {
 public:
+    // Stops at an obstacle only while the contact lasts, with the dust switched off; digs while
+    // a ground contact lasts.
+    static constexpr ContactRules kContactRules{false, false, true, false};
+
+    BotController() : VehicleRig(kContactRules) {}
+
     static BotController* Instance() { return _instance.get(); }
 
     // The drill-change routine.
@@ -25,7 +31,6 @@ public:
     void OnWake() override;
     void OnStart() override;
     void OnPhysicsStep() override;
-    void OnContactStay(engine::Collider& other) override;
 
     static void Describe(engine::TypeBuilder<BotController>& t);
 

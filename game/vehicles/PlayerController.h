@@ -14,6 +14,12 @@
 
 class PlayerController : public VehicleRig {
 public:
+    // Stops at an obstacle as the contact begins and while it lasts, with a vibration; digs as
+    // a ground contact begins.
+    static constexpr ContactRules kContactRules{true, true, false, true};
+
+    PlayerController() : VehicleRig(kContactRules) {}
+
     static PlayerController* Instance() { return _instance.get(); }
 
     float MSpeed() const { return m_speed; }
@@ -32,8 +38,6 @@ public:
     void OnWake() override;
     void OnStart() override;
     void OnPhysicsStep() override;
-    void OnContactBegin(engine::Collider& other) override;
-    void OnContactStay(engine::Collider& other) override;
 
     static void Describe(engine::TypeBuilder<PlayerController>& t);
 

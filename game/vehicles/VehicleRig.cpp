@@ -28,7 +28,8 @@ void VehicleRig::OnLateUpdate() {
     const float f = engine::Engine::Current()->stepFraction();
     const engine::Vec3 shown = m_racePosition + (m_racePosition - m_stepStart) * (f - 1.0f);
     // Only while racing along a step's motion; a jump (a restart, a knock-back) is shown as it is.
-    if (!m_isStartLevel || !(f > 0.0f && f < 1.0f) || glm::length(m_racePosition - m_stepStart) > 0.2f) return;
+    if (!m_isStartLevel || !(f > 0.0f && f < 1.0f) || glm::length(m_racePosition - m_stepStart) > 0.2f)
+        return;
     m_shownBetween = true;
     t.SetPosition(shown);
 }
@@ -39,6 +40,27 @@ void VehicleRig::SetParticleActive(bool active) {
 
 void VehicleRig::ShowDug(engine::SceneObject& cell) {
     if (auto* mask = cell.GetComponent<engine::SpriteMask>()) mask->SetEnabled(true);
+}
+
+void VehicleRig::StopAtObstacle() {
+    m_rotateSpeed = 0;
+    if (m_rules.vibrate) engine::Device::Vibrate();
+    if (m_rules.dustOffAtObstacle) SetParticleActive(false);
+}
+
+void VehicleRig::Dig(engine::SceneObject& cell) {
+    ShowDug(cell);
+    SetParticleActive(true);
+}
+
+void VehicleRig::OnContactBegin(engine::Collider& other) {
+    if (m_rules.obstacleOnBegin && other.CompareTag("obstacle")) StopAtObstacle();
+    if (m_rules.digOnBegin && other.CompareTag("ground")) Dig(other.sceneObject());
+}
+
+void VehicleRig::OnContactStay(engine::Collider& other) {
+    if (other.CompareTag("obstacle")) StopAtObstacle();
+    if (!m_rules.digOnBegin && other.CompareTag("ground")) Dig(other.sceneObject());
 }
 
 void VehicleRig::OnContactEnd(engine::Collider& other) {

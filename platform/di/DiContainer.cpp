@@ -116,7 +116,7 @@ std::shared_ptr<void> DiContainer::Produce(detail::Binding& b) {
 
 std::shared_ptr<void> DiContainer::InstantiateFromTemplate(
     std::shared_ptr<engine::Template> tmpl, const std::string& path, std::type_index component,
-    std::function<engine::Component*(engine::SceneObject&)> find, detail::Binding& b) {
+    const std::function<engine::Component*(engine::SceneObject&)>& find, detail::Binding& b) {
     if (!engine::Engine::Current()) {
         engine::Log::Error("DI: no running engine to instantiate template '{}' for {}", path,
                            TypeName(component));

@@ -228,7 +228,7 @@ private:
     }
     std::shared_ptr<void> InstantiateFromTemplate(
         std::shared_ptr<engine::Template> tmpl, const std::string& path, std::type_index component,
-        std::function<engine::Component*(engine::SceneObject&)> find, detail::Binding& b);
+        const std::function<engine::Component*(engine::SceneObject&)>& find, detail::Binding& b);
 
     DiContainer* m_parent;
     std::vector<std::unique_ptr<detail::Binding>> m_bindings;
@@ -320,7 +320,7 @@ BindingBuilder<Contracts...>& BindingBuilder<Contracts...>::FromComponentInNewTe
     SetConcrete<C>();
     m_binding.tracksObject = true;
     detail::Binding* b = &m_binding;
-    m_binding.create = [templatePath, b](DiContainer& c) -> std::shared_ptr<void> {
+    m_binding.create = [templatePath = std::move(templatePath), b](DiContainer& c) -> std::shared_ptr<void> {
         return c.InstantiateFromTemplate(
             nullptr, templatePath, typeid(C),
             [](engine::SceneObject& o) -> engine::Component* { return o.GetComponentInChildren<C>(true); },
@@ -336,7 +336,7 @@ BindingBuilder<Contracts...>& BindingBuilder<Contracts...>::FromComponentInNewTe
     SetConcrete<C>();
     m_binding.tracksObject = true;
     detail::Binding* b = &m_binding;
-    m_binding.create = [tmpl, b](DiContainer& c) -> std::shared_ptr<void> {
+    m_binding.create = [tmpl = std::move(tmpl), b](DiContainer& c) -> std::shared_ptr<void> {
         return c.InstantiateFromTemplate(
             tmpl, tmpl ? tmpl->path() : std::string(), typeid(C),
             [](engine::SceneObject& o) -> engine::Component* { return o.GetComponentInChildren<C>(true); },

@@ -12,7 +12,10 @@
 // an abstract type, text larger than `maxBytes` or nested deeper than `maxDepth` fail with a
 // JsonError, and nothing outside this closed set is ever created. Unknown members are ignored;
 // members missing from the text keep the values the new object was created with.
+#include <fmt/format.h>
+
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/compat/FromChars.h"
 #include "engine/core/TypeRegistry.h"

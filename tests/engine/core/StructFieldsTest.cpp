@@ -2,6 +2,8 @@
 // read leaves its context as it found it.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/FieldCodecs.h"
 #include "engine/core/Registration.h"
 

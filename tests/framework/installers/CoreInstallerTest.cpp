@@ -127,7 +127,7 @@ TEST_F(CoreInstallerTest, FactoryMakesActionCommandsThatRunTheirAction) {
     auto factory = Installed().Resolve<ActionCommand::Factory>();
     ASSERT_NE(factory, nullptr);
     int runs = 0;
-    auto command = factory->Create([&](std::function<void(bool)> complete) {
+    auto command = factory->Create([&](const std::function<void(bool)>& complete) {
         ++runs;
         complete(true);
     });

@@ -257,7 +257,8 @@ TEST_F(ColorObstacleTest, NearlyParallelCutsKeepEveryVertexWithinTheSource) {
             for (const Vec3& v : half.Vertices())
                 for (int k = 0; k < 3; ++k)
                     ASSERT_TRUE(v[k] >= lo[k] - slack && v[k] <= hi[k] + slack)
-                        << what << " tilt " << tilt << ": vertex " << v[k] << " outside " << lo[k] << ".." << hi[k];
+                        << what << " tilt " << tilt << ": vertex " << v[k] << " outside " << lo[k] << ".."
+                        << hi[k];
         }
     };
     for (double tilt : {1e-4, 1e-5, 1e-6, 1e-7, 1e-8, 1e-9}) {
@@ -375,12 +376,13 @@ TEST_F(ColorObstacleTest, BrokenMeshDataIsSkippedNotReadOutOfRange) {
 
 // ---- MakeSceneObject ----
 
-TEST_F(ColorObstacleTest, MakeSceneObjectCopiesPoseMaterialsAndSubMeshes) {
+TEST_F(ColorObstacleTest, MakeSceneObjectCopiesPoseMaterialsAndHandsTheSubMeshesOver) {
     ColorObstacle* co = MakeObstacle(MakeCube(Vec3(0.0f), {1, 1, 0, 0, 0, 0}));
     obstacle->GetComponent<engine::MeshFilter>()->sharedMesh()->SetName("Boulder");
     PartMesh cube = PieceOf(*obstacle->GetComponent<engine::MeshFilter>()->sharedMesh());
     PartMesh front = co->GenerateMesh(cube, Plane(Vec3(1, 0, 0), Vec3(0.0f)), true);
-    front.MakeSceneObject(*obstacle);
+    const PartMesh cut = front;  // the arrays go to the mesh
+    EXPECT_NE(front.MakeSceneObject(*obstacle), nullptr);
 
     engine::SceneObject* piece = front.SceneObject();
     ASSERT_NE(piece, nullptr);
@@ -403,12 +405,13 @@ TEST_F(ColorObstacleTest, MakeSceneObjectCopiesPoseMaterialsAndSubMeshes) {
     const auto& mesh = filter->sharedMesh();
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->name(), "Boulder");
-    EXPECT_EQ(mesh->vertices(), front.Vertices());
-    EXPECT_EQ(mesh->normals(), front.Normals());
-    EXPECT_EQ(mesh->uv(), front.UV());
+    EXPECT_EQ(mesh->vertices(), cut.Vertices());
+    EXPECT_EQ(mesh->normals(), cut.Normals());
+    EXPECT_EQ(mesh->uv(), cut.UV());
     ASSERT_EQ(mesh->subMeshCount(), 2);
-    EXPECT_EQ(mesh->GetTriangles(0), front.Triangles()[0]);
-    EXPECT_EQ(mesh->GetTriangles(1), front.Triangles()[1]);
+    EXPECT_EQ(mesh->GetTriangles(0), cut.Triangles()[0]);
+    EXPECT_EQ(mesh->GetTriangles(1), cut.Triangles()[1]);
+    EXPECT_TRUE(front.Vertices().empty());
     // Bounds becomes the mesh's own box (no longer stretched to the origin).
     ExpectNear(front.Bounds().center, {0.25f, 0, 0});
     ExpectNear(front.Bounds().extents, {0.25f, 0.5f, 0.5f});

@@ -4,15 +4,17 @@
 
 #include <cmath>
 
+#include "engine/core/TypeRegistry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/SpriteMask.h"
+#include "game/GameSceneTest.h"
 #include "game/GameTypes.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/BotStrokes.h"
 #include "game/vehicles/PlayerController.h"
-#include "game/GameSceneTest.h"
+#include "game/vehicles/VehicleTags.h"
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -21,9 +23,12 @@ namespace {
 
 // The hub's turn about its local y axis, in degrees.
 float HubAngle(VehicleRig& v) {
-    SceneObject* hub = v.sceneObject().transform().Find("Hub") ? &v.sceneObject().transform().Find("Hub")->sceneObject()
-                                                               : nullptr;
-    engine::Quat q = hub->transform().localRotation();
+    engine::Transform* hub = v.sceneObject().transform().Find("Hub");
+    if (!hub) {
+        ADD_FAILURE() << "the vehicle has no Hub";
+        return 0.0f;
+    }
+    engine::Quat q = hub->localRotation();
     return glm::degrees(2.0f * std::atan2(q.y, q.w));
 }
 
@@ -178,6 +183,88 @@ TEST_F(VehicleTest, ASecondPlayerVehicleDestroysItsOwnObject) {
     h.Step();
     EXPECT_FALSE(ref);
     EXPECT_EQ(PlayerController::Instance(), player);
+}
+
+// What the player's vehicle and the bot do differently at obstacles and ground, contact by
+// contact (the handlers called directly, with colliders away from both vehicles).
+TEST_F(VehicleTest, EachVehicleMeetsObstaclesAndGroundByItsOwnRules) {
+    struct Row {
+        const char* name;
+        VehicleRig* vehicle;
+        bool stopsOnBegin, vibrates, dustOff, digsOnBegin;
+    };
+    for (const Row& row :
+         {Row{"player", player, true, true, false, true}, Row{"bot", bot, false, false, true, false}}) {
+        SCOPED_TRACE(row.name);
+        VehicleRig& v = *row.vehicle;
+        SceneObject* rock = h.scene().CreateObject("Rock");
+        rock->SetTag("obstacle");
+        rock->transform().SetPosition(Vec3(50, 50, 0));
+        auto* rockBox = rock->AddComponent<engine::BoxCollider>();
+        SceneObject* cell = h.scene().CreateObject("Cell");
+        cell->SetTag("ground");
+        cell->transform().SetPosition(Vec3(-50, 50, 0));
+        auto* cellBox = cell->AddComponent<engine::BoxCollider>();
+        auto* mask = cell->AddComponent<engine::SpriteMask>();
+        mask->SetEnabled(false);
+
+        v.SetMRotateSpeed(500);
+        Particle(v)->SetActive(true);
+        const int before = h.engine().vibrations();
+        v.OnContactBegin(*rockBox);
+        EXPECT_FLOAT_EQ(v.MRotateSpeed(), row.stopsOnBegin ? 0.0f : 500.0f);
+        v.OnContactStay(*rockBox);
+        EXPECT_FLOAT_EQ(v.MRotateSpeed(), 0.0f);
+        EXPECT_EQ(h.engine().vibrations() - before, row.vibrates ? 2 : 0);
+        EXPECT_EQ(Particle(v)->activeSelf(), !row.dustOff);
+        v.OnContactEnd(*rockBox);
+        EXPECT_FLOAT_EQ(v.MRotateSpeed(), VehicleRig::kRestoredRotateSpeed);
+        EXPECT_TRUE(Particle(v)->activeSelf());
+
+        Particle(v)->SetActive(false);
+        v.OnContactBegin(*cellBox);
+        EXPECT_EQ(mask->enabled(), row.digsOnBegin);
+        EXPECT_EQ(Particle(v)->activeSelf(), row.digsOnBegin);
+        v.OnContactStay(*cellBox);
+        EXPECT_TRUE(mask->enabled());
+        EXPECT_TRUE(Particle(v)->activeSelf());
+    }
+}
+
+// Both vehicles list the shared fields, each in its own order, with the bot's own two between.
+TEST(VehicleTypeTest, EachVehicleListsItsFieldsInItsOwnOrder) {
+    RegisterGameTypes();
+    const std::pair<const char*, std::vector<std::string>> rows[] = {
+        {"PlayerController",
+         {"m_drills", "m_drillSpawnCentre", "m_maskSpawn", "m_particle", "m_rotateSpeed", "m_speed",
+          "m_isStartLevel"}},
+        {"BotController",
+         {"m_drills", "m_drillSpawnCentre", "m_rotateSpeed", "m_maskSpawn", "m_particle", "m_speed",
+          "m_botLines", "m_isCanChangeDrill", "m_isStartLevel"}},
+    };
+    for (const auto& [type, expected] : rows) {
+        const engine::TypeInfo* t = engine::TypeRegistry::Instance().Find(type);
+        ASSERT_NE(t, nullptr) << type;
+        std::vector<std::string> names;
+        for (const engine::FieldInfo& f : t->fields) names.push_back(f.name);
+        EXPECT_EQ(names, expected) << type;
+    }
+}
+
+// Contacts compare tags exactly; the race result looks for "Player" in the tag.
+TEST(VehicleTagsTest, ContactsCompareExactlyAndTheResultLooksForPlayer) {
+    struct Row {
+        const char* tag;
+        bool player, vehicle, arrivesAsPlayer;
+    };
+    for (const Row& r : {Row{"Player", true, true, true}, Row{"Bot", false, true, false},
+                         Row{"PlayerGhost", false, false, true}, Row{"player", false, false, false},
+                         Row{"ground", false, false, false}, Row{"", false, false, false}}) {
+        SCOPED_TRACE(r.tag);
+        EXPECT_EQ(IsPlayerTag(r.tag), r.player);
+        EXPECT_EQ(IsVehicleTag(r.tag), r.vehicle);
+        EXPECT_EQ(ArrivesAsPlayer(r.tag), r.arrivesAsPlayer);
+    }
 }
 
 }  // namespace

@@ -37,7 +37,8 @@ TEST(ActionCommandTest, CompletionFlagsAndResults) {
 
 TEST(ActionCommandTest, LateCompletionAndCompletionAfterTheCommandIsGone) {
     std::function<void(bool)> later;
-    auto cmd = std::make_unique<ActionCommand>([&](std::function<void(bool)> done) { later = done; });
+    auto cmd =
+        std::make_unique<ActionCommand>([&](std::function<void(bool)> done) { later = std::move(done); });
     int raised = 0;
     cmd->Completed.Add([&](ICommand&, bool) { ++raised; });
     cmd->Execute();
