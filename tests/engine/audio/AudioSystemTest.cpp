@@ -7,30 +7,16 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "support/Harness.h"
+#include "support/Wav.h"
 
 using namespace engine;
 
 namespace {
 
-// A mono 16-bit WAV of `n` samples at `rate`.
+// A mono 16-bit WAV of `n` samples at `rate`, sample i holding 100 i.
 std::string Wav(int n, int rate) {
-    std::string d;
-    auto u32 = [&](uint32_t v) { d.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { d.append(reinterpret_cast<const char*>(&v), 2); };
-    d += "RIFF";
-    u32(36 + 2 * n);
-    d += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    d += "data";
-    u32(2 * n);
-    for (int i = 0; i < n; ++i) u16(static_cast<uint16_t>(i * 100));
-    return d;
+    return support::Wav(static_cast<size_t>(n), static_cast<uint32_t>(rate),
+                        [](size_t i) { return static_cast<int16_t>(i * 100); });
 }
 
 std::shared_ptr<AudioClip> Clip(double seconds) {
