@@ -81,6 +81,37 @@ TEST(AudioSystem, OneShotsEndAfterTheirClipLoopsPlayUntilStopped) {
     EXPECT_FALSE(a.IsPlaying(loop));
 }
 
+// Several sources starting the same sound together (a row of crates hit in one step) are heard
+// as one voice at the loudest gain asked for; other clips, loops and later starts keep their own.
+TEST(AudioSystem, OneShotsOfOneClipStartedTogetherAreOneVoice) {
+    for (float fps : {8.0f, 60.0f, 144.0f}) {
+        SCOPED_TRACE(fps);
+        support::HarnessOptions o;
+        o.dt = 1.0f / fps;
+        support::Harness h(o);
+        AudioSystem& a = h.engine().audio();
+        const auto thud = Clip(0.5), chime = Clip(0.5);
+        h.Step();
+        const uint64_t first = Audio::PlayOneShot(thud, 0.4f);
+        EXPECT_EQ(Audio::PlayOneShot(thud, 0.8f), first);
+        EXPECT_EQ(Audio::PlayOneShot(thud, 0.6f), first);
+        EXPECT_FLOAT_EQ(a.AudibleGain(first), 0.8f) << "the loudest of the three, not their sum";
+        const uint64_t other = Audio::PlayOneShot(chime, 0.5f);
+        const uint64_t loop = Audio::PlayLooped(thud, 0.3f);
+        EXPECT_NE(other, first);
+        EXPECT_NE(loop, first);
+        EXPECT_EQ(a.voices().size(), 3u);
+        EXPECT_FLOAT_EQ(a.AudibleGain(loop), 0.3f);
+
+        // A hit a moment later (past the window, at any frame rate) is a sound of its own.
+        h.StepSeconds(0.125f);
+        const uint64_t later = Audio::PlayOneShot(thud, 0.2f);
+        EXPECT_NE(later, first);
+        EXPECT_FLOAT_EQ(a.AudibleGain(first), 0.8f);
+        EXPECT_FLOAT_EQ(a.AudibleGain(later), 0.2f);
+    }
+}
+
 TEST(AudioSystem, MuteAndPauseSilenceEveryVoice) {
     support::Harness h;
     AudioSystem& a = h.engine().audio();
