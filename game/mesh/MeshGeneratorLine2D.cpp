@@ -1,6 +1,7 @@
 #include "game/mesh/MeshGeneratorLine2D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -271,9 +272,13 @@ void MeshGeneratorLine2D::TextureCoordinates(std::span<const SectionPoint> secti
     for (size_t k = 0; k < m; ++k)
         u[k] = outline > 0.0f ? u[k] / outline : (m > 1 ? static_cast<float>(k) / static_cast<float>(m - 1) : 0.0f);
 
-    float along = 0.0f;  // v at the current ring: path length over kTextureLength
+    // v where the current segment starts. Quads share no vertices, so each segment may start
+    // within the first repeat (whole repeats taken off): the same look, and v stays small enough
+    // for float precision on however long a stroke.
+    float along = 0.0f;
     for (size_t k = 0; k < m; ++k) uv.emplace_back(u[k], along);
     for (size_t i = 1; i < n; ++i) {
+        along -= std::floor(along);
         const float next = along + glm::length(p[i] - p[i - 1]) / kTextureLength;
         for (size_t j = 0; j + 1 < m; ++j) {
             uv.emplace_back(u[j], along);     // A

@@ -13,8 +13,9 @@
 //
 // Every vertex has a texture coordinate: u is how far round the section's outline its
 // section point lies (0 at the first point, 1 at the last, by length), v the length of path
-// up to its ring over kTextureLength. A texture that repeats in v thus wraps the drill
-// whatever the path's length; the caps take their rings' coordinates.
+// up to its ring over kTextureLength, less whole repeats: each segment's quads start at v in
+// [0, 1) and run on by the segment's length. A texture that repeats in v thus wraps the drill
+// seamlessly whatever the path's length; the caps take their rings' coordinates.
 #include <cstddef>
 #include <memory>
 #include <span>

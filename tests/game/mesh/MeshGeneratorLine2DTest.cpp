@@ -247,7 +247,7 @@ TEST(MeshGeneratorLine2DTest, TwoPointPathGivesCapsAndOneBandInOrder) {
 }
 
 // u runs round the section's outline by length, v along the path by length over the texture's
-// repeat: every quad's corners, both caps, and a texture that repeats wraps any stroke.
+// repeat (whole repeats left off where a segment starts): every quad's corners and both caps.
 TEST(MeshGeneratorLine2DTest, TextureCoordinatesWrapTheOutlineAndRunAlongThePath) {
     const std::vector<SectionPoint> sec = Octagon();
     const std::vector<Vec3> path{{0, 0, 0}, {1, 0, 0}, {1, 0.5f, 0}, {1, 0.5f, 0}};  // a repeated last point
@@ -259,8 +259,14 @@ TEST(MeshGeneratorLine2DTest, TextureCoordinatesWrapTheOutlineAndRunAlongThePath
     for (size_t k = 1; k < sec.size(); ++k)
         u.push_back(u.back() + glm::length(sec[k].localPosition - sec[k - 1].localPosition));
     for (float& x : u) x /= u.back();
+    // v at each segment's start and end: the path's length so far over the repeat, less whole
+    // repeats at the start (the second segment starts where the first ends, one repeat on).
     const float L = MeshGeneratorLine2D::kTextureLength;
-    const std::vector<float> v{0.0f, 1.0f / L, 1.5f / L, 1.5f / L};  // path length to each point
+    ASSERT_GT(1.0f / L, 1.0f) << "the first segment runs past one repeat";
+    const float second = 1.0f / L - std::floor(1.0f / L);
+    const std::vector<std::pair<float, float>> v{{0.0f, 1.0f / L}, {second, second + 0.5f / L},
+                                                 {second + 0.5f / L - std::floor(second + 0.5f / L),
+                                                  second + 0.5f / L - std::floor(second + 0.5f / L)}};
 
     const size_t m = sec.size();
     for (size_t k = 0; k < m; ++k) {
@@ -268,7 +274,7 @@ TEST(MeshGeneratorLine2DTest, TextureCoordinatesWrapTheOutlineAndRunAlongThePath
         EXPECT_EQ(uv[k].y, 0.0f);
         const Vec2 end = uv[uv.size() - m + k];
         EXPECT_NEAR(end.x, u[k], 1e-6f) << "end cap " << k;
-        EXPECT_NEAR(end.y, v.back(), 1e-5f);
+        EXPECT_NEAR(end.y, v.back().second, 1e-5f);
     }
     EXPECT_EQ(uv[0].x, 0.0f);
     EXPECT_EQ(uv[m - 1].x, 1.0f) << "the closing point meets the first at the texture's edge";
@@ -280,8 +286,8 @@ TEST(MeshGeneratorLine2DTest, TextureCoordinatesWrapTheOutlineAndRunAlongThePath
             EXPECT_NEAR(uv[q + 1].x, u[j + 1], 1e-6f);
             EXPECT_NEAR(uv[q + 2].x, u[j], 1e-6f);
             EXPECT_NEAR(uv[q + 3].x, u[j + 1], 1e-6f);
-            for (size_t c : {q, q + 1}) EXPECT_NEAR(uv[c].y, v[i - 1], 1e-5f);
-            for (size_t c : {q + 2, q + 3}) EXPECT_NEAR(uv[c].y, v[i], 1e-5f);
+            for (size_t c : {q, q + 1}) EXPECT_NEAR(uv[c].y, v[i - 1].first, 1e-5f);
+            for (size_t c : {q + 2, q + 3}) EXPECT_NEAR(uv[c].y, v[i - 1].second, 1e-5f);
         }
     EXPECT_TRUE(MeshGeneratorLine2D().Generate(sec, std::vector<Vec3>{{0, 0, 0}})->uv().empty());
 }

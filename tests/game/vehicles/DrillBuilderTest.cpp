@@ -227,10 +227,27 @@ TEST_F(DrillBuilderTest, ALongScribbleIsTexturedLikeAnyDrill) {
         const auto& uv = mesh->uv();
         ASSERT_EQ(uv.size(), mesh->vertexCount());
         for (const Vec2& t : uv) ASSERT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && t.x >= 0 && t.x <= 1);
-        // The end cap lies the stroke's whole length along: many repeats for the scribble.
-        float length = 0;
-        for (size_t i = 1; i < points; ++i) length += glm::length(stroke[i] - stroke[i - 1]);
-        EXPECT_NEAR(uv.back().y, length / MeshGeneratorLine2D::kTextureLength, 1e-3f * uv.back().y);
+        // The texture runs the stroke's whole length (many repeats for the scribble), each
+        // segment's quads from where the last left off, less whole repeats: v stays small.
+        const size_t m = DrillBuilder::DrillSection().size();
+        float repeats = 0, largest = 0;
+        for (size_t i = 1; i < points; ++i) {
+            const Vec2* quad = &uv[m + 4 * (i - 1) * (m - 1)];
+            repeats += quad[2].y - quad[0].y;
+            largest = std::max(largest, quad[2].y);
+            if (i > 1) {
+                const float gap = quad[0].y - quad[-2].y;  // from the previous segment's end
+                EXPECT_NEAR(gap, std::round(gap), 1e-4f) << "segment " << i;
+            }
+        }
+        float length = 0, longest = 0;
+        for (size_t i = 1; i < points; ++i) {
+            length += glm::length(stroke[i] - stroke[i - 1]);
+            longest = std::max(longest, glm::length(stroke[i] - stroke[i - 1]));
+        }
+        EXPECT_NEAR(repeats, length / MeshGeneratorLine2D::kTextureLength, 1e-3f * repeats);
+        EXPECT_LT(largest, 1.0f + longest / MeshGeneratorLine2D::kTextureLength + 1e-4f)
+            << "no more than one repeat and the longest segment";
     }
     support::Harness game(support::HarnessOptions{.assetsDir = DEEPLINE_SOURCE_ASSETS});
     const auto drill = game.assets().Load<engine::Material>("Materials/Game/Drill");
