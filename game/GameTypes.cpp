@@ -54,6 +54,7 @@ void RegisterGameTypes() {
     r.Register<RaceClock, engine::Component>("RaceClock");
     r.Register<RaceProgress, engine::Component>("RaceProgress");
     r.Register<HudClearance, engine::Component>("HudClearance");
+    r.Register<LevelTip>("LevelTip");
     r.Register<LevelHint, engine::Component>("LevelHint");
     r.Register<LineManager, engine::Component>("LineManager");
     // Vehicles and their drills.

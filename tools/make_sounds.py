@@ -8,7 +8,8 @@ Every clip is levelled by its loudness as the game plays it, not by its peak: th
 of the clip (its RMS), with the gain the game plays it at, lands on the clip's target in PLAYED
 below, all within a few dB of each other (the digging loop by its mean RMS at full digging).
 `python3 tools/make_sounds.py --table` prints each clip's peak and loudness as written and as
-played.
+played; `--mix FILE.wav` prints the figures of a recorded race mix (the digging bed and every
+sound heard over it).
 """
 import json
 import math
@@ -27,10 +28,10 @@ ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"
 # over the digging loop and a chime still peak well under full scale in the mix.
 PLAYED = {
     "Click": (0.7, -25.0),
-    "CrateHit": (0.8, -22.0),
-    "Shatter": (0.9, -22.0),
+    "CrateHit": (0.8, -23.0),
+    "Shatter": (0.9, -23.0),
     "Diamond": (0.8, -22.5),
-    "Dig": (0.9, -24.0),
+    "Dig": (0.9, -23.0),
     "Lose": (0.9, -21.5),
     "Win": (0.9, -20.0),  # nothing louder than the win jingle
 }
@@ -199,10 +200,62 @@ def table():
         print(f"{name:10} {peak:9.1f} {rms:9.1f} {loud:9.1f} {gain:5.2f} {loud + db(gain):7.1f}")
 
 
+def mix_table(path):
+    """Figures of a recorded race mix (16-bit PCM, any rate, mono or stereo taken as their mean):
+    the whole recording's peak and RMS, the digging bed (the median 50 ms RMS while sound plays)
+    and every event heard over it (a run of 50 ms windows more than 3 dB above the bed), by its
+    loudest window and its peak, each against the bed."""
+    # Read by chunks: a recorder may write the extensible format header, which `wave` refuses.
+    data = open(path, "rb").read()
+    if data[:4] != b"RIFF" or data[8:12] != b"WAVE":
+        raise SystemExit(f"{path}: not a WAV file")
+    at, rate, channels, bits, raw = 12, 0, 0, 0, b""
+    while at + 8 <= len(data):
+        kind, size = data[at:at + 4], struct.unpack("<I", data[at + 4:at + 8])[0]
+        body = data[at + 8:at + 8 + size]
+        if kind == b"fmt ":
+            _, channels, rate, _, _, bits = struct.unpack("<HHIIHH", body[:16])
+        elif kind == b"data":
+            raw = body
+        at += 8 + size + (size & 1)
+    if bits != 16 or not channels or not raw:
+        raise SystemExit(f"{path}: not 16-bit PCM")
+    ints = struct.unpack(f"<{len(raw) // 2}h", raw[:len(raw) // 2 * 2])
+    xs = [sum(ints[i:i + channels]) / channels / 32768 for i in range(0, len(ints), channels)]
+    win, hop = int(WINDOW * rate), int(0.01 * rate)
+    levels = []  # (start sample, RMS) of each window
+    for start in range(0, len(xs) - win + 1, hop):
+        part = xs[start:start + win]
+        levels.append((start, math.sqrt(sum(v * v for v in part) / win)))
+    heard = sorted(r for _, r in levels if r > 10 ** (-60 / 20))
+    if not heard:
+        raise SystemExit(f"{path}: silent")
+    bed = heard[len(heard) // 2]
+    print(f"{path}: {len(xs) / rate:.1f} s, peak {db(max(abs(v) for v in xs)):.1f} dBFS, "
+          f"RMS {db(math.sqrt(sum(v * v for v in xs) / len(xs))):.1f} dBFS, bed {db(bed):.1f} dBFS")
+    print(f"{'at s':>7} {'loud dBFS':>9} {'peak dBFS':>9} {'over bed':>8}")
+    i = 0
+    while i < len(levels):
+        if levels[i][1] <= bed * 10 ** (3 / 20):
+            i += 1
+            continue
+        j = i
+        while j < len(levels) and levels[j][1] > bed * 10 ** (3 / 20):
+            j += 1
+        start, end = levels[i][0], levels[j - 1][0] + win
+        loud = max(r for _, r in levels[i:j])
+        peak = max(abs(v) for v in xs[start:end])
+        print(f"{start / rate:7.2f} {db(loud):9.1f} {db(peak):9.1f} {db(loud) - db(bed):8.1f}")
+        i = j
+
+
 def main():
     import sys
     if "--table" in sys.argv:
         table()
+        return
+    if "--mix" in sys.argv:
+        mix_table(sys.argv[sys.argv.index("--mix") + 1])
         return
     for make in (dig, crate_hit, shatter, diamond, click, win, lose):
         make()

@@ -2,7 +2,7 @@
 """Draws the game's shared textures into assets/Textures (PNG + a JSON texture asset each).
 
 Everything is drawn here from shapes and noise: vehicle parts (a body that the palette
-tints, a cockpit, tracks, the drill mount), crates and their cracks, the spinner's blade,
+tints, a cockpit, tracks, the drill mount, the drills' skin), crates and their cracks, the spinner's blade,
 the diamond's sparkle, clouds and the finish line. Level artwork (sky, ground strata,
 tunnel) is drawn per level by tools/level_art.py when tools/make_levels.py runs.
 Run: python3 tools/make_textures.py
@@ -92,6 +92,29 @@ def mount():
         c.circle(32 + 16 * math.cos(a), 32 + 16 * math.sin(a), 3, hex_color("#5a606b"))
     c.circle(32, 32, 7, hex_color("#5a606b"))
     save(c, "Mount")
+
+
+def drill():
+    """The drawn drills' skin, wrapped round the swept section (u, the outline) and repeated along
+    the stroke (v): light steel with two helical flutes, each a dark groove with a bright land
+    beside it, so a drill of any shape reads as a bit that turns. Near white: the palette's drill
+    colour tints it. It tiles both ways."""
+    s = 64
+    c = Canvas(s, s)
+    for y in range(s):
+        for x in range(s):
+            u, v = (x + 0.5) / s, (y + 0.5) / s
+            phase = (2 * (u + v)) % 1.0
+            # A faint brushed grain, periodic so that the tiles meet without a seam.
+            k = 0.94 + 0.02 * math.sin(2 * math.pi * (3 * u + 7 * v)) * math.cos(2 * math.pi * 5 * v)
+            if phase < 0.16:  # the groove, darkest in its middle
+                k *= 0.62 + 0.2 * abs(phase - 0.08) / 0.08
+            elif phase < 0.24:  # the land's bright edge
+                k = 1.12
+            c.set(x, y, shade((1, 1, 1, 1), k))
+    png = "Textures/Drill.png"
+    c.write(os.path.join(ASSETS, png))
+    texture_asset(os.path.join(ASSETS, "Textures", "Drill.json"), png, wrap=1)
 
 
 def crate():
@@ -267,7 +290,7 @@ def water():
 
 
 def main():
-    for make in (vehicle_body, cockpit, tracks, mount, crate, cracks, blade, sparkle, cloud, finish, banner,
+    for make in (vehicle_body, cockpit, tracks, mount, drill, crate, cracks, blade, sparkle, cloud, finish, banner,
                  digits, water):
         make()
 

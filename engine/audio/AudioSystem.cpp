@@ -39,6 +39,16 @@ uint64_t AudioSystem::Play(std::shared_ptr<AudioClip> clip, float gain, bool loo
 }
 
 uint64_t AudioSystem::PlayOneShot(std::shared_ptr<AudioClip> clip, float gain) {
+    if (clip && !clip->samples().empty())
+        for (Voice& v : m_voices)
+            if (!v.loop && v.clip == clip && m_now - v.start < kMergeWindow) {
+                const float joined = std::max(v.gain, std::clamp(gain, 0.0f, 1.0f));
+                if (joined != v.gain) {
+                    v.gain = joined;
+                    m_device->SetGain(v.id, joined);
+                }
+                return v.id;
+            }
     return Play(std::move(clip), gain, false);
 }
 uint64_t AudioSystem::PlayLooped(std::shared_ptr<AudioClip> clip, float gain) {

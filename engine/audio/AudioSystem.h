@@ -31,7 +31,14 @@ public:
     void SetDevice(std::unique_ptr<AudioDevice> device);
     AudioDevice& device() { return *m_device; }
 
-    // A voice id (0 when the clip is null or empty).
+    // One-shots of one clip started within this many seconds of each other are heard as one.
+    static constexpr double kMergeWindow = 0.05;
+
+    // A voice id (0 when the clip is null or empty). A one-shot of a clip that already started a
+    // one-shot less than kMergeWindow ago joins that voice instead (its id is returned and it
+    // plays at the larger of the two gains): the same sound started together by several
+    // sources, a row of crates hit at once, is one sound at its own level, not a stack of copies
+    // that adds up to several times its loudness.
     uint64_t PlayOneShot(std::shared_ptr<AudioClip> clip, float gain = 1.0f);
     uint64_t PlayLooped(std::shared_ptr<AudioClip> clip, float gain = 1.0f);
     void SetGain(uint64_t voice, float gain);

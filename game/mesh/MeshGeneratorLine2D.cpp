@@ -1,6 +1,7 @@
 #include "game/mesh/MeshGeneratorLine2D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -257,6 +258,39 @@ void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, Vec3*
 
 }  // namespace
 
+void MeshGeneratorLine2D::TextureCoordinates(std::span<const SectionPoint> section, std::span<const Vec3> p,
+                                             std::vector<Vec2>& uv) {
+    const size_t m = section.size(), n = p.size();
+    uv.clear();
+    if (n < 2) return;
+    uv.reserve(VertexCount(m, n));
+    // u: the share of the section's outline walked up to each point.
+    std::vector<float> u(m, 0.0f);
+    float outline = 0.0f;
+    for (size_t k = 1; k < m; ++k)
+        u[k] = outline += glm::length(section[k].localPosition - section[k - 1].localPosition);
+    for (size_t k = 0; k < m; ++k)
+        u[k] = outline > 0.0f ? u[k] / outline : (m > 1 ? static_cast<float>(k) / static_cast<float>(m - 1) : 0.0f);
+
+    // v where the current segment starts. Quads share no vertices, so each segment may start
+    // within the first repeat (whole repeats taken off): the same look, and v stays small enough
+    // for float precision on however long a stroke.
+    float along = 0.0f;
+    for (size_t k = 0; k < m; ++k) uv.emplace_back(u[k], along);
+    for (size_t i = 1; i < n; ++i) {
+        along -= std::floor(along);
+        const float next = along + glm::length(p[i] - p[i - 1]) / kTextureLength;
+        for (size_t j = 0; j + 1 < m; ++j) {
+            uv.emplace_back(u[j], along);     // A
+            uv.emplace_back(u[j + 1], along); // B
+            uv.emplace_back(u[j], next);      // C
+            uv.emplace_back(u[j + 1], next);  // D
+        }
+        along = next;
+    }
+    for (size_t k = 0; k < m; ++k) uv.emplace_back(u[k], along);
+}
+
 std::shared_ptr<engine::Mesh> MeshGeneratorLine2D::Generate(std::span<const SectionPoint> sectionPoints,
                                                             std::span<const Vec3> pointsPositions,
                                                             std::shared_ptr<engine::Mesh> into) {
@@ -271,5 +305,9 @@ std::shared_ptr<engine::Mesh> MeshGeneratorLine2D::Generate(std::span<const Sect
                            Sweep(sectionPoints, pointsPositions, vertices.data(), normals.data(),
                                  triangles.data(), bounds);
                        });
+    // The rebuild leaves the mesh without texture coordinates; the sweep's follow.
+    std::vector<Vec2> uv;
+    TextureCoordinates(sectionPoints, pointsPositions, uv);
+    mesh->SetUVs(std::move(uv));
     return mesh;
 }

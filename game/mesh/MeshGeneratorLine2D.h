@@ -10,9 +10,16 @@
 // Output order: start cap (m vertices, fan), then for each segment and each section
 // edge the quad A, B, C, D with triangles (B, C, A), (B, D, C) and normals s, t, s, t,
 // then the end cap. A mesh above 65,535 vertices gets 32-bit indices.
+//
+// Every vertex has a texture coordinate: u is how far round the section's outline its
+// section point lies (0 at the first point, 1 at the last, by length), v the length of path
+// up to its ring over kTextureLength, less whole repeats: each segment's quads start at v in
+// [0, 1) and run on by the segment's length. A texture that repeats in v thus wraps the drill
+// seamlessly whatever the path's length; the caps take their rings' coordinates.
 #include <cstddef>
 #include <memory>
 #include <span>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/Mesh.h"
@@ -36,6 +43,14 @@ public:
     // Sizes of the output for m section points and n path points (n >= 2).
     static size_t VertexCount(size_t m, size_t n);
     static size_t TriangleCount(size_t m, size_t n);
+
+    // Path units per repeat of the texture along the path.
+    static constexpr float kTextureLength = 0.32f;
+
+    // The texture coordinates of the sweep of `sectionPoints` along `pointsPositions`, in the
+    // output's vertex order (none for a path of fewer than two points).
+    static void TextureCoordinates(std::span<const SectionPoint> sectionPoints,
+                                   std::span<const engine::Vec3> pointsPositions, std::vector<engine::Vec2>& uv);
 
     // The right axis shared by every frame of the sweep.
     static engine::Vec3 RightAxis() { return {0.0f, 0.0f, -1.0f}; }

@@ -98,37 +98,24 @@ REDRAWN = [
 ]
 
 
-def write(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write(text)
+def shipped_plans():
+    """(template number, file name, lines) of every shipped plan, in file-name order."""
+    for name in sorted(os.listdir(PLANS)):
+        m = re.fullmatch(r"Level(\d+)\.plan", name)
+        if m:
+            yield m.group(1), name, open(os.path.join(PLANS, name)).read().splitlines()
 
 
 def generic():
-    out = os.path.join(HERE, "generic")
-    if os.path.isdir(out):
-        for name in os.listdir(out):
-            if name.endswith(".plan"):
-                os.remove(os.path.join(out, name))
     for name, p in SINGLE.items():
-        write(os.path.join(out, name + ".plan"), f"# A generic drawing: {name}.\nstroke 0.1: {pts(p)}\nstart 0.5\n")
+        yield name, f"# A generic drawing: {name}.\nstroke 0.1: {pts(p)}\nstart 0.5\n"
     for name, first, second, t in REDRAWN:
-        write(os.path.join(out, name + ".plan"),
-              f"# A generic drawing: {first}, redrawn as {second} at {t} s.\n"
-              f"stroke 0.1: {pts(SINGLE[first])}\nstart 0.5\nstroke {t}: {pts(SINGLE[second])}\n")
+        yield name, (f"# A generic drawing: {first}, redrawn as {second} at {t} s.\n"
+                     f"stroke 0.1: {pts(SINGLE[first])}\nstart 0.5\nstroke {t}: {pts(SINGLE[second])}\n")
 
 
 def shifted():
-    out = os.path.join(HERE, "shifted")
-    if os.path.isdir(out):
-        for name in os.listdir(out):
-            if name.endswith(".plan"):
-                os.remove(os.path.join(out, name))
-    for name in sorted(os.listdir(PLANS)):
-        m = re.fullmatch(r"Level(\d+)\.plan", name)
-        if not m:
-            continue
-        lines = open(os.path.join(PLANS, name)).read().splitlines()
+    for number, name, lines in shipped_plans():
         for label, dt in (("early", -1.0), ("late", 1.0)):
             started = False
             body = [f"# {name} with every redraw moved {abs(dt):g} s {label}r."]
@@ -142,7 +129,7 @@ def shifted():
                     t, rest = s[len("stroke"):].split(":", 1)
                     s = f"stroke {float(t) + dt:g}:{rest}"
                 body.append(s)
-            write(os.path.join(out, f"Level{m.group(1)}-{label}.plan"), "\n".join(body) + "\n")
+            yield f"Level{number}-{label}", "\n".join(body) + "\n"
 
 
 # The shipped plans' strokes and what the alternatives draw instead.
@@ -154,29 +141,36 @@ ALTERNATIVES = {
 
 
 def alternatives():
-    out = os.path.join(HERE, "alt")
-    if os.path.isdir(out):
-        for name in os.listdir(out):
-            if name.endswith(".plan"):
-                os.remove(os.path.join(out, name))
-    for name in sorted(os.listdir(PLANS)):
-        m = re.fullmatch(r"Level(\d+)\.plan", name)
-        if not m:
-            continue
-        lines = [ln.split("#")[0].strip() for ln in open(os.path.join(PLANS, name))]
+    for number, name, lines in shipped_plans():
         for label, swap in ALTERNATIVES.items():
             body = [f"# {name} drawn with other strokes ({label})."]
-            for s in lines:
+            for ln in lines:
+                s = ln.split("#")[0].strip()
                 if not s:
                     continue
                 if s.startswith("stroke"):
                     head, points = s.split(":", 1)
                     s = f"{head}: {swap.get(points.strip(), points.strip())}"
                 body.append(s)
-            write(os.path.join(out, f"Level{m.group(1)}-{label}.plan"), "\n".join(body) + "\n")
+            yield f"Level{number}-{label}", "\n".join(body) + "\n"
+
+
+# Each family's folder and the (name, text) of its plans. A family's folder is written anew:
+# plans it no longer makes are removed.
+FAMILIES = [("generic", generic), ("shifted", shifted), ("alt", alternatives)]
+
+
+def write_family(folder, plans):
+    out = os.path.join(HERE, folder)
+    os.makedirs(out, exist_ok=True)
+    for name in os.listdir(out):
+        if name.endswith(".plan"):
+            os.remove(os.path.join(out, name))
+    for name, text in plans():
+        with open(os.path.join(out, name + ".plan"), "w") as f:
+            f.write(text)
 
 
 if __name__ == "__main__":
-    generic()
-    shifted()
-    alternatives()
+    for folder, plans in FAMILIES:
+        write_family(folder, plans)

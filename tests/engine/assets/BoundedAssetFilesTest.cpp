@@ -15,6 +15,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/render/Texture2D.h"
 #include "support/Harness.h"
+#include "support/Wav.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -58,27 +59,6 @@ std::string HugePngHeader(uint32_t side) {
         for (int s = 24; s >= 0; s -= 8) ihdr += static_cast<char>((v >> s) & 0xff);
     ihdr += std::string("\x08\x00\x00\x00\x00", 5);  // 8-bit grey
     return std::string("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", ihdr) + Chunk("IDAT", "x") + Chunk("IEND", "");
-}
-
-// A mono 16-bit WAV header announcing `samples` samples at `rate` (the data is zeros).
-std::string Wav(uint32_t samples, uint32_t rate) {
-    std::string d;
-    auto u32 = [&](uint32_t v) { d.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { d.append(reinterpret_cast<const char*>(&v), 2); };
-    d += "RIFF";
-    u32(36 + 2 * samples);
-    d += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    d += "data";
-    u32(2 * samples);
-    d.resize(d.size() + 2 * samples, '\0');
-    return d;
 }
 
 // A file of `bytes` length that takes no room on disk.
@@ -186,14 +166,14 @@ INSTANTIATE_TEST_SUITE_P(
              {"Sounds/S.wav", "is a FIFO, not a regular file"}},
         Case{"SoundTooLong",
              [](support::Harness& h) {
-                 h.WriteAsset("Sounds/S.wav", Wav(1000 * 601, 1000));
+                 h.WriteAsset("Sounds/S.wav", support::Wav(1000 * 601, 1000));
                  h.WriteAsset("Sounds/S.json", kSound);
              },
              LoadSound,
              {"Sounds/S.wav", "601 s of sound, more than the limit of 600 s"}},
         Case{"SoundOfAnAbsurdRate",
              [](support::Harness& h) {
-                 h.WriteAsset("Sounds/S.wav", Wav(10, 1));
+                 h.WriteAsset("Sounds/S.wav", support::Wav(10, 1));
                  h.WriteAsset("Sounds/S.json", kSound);
              },
              LoadSound,

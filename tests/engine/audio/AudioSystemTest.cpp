@@ -7,30 +7,16 @@
 
 #include "engine/audio/AudioSystem.h"
 #include "support/Harness.h"
+#include "support/Wav.h"
 
 using namespace engine;
 
 namespace {
 
-// A mono 16-bit WAV of `n` samples at `rate`.
+// A mono 16-bit WAV of `n` samples at `rate`, sample i holding 100 i.
 std::string Wav(int n, int rate) {
-    std::string d;
-    auto u32 = [&](uint32_t v) { d.append(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { d.append(reinterpret_cast<const char*>(&v), 2); };
-    d += "RIFF";
-    u32(36 + 2 * n);
-    d += "WAVEfmt ";
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    d += "data";
-    u32(2 * n);
-    for (int i = 0; i < n; ++i) u16(static_cast<uint16_t>(i * 100));
-    return d;
+    return support::Wav(static_cast<size_t>(n), static_cast<uint32_t>(rate),
+                        [](size_t i) { return static_cast<int16_t>(i * 100); });
 }
 
 std::shared_ptr<AudioClip> Clip(double seconds) {
@@ -93,6 +79,37 @@ TEST(AudioSystem, OneShotsEndAfterTheirClipLoopsPlayUntilStopped) {
     EXPECT_FLOAT_EQ(a.AudibleGain(loop), 1.0f) << "gains are clamped to 1";
     Audio::Stop(loop);
     EXPECT_FALSE(a.IsPlaying(loop));
+}
+
+// Several sources starting the same sound together (a row of crates hit in one step) are heard
+// as one voice at the loudest gain asked for; other clips, loops and later starts keep their own.
+TEST(AudioSystem, OneShotsOfOneClipStartedTogetherAreOneVoice) {
+    for (float fps : {8.0f, 60.0f, 144.0f}) {
+        SCOPED_TRACE(fps);
+        support::HarnessOptions o;
+        o.dt = 1.0f / fps;
+        support::Harness h(o);
+        AudioSystem& a = h.engine().audio();
+        const auto thud = Clip(0.5), chime = Clip(0.5);
+        h.Step();
+        const uint64_t first = Audio::PlayOneShot(thud, 0.4f);
+        EXPECT_EQ(Audio::PlayOneShot(thud, 0.8f), first);
+        EXPECT_EQ(Audio::PlayOneShot(thud, 0.6f), first);
+        EXPECT_FLOAT_EQ(a.AudibleGain(first), 0.8f) << "the loudest of the three, not their sum";
+        const uint64_t other = Audio::PlayOneShot(chime, 0.5f);
+        const uint64_t loop = Audio::PlayLooped(thud, 0.3f);
+        EXPECT_NE(other, first);
+        EXPECT_NE(loop, first);
+        EXPECT_EQ(a.voices().size(), 3u);
+        EXPECT_FLOAT_EQ(a.AudibleGain(loop), 0.3f);
+
+        // A hit a moment later (past the window, at any frame rate) is a sound of its own.
+        h.StepSeconds(0.125f);
+        const uint64_t later = Audio::PlayOneShot(thud, 0.2f);
+        EXPECT_NE(later, first);
+        EXPECT_FLOAT_EQ(a.AudibleGain(first), 0.8f);
+        EXPECT_FLOAT_EQ(a.AudibleGain(later), 0.2f);
+    }
 }
 
 TEST(AudioSystem, MuteAndPauseSilenceEveryVoice) {

@@ -10,6 +10,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "support/Harness.h"
+#include "support/Wav.h"
 
 using namespace engine;
 
@@ -63,7 +64,7 @@ TEST(OggVorbis, ABrokenFileIsAnAssetErrorNamingIt) {
     };
     std::string mangled = good;
     for (size_t i = 60; i < mangled.size(); ++i) mangled[i] = static_cast<char>(i * 37);
-    for (const Case& c : {Case{"", "not an Ogg file"}, Case{"RIFF0000WAVEfmt ", "not an Ogg file"},
+    for (const Case& c : {Case{"", "not an Ogg file"}, Case{support::Wav(100, 22050), "not an Ogg file"},
                           Case{good.substr(0, 40), "not a readable Ogg Vorbis stream"},
                           Case{mangled, "not a readable Ogg Vorbis stream"}}) {
         support::Harness bad;

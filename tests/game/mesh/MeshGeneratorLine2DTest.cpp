@@ -216,7 +216,7 @@ TEST(MeshGeneratorLine2DTest, TwoPointPathGivesCapsAndOneBandInOrder) {
     ASSERT_EQ(mesh->normals().size(), 50u);
     ASSERT_EQ(mesh->GetTriangles().size(), 90u);
     EXPECT_EQ(mesh->subMeshCount(), 1);
-    EXPECT_TRUE(mesh->uv().empty());
+    EXPECT_EQ(mesh->uv().size(), 50u);
     EXPECT_EQ(mesh->indexFormat(), IndexFormat::UInt16);
 
     // Start cap: a clockwise fan from vertex 0.
@@ -244,6 +244,52 @@ TEST(MeshGeneratorLine2DTest, TwoPointPathGivesCapsAndOneBandInOrder) {
         EXPECT_EQ(mesh->normals()[q + 2], ns);
         EXPECT_EQ(mesh->normals()[q + 3], nt);
     }
+}
+
+// u runs round the section's outline by length, v along the path by length over the texture's
+// repeat (whole repeats left off where a segment starts): every quad's corners and both caps.
+TEST(MeshGeneratorLine2DTest, TextureCoordinatesWrapTheOutlineAndRunAlongThePath) {
+    const std::vector<SectionPoint> sec = Octagon();
+    const std::vector<Vec3> path{{0, 0, 0}, {1, 0, 0}, {1, 0.5f, 0}, {1, 0.5f, 0}};  // a repeated last point
+    const auto mesh = MeshGeneratorLine2D().Generate(sec, path);
+    const auto& uv = mesh->uv();
+    ASSERT_EQ(uv.size(), mesh->vertexCount());
+
+    std::vector<float> u{0.0f};
+    for (size_t k = 1; k < sec.size(); ++k)
+        u.push_back(u.back() + glm::length(sec[k].localPosition - sec[k - 1].localPosition));
+    for (float& x : u) x /= u.back();
+    // v at each segment's start and end: the path's length so far over the repeat, less whole
+    // repeats at the start (the second segment starts where the first ends, one repeat on).
+    const float L = MeshGeneratorLine2D::kTextureLength;
+    ASSERT_GT(1.0f / L, 1.0f) << "the first segment runs past one repeat";
+    const float second = 1.0f / L - std::floor(1.0f / L);
+    const std::vector<std::pair<float, float>> v{{0.0f, 1.0f / L}, {second, second + 0.5f / L},
+                                                 {second + 0.5f / L - std::floor(second + 0.5f / L),
+                                                  second + 0.5f / L - std::floor(second + 0.5f / L)}};
+
+    const size_t m = sec.size();
+    for (size_t k = 0; k < m; ++k) {
+        EXPECT_NEAR(uv[k].x, u[k], 1e-6f) << "start cap " << k;
+        EXPECT_EQ(uv[k].y, 0.0f);
+        const Vec2 end = uv[uv.size() - m + k];
+        EXPECT_NEAR(end.x, u[k], 1e-6f) << "end cap " << k;
+        EXPECT_NEAR(end.y, v.back().second, 1e-5f);
+    }
+    EXPECT_EQ(uv[0].x, 0.0f);
+    EXPECT_EQ(uv[m - 1].x, 1.0f) << "the closing point meets the first at the texture's edge";
+    for (size_t i = 1; i < path.size(); ++i)
+        for (size_t j = 0; j + 1 < m; ++j) {
+            const size_t q = m + 4 * ((i - 1) * (m - 1) + j);
+            SCOPED_TRACE(testing::Message() << "segment " << i << " edge " << j);
+            EXPECT_NEAR(uv[q].x, u[j], 1e-6f);
+            EXPECT_NEAR(uv[q + 1].x, u[j + 1], 1e-6f);
+            EXPECT_NEAR(uv[q + 2].x, u[j], 1e-6f);
+            EXPECT_NEAR(uv[q + 3].x, u[j + 1], 1e-6f);
+            for (size_t c : {q, q + 1}) EXPECT_NEAR(uv[c].y, v[i - 1].first, 1e-5f);
+            for (size_t c : {q + 2, q + 3}) EXPECT_NEAR(uv[c].y, v[i - 1].second, 1e-5f);
+        }
+    EXPECT_TRUE(MeshGeneratorLine2D().Generate(sec, std::vector<Vec3>{{0, 0, 0}})->uv().empty());
 }
 
 TEST(MeshGeneratorLine2DTest, UpAxisFollowsTheStrokeDirection) {
@@ -393,6 +439,7 @@ TEST(MeshGeneratorLine2DTest, SweepingIntoAMeshRewritesItAsANewMeshWouldBe) {
         EXPECT_EQ(target->vertices(), fresh->vertices()) << path.size() << " points";
         EXPECT_EQ(target->normals(), fresh->normals());
         EXPECT_EQ(target->GetTriangles(), fresh->GetTriangles());
+        EXPECT_EQ(target->uv(), fresh->uv());
         EXPECT_EQ(target->indexFormat(), IndexFormat::UInt16);
         EXPECT_EQ(target->bounds(), fresh->bounds());
         EXPECT_EQ(target->vertices().data(), storage);  // no new allocation

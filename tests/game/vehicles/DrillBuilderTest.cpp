@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/core/TypeRegistry.h"  // BoxCollider.h relies on it being seen first
 #include "engine/physics/BoxCollider.h"
+#include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"
+#include "engine/render/Texture2D.h"
 #include "game/mesh/MeshGeneratorLine2D.h"
 #include "game/vehicles/BotStrokes.h"
 #include "game/vehicles/DrillBuilder.h"
@@ -208,6 +211,49 @@ TEST_F(DrillBuilderTest, LongStrokeGetsThirtyTwoBitIndices) {
     EXPECT_EQ(tri.size(), 3u * (14u + 16u * 2999u));
     EXPECT_EQ(tri.back(), mesh->vertexCount() - 1);
     for (size_t i = 0; i < drills.size(); ++i) EXPECT_EQ(DrillMesh(i), mesh);
+}
+
+// A long scribble, back and forth over the panel, is skinned like any other drill: a texture
+// coordinate on every vertex, running on along the whole stroke; the drills' material carries the
+// texture, repeating so that it wraps a drill of any length.
+TEST_F(DrillBuilderTest, ALongScribbleIsTexturedLikeAnyDrill) {
+    for (size_t points : {size_t(2), size_t(6), size_t(2500)}) {
+        SCOPED_TRACE(points);
+        std::vector<Vec3> stroke(points);
+        for (size_t i = 0; i < points; ++i)
+            stroke[i] = Vec3(540.0f + 300.0f * std::sin(0.37f * i), 260.0f + 150.0f * std::cos(0.23f * i), 0);
+        const auto mesh = Build(stroke);
+        ASSERT_TRUE(mesh);
+        const auto& uv = mesh->uv();
+        ASSERT_EQ(uv.size(), mesh->vertexCount());
+        for (const Vec2& t : uv) ASSERT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && t.x >= 0 && t.x <= 1);
+        // The texture runs the stroke's whole length (many repeats for the scribble), each
+        // segment's quads from where the last left off, less whole repeats: v stays small.
+        const size_t m = DrillBuilder::DrillSection().size();
+        float repeats = 0, largest = 0;
+        for (size_t i = 1; i < points; ++i) {
+            const Vec2* quad = &uv[m + 4 * (i - 1) * (m - 1)];
+            repeats += quad[2].y - quad[0].y;
+            largest = std::max(largest, quad[2].y);
+            if (i > 1) {
+                const float gap = quad[0].y - quad[-2].y;  // from the previous segment's end
+                EXPECT_NEAR(gap, std::round(gap), 1e-4f) << "segment " << i;
+            }
+        }
+        float length = 0, longest = 0;
+        for (size_t i = 1; i < points; ++i) {
+            length += glm::length(stroke[i] - stroke[i - 1]);
+            longest = std::max(longest, glm::length(stroke[i] - stroke[i - 1]));
+        }
+        EXPECT_NEAR(repeats, length / MeshGeneratorLine2D::kTextureLength, 1e-3f * repeats);
+        EXPECT_LT(largest, 1.0f + longest / MeshGeneratorLine2D::kTextureLength + 1e-4f)
+            << "no more than one repeat and the longest segment";
+    }
+    support::Harness game(support::HarnessOptions{.assetsDir = DEEPLINE_SOURCE_ASSETS});
+    const auto drill = game.assets().Load<engine::Material>("Materials/Game/Drill");
+    ASSERT_TRUE(drill->mainTexture());
+    EXPECT_EQ(drill->mainTexture()->wrapMode(), engine::WrapMode::Repeat);
+    EXPECT_GT(drill->mainTexture()->width(), 0);
 }
 
 TEST_F(DrillBuilderTest, IncompleteVehicleDataIsSkipped) {
