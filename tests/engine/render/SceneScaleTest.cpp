@@ -62,9 +62,11 @@ TEST(SceneScale, TheSceneIsStretchedOverTheScreenAndThe2DListStaysSharp) {
             EXPECT_TRUE(support::Near(img.At(440, y), {77, 26, 26, 255})) << y;
         }
         // The green edge within a pixel of the scene's own pixels of its place.
-        for (int x = 265; x <= 275; ++x)
-            if (x < 270 - 1.0f / scale || x > 270 + 1.0f / scale)
+        for (int x = 265; x <= 275; ++x) {
+            if (x < 270 - 1.0f / scale || x > 270 + 1.0f / scale) {
                 EXPECT_TRUE(support::Near(img.At(x, 500), full.At(x, 500), 3)) << x;
+            }
+        }
         // The 2D list as at full size: the line one pixel wide, the panel and its edge unchanged.
         for (int x = 98; x <= 103; ++x) EXPECT_TRUE(support::Near(img.At(x, 650), full.At(x, 650), 0)) << x;
         for (int y : {0, 150, 298, 299})
