@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Gui.h"
 #include "game/effects/Burst.h"
 #include "game/effects/VehicleFeedback.h"
@@ -43,7 +44,23 @@ bool PickupFeedback::showsPop() const {
     return true;
 }
 
+float PickupFeedback::PopSize() {
+    float h = static_cast<float>(engine::Screen::height()), w = static_cast<float>(engine::Screen::width());
+    return std::min(h * 0.04f, w * 0.075f);
+}
+
+void PickupFeedback::PreparePopAtlases() {
+    // The pop grows from 0.7 to 1 times its size: the atlases of both ends cover every size
+    // between, and they are baked before the race rather than at the first diamond.
+    float size = PopSize();
+    if (size == m_preparedSize) return;
+    m_preparedSize = size;
+    engine::FontCache::Instance().ForLabel(true, size * 0.7f);
+    engine::FontCache::Instance().ForLabel(true, size);
+}
+
 void PickupFeedback::OnDrawGui() {
+    PreparePopAtlases();
     if (!showsPop()) return;
     float age = static_cast<float>(engine::Time::time() - m_takenAt);
     engine::Camera* cam = engine::Camera::main();
@@ -51,7 +68,7 @@ void PickupFeedback::OnDrawGui() {
     // Rises a unit and fades in its last third; grows a little as it pops.
     engine::Vec3 p = cam->WorldToScreenPoint(m_takenPosition + engine::Vec3(0.4f, 0.3f + age, 0));
     float h = static_cast<float>(engine::Screen::height()), w = static_cast<float>(engine::Screen::width());
-    float size = std::min(h * 0.04f, w * 0.075f) * (age < 0.12f ? 0.7f + 2.5f * age : 1.0f);
+    float size = PopSize() * (age < 0.12f ? 0.7f + 2.5f * age : 1.0f);
     float alpha = age < kPopSeconds * 0.66f ? 1.0f : (kPopSeconds - age) / (kPopSeconds * 0.34f);
     engine::LabelStyle outline;
     outline.fontSize = size;

@@ -30,6 +30,9 @@ public:
     static void Describe(engine::TypeBuilder<PickupFeedback>& t);
 
 private:
+    static float PopSize();  // the pop's full font size in pixels on this screen
+    void PreparePopAtlases();
+
     std::shared_ptr<engine::AudioClip> m_sound;
     std::string m_popText = "+speed";
     std::vector<engine::Color> m_glitterColors;
@@ -38,4 +41,5 @@ private:
     double m_takenAt = 0;
     engine::Vec3 m_takenPosition{0.0f};
     engine::Ref<VehicleFeedback> m_taker;
+    float m_preparedSize = -1;  // the pop size whose atlases were asked for
 };

@@ -17,6 +17,7 @@
 #include "game/GameSceneTest.h"
 #include "game/effects/CrateFeedback.h"
 #include "game/effects/MuteButton.h"
+#include "engine/ui/Font.h"
 #include "game/effects/PickupFeedback.h"
 #include "game/effects/VehicleFeedback.h"
 #include "game/level_flow/LevelManager.h"
@@ -112,6 +113,20 @@ TEST_F(FeedbackTest, DiamondsTakenOneAfterAnotherShowOnePopAtATime) {
     EXPECT_FALSE(first->showsPop()) << "the newer pop takes over";
     h.StepSeconds(PickupFeedback::kPopSeconds);
     EXPECT_FALSE(second->showsPop()) << "a pop ends after its time";
+}
+
+TEST_F(FeedbackTest, APopBakesNoGlyphAtlasWhileItGrows) {
+    ASSERT_NE(player, nullptr);
+    // A diamond in the level, not yet taken: its first frame has the pop's atlases ready, so
+    // the pop growing through its sizes mid-race bakes none.
+    auto* d = Place("Prefabs/Pickups/Diamond", PlayerBox() + Vec3(0, -6, 0))->GetComponent<PickupFeedback>();
+    h.Step(2);
+    const uint64_t before = engine::FontCache::Instance().atlasesBaked();
+    d->transform().SetPosition(PlayerBox());
+    h.Step();
+    ASSERT_TRUE(d->showsPop());
+    h.Step(20);
+    EXPECT_EQ(engine::FontCache::Instance().atlasesBaked(), before);
 }
 
 TEST_F(FeedbackTest, TheDiggingLoopFollowsHowMuchTheVehicleDigs) {
