@@ -31,16 +31,17 @@ void Autoplay::Hook(engine::Engine& eng) {
     if (!manager || !finish) return;
     m_hooked = true;
     if (!m_plan) {
-        std::string path =
-            (std::filesystem::path(eng.options().assetsDir) / "Plans" / fmt::format("Level{}.plan", manager->level()))
-                .string();
+        std::string path = (std::filesystem::path(eng.options().assetsDir) / "Plans" /
+                            fmt::format("Level{}.plan", manager->level()))
+                               .string();
         std::string err;
         std::error_code ec;
         // A generated level (past the templates) plays the plan it was built around.
         std::string generated = GeneratedLevels::PlanTextIfGenerated(
             manager->levelNumber(), eng.assets().CountTemplates(LevelManager::kLevelFolder));
         if (!generated.empty()) {
-            m_plan = RacePlan::Parse(generated, fmt::format("generated level {}", manager->levelNumber()), err);
+            m_plan =
+                RacePlan::Parse(generated, fmt::format("generated level {}", manager->levelNumber()), err);
         } else if (std::filesystem::is_regular_file(path, ec)) {
             m_plan = RacePlan::Load(path, err);
             if (!m_plan) {
@@ -49,9 +50,10 @@ void Autoplay::Hook(engine::Engine& eng) {
             }
         } else {
             // A level without its plan is a level not finished, not a race to lose with a stand-in.
-            m_error = fmt::format("{}: no such file: every level ships its race plan (write one for template {}, "
-                                  "or play one with --plan FILE)",
-                                  path, manager->level());
+            m_error = fmt::format(
+                "{}: no such file: every level ships its race plan (write one for template {}, "
+                "or play one with --plan FILE)",
+                path, manager->level());
             return;
         }
     }
@@ -62,9 +64,9 @@ void Autoplay::Hook(engine::Engine& eng) {
     });
 
     // Where the panel is: plan points are reference pixels from its bottom-left corner.
-    m_scale = engine::Canvas::ScaleFactorFor(engine::Canvas::kReferenceResolution,
-                                             engine::Vec2(static_cast<float>(eng.screenWidth()),
-                                                          static_cast<float>(eng.screenHeight())));
+    m_scale = engine::Canvas::ScaleFactorFor(
+        engine::Canvas::kReferenceResolution,
+        engine::Vec2(static_cast<float>(eng.screenWidth()), static_cast<float>(eng.screenHeight())));
     const engine::RectTransform* panel = nullptr;
     if (LineManager* lines = LineManager::Instance()) panel = lines->drawPanel();
     if (panel) {
@@ -81,8 +83,8 @@ void Autoplay::Hook(engine::Engine& eng) {
         for (engine::Vec2 p : a.points) {
             engine::Vec2 pixel;
             if (!ToScreen(p, pixel)) {
-                Fail(a, fmt::format("the point {},{} lies outside the drawing panel (0..{} x 0..{})", p.x, p.y,
-                                    m_panelSize.x, m_panelSize.y));
+                Fail(a, fmt::format("the point {},{} lies outside the drawing panel (0..{} x 0..{})", p.x,
+                                    p.y, m_panelSize.x, m_panelSize.y));
                 return;
             }
         }
@@ -172,12 +174,14 @@ int Autoplay::Report(int levelNumber) const {
         fmt::print("deepline: autoplay: the race was not decided\n");
         return 5;
     }
-    auto time = [](double t) { return std::isnan(t) ? std::string("did not finish") : fmt::format("{:.2f} s", t); };
+    auto time = [](double t) {
+        return std::isnan(t) ? std::string("did not finish") : fmt::format("{:.2f} s", t);
+    };
     std::string margin = std::isnan(m_playerTime) || std::isnan(m_botTime)
                              ? std::string("unknown")
                              : fmt::format("{:+.2f} s", m_botTime - m_playerTime);
     fmt::print("deepline: race over: {} on level {}: you {}, bot {}, margin {} (plan {})\n",
-               m_result == "win" ? "you win" : "you lose", levelNumber, time(m_playerTime), time(m_botTime), margin,
-               m_planName);
+               m_result == "win" ? "you win" : "you lose", levelNumber, time(m_playerTime), time(m_botTime),
+               margin, m_planName);
     return m_result == "win" ? 0 : 1;
 }

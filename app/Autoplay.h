@@ -70,13 +70,13 @@ private:
     std::optional<RacePlan> m_plan;
     std::string m_planName;
     bool m_hooked = false;
-    size_t m_next = 0;        // the next action to begin
-    bool m_drawing = false;   // a stroke is under way
-    size_t m_pointIndex = 0;  // its next point
-    double m_strokeStart = 0; // the step time at which its first point was pressed
+    size_t m_next = 0;         // the next action to begin
+    bool m_drawing = false;    // a stroke is under way
+    size_t m_pointIndex = 0;   // its next point
+    double m_strokeStart = 0;  // the step time at which its first point was pressed
     engine::Vec2 m_pointer{0.0f};
     engine::Vec2 m_panelOrigin{0.0f}, m_panelSize{0.0f};  // pixels; size in reference units
-    float m_scale = 1.0f;                                  // pixels per reference unit
+    float m_scale = 1.0f;                                 // pixels per reference unit
 
     double m_raceStart = NAN;
     double m_playerTime = NAN, m_botTime = NAN;

@@ -109,12 +109,14 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Command
     CLI::Option* dtOpt =
         app.add_option("--dt", dt, "Fixed frame time in seconds when headless, in (0, 1/3] (default 1/60)");
     std::string dtJitter;
-    CLI::Option* dtJitterOpt = app.add_option(
-        "--dt-jitter", dtJitter, "Headless frame times jitter: dt * e^(J*u), u in [-1, 1] (0 to 4; default 0: fixed)");
+    CLI::Option* dtJitterOpt =
+        app.add_option("--dt-jitter", dtJitter,
+                       "Headless frame times jitter: dt * e^(J*u), u in [-1, 1] (0 to 4; default 0: fixed)");
     CLI::Option* widthOpt = app.add_option("--width", width, "Window width (default 540)");
     CLI::Option* heightOpt = app.add_option("--height", height, "Window height (default 960)");
     app.add_flag("--fullscreen", c.game.fullscreen, "Open the window full screen");
-    app.add_option("--screenshot", c.game.screenshot, "Write a PNG of the last frame (after --frames frames)");
+    app.add_option("--screenshot", c.game.screenshot,
+                   "Write a PNG of the last frame (after --frames frames)");
     bool listComponents = false;
     app.add_flag("--list-components", listComponents,
                  "Print the components a level file can use, with their fields, types and defaults");
@@ -132,18 +134,22 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Command
     checkLevel->option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     checkLevel->fallthrough();  // --assets may follow the subcommand
     std::string checkNumber, checkSeed, checkMaxSeeds;
-    checkLevel->add_option("level", checkNumber, "Level as the screen counts it (13 is the first generated one)")
+    checkLevel
+        ->add_option("level", checkNumber, "Level as the screen counts it (13 is the first generated one)")
         ->required();
-    CLI::Option* checkSeedOpt =
-        checkLevel->add_option("--level-seed", checkSeed, "Lay the level out with this seed (default: its own)");
-    checkLevel->add_flag("--find-seed", c.check.findSeed, "Try seeds 1, 2, 3, ... and stop at the first that passes");
-    CLI::Option* checkMaxSeedsOpt =
-        checkLevel->add_option("--max-seeds", checkMaxSeeds, "With --find-seed: give up after this many (default 64)");
-    checkLevel->add_option("--grid", c.check.grid,
-                           "full (4 screens x 5 frame schedules x 3 seeds), table (what the shipped table is "
-                           "proven on), seeds or cross")
+    CLI::Option* checkSeedOpt = checkLevel->add_option("--level-seed", checkSeed,
+                                                       "Lay the level out with this seed (default: its own)");
+    checkLevel->add_flag("--find-seed", c.check.findSeed,
+                         "Try seeds 1, 2, 3, ... and stop at the first that passes");
+    CLI::Option* checkMaxSeedsOpt = checkLevel->add_option(
+        "--max-seeds", checkMaxSeeds, "With --find-seed: give up after this many (default 64)");
+    checkLevel
+        ->add_option("--grid", c.check.grid,
+                     "full (4 screens x 5 frame schedules x 3 seeds), table (what the shipped table is "
+                     "proven on), seeds or cross")
         ->capture_default_str();
-    checkLevel->add_flag("--json", c.check.json, "Print one JSON line with the verdict (for tools/make_generated_levels.py)");
+    checkLevel->add_flag("--json", c.check.json,
+                         "Print one JSON line with the verdict (for tools/make_generated_levels.py)");
     checkLevel->add_option("--plan-out", c.check.planOut, "Write the level's plan to this file");
     checkLevel->add_option("--template-out", c.check.templateOut,
                            "Write the level as a template (a hand-made level's JSON) to this file");
@@ -187,7 +193,8 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Command
         {levelOpt, "--level", level, [&](const std::string& t) { return ReadCount(t, c.game.level); }},
         {framesOpt, "--frames", frames, [&](const std::string& t) { return ReadCount(t, c.game.frames); }},
         {dtOpt, "--dt", dt, [&](const std::string& t) { return ReadDt(t, c.game.dt); }},
-        {dtJitterOpt, "--dt-jitter", dtJitter, [&](const std::string& t) { return ReadJitter(t, c.game.dtJitter); }},
+        {dtJitterOpt, "--dt-jitter", dtJitter,
+         [&](const std::string& t) { return ReadJitter(t, c.game.dtJitter); }},
         {widthOpt, "--width", width, [&](const std::string& t) { return ReadSide(t, c.game.width); }},
         {heightOpt, "--height", height, [&](const std::string& t) { return ReadSide(t, c.game.height); }},
         {previewFramesOpt, "preview --frames", previewFrames,
@@ -218,7 +225,8 @@ std::optional<int> CommandLine::Parse(int argc, const char* const* argv, Command
             return usage(fmt::format("check-level '{}': {}", checkNumber, *why));
         levelcheck::Grid grid;
         if (!levelcheck::Grid::Named(c.check.grid, grid))
-            return usage(fmt::format("check-level --grid '{}': one of full, table, seeds, cross", c.check.grid));
+            return usage(
+                fmt::format("check-level --grid '{}': one of full, table, seeds, cross", c.check.grid));
         c.check.assetsDir = c.assets;
         c.check.quiet = c.quiet;
     }

@@ -41,7 +41,7 @@ struct CommandLine {
     // good, else what is wrong with it ("not a number", "must be more than 0 ...").
     static std::optional<std::string> ReadDt(const std::string& text, float& out);
     static std::optional<std::string> ReadJitter(const std::string& text, float& out);  // 0..4
-    static std::optional<std::string> ReadCount(const std::string& text, int& out);  // 1 or more
-    static std::optional<std::string> ReadSide(const std::string& text, int& out);   // 1..kMaxScreenSide
+    static std::optional<std::string> ReadCount(const std::string& text, int& out);     // 1 or more
+    static std::optional<std::string> ReadSide(const std::string& text, int& out);      // 1..kMaxScreenSide
     static std::optional<std::string> ReadSeed(const std::string& text, uint64_t& out);
 };

@@ -27,7 +27,8 @@ using engine::TypeInfo;
 // The compiler's name of a type, without the standard library's inline namespaces.
 std::string Demangled(std::type_index t) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> d(abi::__cxa_demangle(t.name(), nullptr, nullptr, &status),
+                                             std::free);
     std::string name = status == 0 && d ? std::string(d.get()) : std::string(t.name());
     for (std::string_view inner : {"__cxx11::", "__2::", "__1::"})
         for (size_t at; (at = name.find(inner)) != std::string::npos;) name.erase(at, inner.size());
@@ -43,7 +44,8 @@ std::string FirstArgument(std::string_view cpp, std::string_view prefix) {
         char c = cpp[i];
         if (c == '<' || c == '(') ++depth;
         if (c == ')') --depth;
-        if (c == '>' && depth-- == 0) return std::string(cpp.substr(prefix.size() + 1, i - prefix.size() - 1));
+        if (c == '>' && depth-- == 0)
+            return std::string(cpp.substr(prefix.size() + 1, i - prefix.size() - 1));
         if (c == ',' && depth == 0) return std::string(cpp.substr(prefix.size() + 1, i - prefix.size() - 1));
     }
     return {};
@@ -61,15 +63,24 @@ public:
 
     std::string OfField(const FieldInfo& f, const Json& def) const {
         switch (f.ops->kind()) {
-            case FieldKind::Bool: return "bool";
-            case FieldKind::Int: return "integer";
-            case FieldKind::Float: return "number";
-            case FieldKind::String: return "string";
-            case FieldKind::Color: return "colour";
-            case FieldKind::Quat: return "rotation";
-            case FieldKind::Enum: return "enum (integer)";
-            case FieldKind::Vector: return def.is_array() ? fmt::format("vector of {}", def.size()) : "vector";
-            default: return Of(Demangled(f.valueType));
+            case FieldKind::Bool:
+                return "bool";
+            case FieldKind::Int:
+                return "integer";
+            case FieldKind::Float:
+                return "number";
+            case FieldKind::String:
+                return "string";
+            case FieldKind::Color:
+                return "colour";
+            case FieldKind::Quat:
+                return "rotation";
+            case FieldKind::Enum:
+                return "enum (integer)";
+            case FieldKind::Vector:
+                return def.is_array() ? fmt::format("vector of {}", def.size()) : "vector";
+            default:
+                return Of(Demangled(f.valueType));
         }
     }
 
@@ -84,26 +95,26 @@ public:
 
     std::string Of(const std::string& cpp) const {
         if (auto it = m_byCpp.find(cpp); it != m_byCpp.end())
-            return it->second->isObject ? it->second->name : fmt::format("[{}](#{})", it->second->name, Anchor(it->second->name));
+            return it->second->isObject
+                       ? it->second->name
+                       : fmt::format("[{}](#{})", it->second->name, Anchor(it->second->name));
         static const std::map<std::string, std::string, std::less<>> kPlain = {
-            {"bool", "bool"},
-            {"int", "integer"},
-            {"unsigned int", "integer"},
-            {"long", "integer"},
-            {"unsigned long", "integer"},
-            {"float", "number"},
-            {"double", "number"},
-            {"std::string", "string"},
-            {"engine::Color", "colour"},
+            {"bool", "bool"},     {"int", "integer"},           {"unsigned int", "integer"},
+            {"long", "integer"},  {"unsigned long", "integer"}, {"float", "number"},
+            {"double", "number"}, {"std::string", "string"},    {"engine::Color", "colour"},
         };
         if (auto it = kPlain.find(cpp); it != kPlain.end()) return it->second;
         if (cpp.rfind("std::basic_string<char,", 0) == 0) return "string";
         for (int n : {2, 3, 4})
-            if (cpp.rfind(fmt::format("glm::vec<{}, float,", n), 0) == 0) return fmt::format("vector of {}", n);
+            if (cpp.rfind(fmt::format("glm::vec<{}, float,", n), 0) == 0)
+                return fmt::format("vector of {}", n);
         if (cpp.rfind("glm::qua<float", 0) == 0) return "rotation";
-        if (std::string inner = FirstArgument(cpp, "engine::Ref"); !inner.empty()) return "reference to " + Of(inner);
-        if (std::string inner = FirstArgument(cpp, "std::shared_ptr"); !inner.empty()) return Of(inner) + " asset";
-        if (std::string inner = FirstArgument(cpp, "std::vector"); !inner.empty()) return "list of " + Of(inner);
+        if (std::string inner = FirstArgument(cpp, "engine::Ref"); !inner.empty())
+            return "reference to " + Of(inner);
+        if (std::string inner = FirstArgument(cpp, "std::shared_ptr"); !inner.empty())
+            return Of(inner) + " asset";
+        if (std::string inner = FirstArgument(cpp, "std::vector"); !inner.empty())
+            return "list of " + Of(inner);
         return cpp;
     }
 
@@ -137,7 +148,9 @@ std::string DefaultText(const FieldInfo& f, const Json& def) {
     }
     if (def.is_array() && std::all_of(def.begin(), def.end(), [](const Json& e) { return e.is_number(); })) {
         std::vector<std::string> parts;
-        for (const Json& e : def) parts.push_back(e.is_number_float() ? fmt::format("{}", static_cast<float>(e.get<double>())) : e.dump());
+        for (const Json& e : def)
+            parts.push_back(e.is_number_float() ? fmt::format("{}", static_cast<float>(e.get<double>()))
+                                                : e.dump());
         return fmt::format("`[{}]`", fmt::join(parts, ", "));
     }
     return fmt::format("`{}`", def.dump());
@@ -192,8 +205,8 @@ void MakeSample(const TypeInfo& t, const std::vector<const TypeInfo*>& all, Samp
 }
 
 // The table of `t`'s own fields with their types and defaults.
-void FieldTable(std::string& out, const TypeInfo& t, const std::vector<const TypeInfo*>& all, const TypeNames& names,
-                std::set<const TypeInfo*>& structs) {
+void FieldTable(std::string& out, const TypeInfo& t, const std::vector<const TypeInfo*>& all,
+                const TypeNames& names, std::set<const TypeInfo*>& structs) {
     if (t.fields.empty()) {
         out += "No fields of its own.\n\n";
         return;
@@ -219,7 +232,8 @@ void FieldTable(std::string& out, const TypeInfo& t, const std::vector<const Typ
         if (const TypeInfo* st = names.StructOf(Demangled(f.valueType))) structs.insert(st);
     }
     bool allowed = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return !r.allowed.empty(); });
-    out += allowed ? "| field | type | default | allowed |\n|---|---|---|---|\n" : "| field | type | default |\n|---|---|---|\n";
+    out += allowed ? "| field | type | default | allowed |\n|---|---|---|---|\n"
+                   : "| field | type | default |\n|---|---|---|\n";
     for (const Row& r : rows) {
         out += fmt::format("| `{}` | {} | {} |", r.name, Cell(r.type), Cell(r.def));
         if (allowed) out += fmt::format(" {} |", Cell(r.allowed));
@@ -289,7 +303,8 @@ std::string ComponentListMarkdown() {
     for (const TypeInfo* t : all)
         if (t->isComponent && t != component) components.push_back(t);
     std::vector<std::string> links;
-    for (const TypeInfo* t : components) links.push_back(fmt::format("[{}](#{})", t->name, TypeNames::Anchor(t->name)));
+    for (const TypeInfo* t : components)
+        links.push_back(fmt::format("[{}](#{})", t->name, TypeNames::Anchor(t->name)));
     out += fmt::format("{} component types: {}.\n\n", components.size(), fmt::join(links, ", "));
 
     std::set<const TypeInfo*> structs;
@@ -301,10 +316,12 @@ std::string ComponentListMarkdown() {
             for (const TypeInfo* d : components)
                 if (d->base() == t) derived.push_back(d->name);
             out += fmt::format("Not a component of its own: the fields below belong to {}.\n\n",
-                               derived.empty() ? std::string("the types based on it") : fmt::format("{}", fmt::join(derived, ", ")));
+                               derived.empty() ? std::string("the types based on it")
+                                               : fmt::format("{}", fmt::join(derived, ", ")));
         }
         if (HasFields(base, component))
-            out += fmt::format("Based on [{}](#{}): its fields apply too.\n\n", base->name, TypeNames::Anchor(base->name));
+            out += fmt::format("Based on [{}](#{}): its fields apply too.\n\n", base->name,
+                               TypeNames::Anchor(base->name));
         FieldTable(out, *t, all, names, structs);
         if (!t->operations.empty()) {
             std::vector<std::string> ops;
@@ -318,7 +335,8 @@ std::string ComponentListMarkdown() {
     std::set<const TypeInfo*> listed;
     std::string values;
     while (!pending.empty()) {
-        std::sort(pending.begin(), pending.end(), [](const TypeInfo* a, const TypeInfo* b) { return a->name < b->name; });
+        std::sort(pending.begin(), pending.end(),
+                  [](const TypeInfo* a, const TypeInfo* b) { return a->name < b->name; });
         std::vector<const TypeInfo*> next;
         for (const TypeInfo* s : pending) {
             if (!listed.insert(s).second) continue;

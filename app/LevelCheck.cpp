@@ -122,11 +122,16 @@ Grid Grid::Table() {
 }
 
 bool Grid::Named(const std::string& name, Grid& out) {
-    if (name == "full") out = Full();
-    else if (name == "table") out = Table();
-    else if (name == "seeds") out = Seeds();
-    else if (name == "cross") out = CrossSection();
-    else return false;
+    if (name == "full")
+        out = Full();
+    else if (name == "table")
+        out = Table();
+    else if (name == "seeds")
+        out = Seeds();
+    else if (name == "cross")
+        out = CrossSection();
+    else
+        return false;
     return true;
 }
 
@@ -134,11 +139,13 @@ namespace {
 std::string CellName(const Cell& c) {
     return fmt::format("{}x{} dt {} seed {}", c.size.width, c.size.height, c.frames.name, c.seed);
 }
-std::string Time(double t) { return std::isnan(t) ? std::string("none") : fmt::format("{:.2f}", t); }
+std::string Time(double t) {
+    return std::isnan(t) ? std::string("none") : fmt::format("{:.2f}", t);
+}
 }  // namespace
 
-RowResult CheckRow(int level, const Row& row, const Grid& grid, const std::string& assetsDir, double winningMargin,
-                   uint32_t levelSeed) {
+RowResult CheckRow(int level, const Row& row, const Grid& grid, const std::string& assetsDir,
+                   double winningMargin, uint32_t levelSeed) {
     RowResult r;
     r.name = row.name;
     r.wins = row.wins;
@@ -196,8 +203,9 @@ std::vector<std::string> BotTimeProblems(const std::vector<RowResult>& results) 
             const double t0 = it->second.first;
             const bool same = (std::isnan(t) && std::isnan(t0)) || std::fabs(t - t0) < 1e-6;
             if (!same)
-                problems.push_back(fmt::format("seed {}: the bot took {} s with {} {} but {} s with {}", c.seed,
-                                               Time(t), r.name, CellName(c), Time(t0), it->second.second));
+                problems.push_back(fmt::format("seed {}: the bot took {} s with {} {} but {} s with {}",
+                                               c.seed, Time(t), r.name, CellName(c), Time(t0),
+                                               it->second.second));
         }
     return problems;
 }
@@ -207,10 +215,10 @@ std::string FormatRow(int level, const RowResult& r) {
     for (const Cell& c : r.cells) won += c.outcome.won();
     std::string outcome = won == static_cast<int>(r.cells.size()) ? "wins"
                           : won == 0                              ? "loses"
-                                                                  : fmt::format("wins {}/{}", won, r.cells.size());
-    return fmt::format("level {:>2} {:<22} {:<9} margin {:+.2f}..{:+.2f} s  you {:.2f}..{:.2f} s  {} cells{}", level,
-                       r.name, outcome, r.minMargin, r.maxMargin, r.minPlayerTime, r.maxPlayerTime, r.cells.size(),
-                       r.ok ? "" : fmt::format("  ({} unexpected)", r.problems.size()));
+                                     : fmt::format("wins {}/{}", won, r.cells.size());
+    return fmt::format("level {:>2} {:<22} {:<9} margin {:+.2f}..{:+.2f} s  you {:.2f}..{:.2f} s  {} cells{}",
+                       level, r.name, outcome, r.minMargin, r.maxMargin, r.minPlayerTime, r.maxPlayerTime,
+                       r.cells.size(), r.ok ? "" : fmt::format("  ({} unexpected)", r.problems.size()));
 }
 
 }  // namespace levelcheck
@@ -234,8 +242,8 @@ Row PlanRow(const std::string& name, const std::string& text, const std::string&
 std::vector<Row> GeneratedRows(int level, uint32_t seed) {
     const LevelDesign design = LevelGenerator::Design(level, seed);
     std::vector<Row> rows;
-    rows.push_back(PlanRow("plan", LevelGenerator::PlanText(design), fmt::format("generated level {}", level),
-                           true));
+    rows.push_back(
+        PlanRow("plan", LevelGenerator::PlanText(design), fmt::format("generated level {}", level), true));
     rows.push_back(PlanRow("none", "start 0.50\n", "no drawing", false));
     if (design.sections.size() >= 4)
         rows.push_back(PlanRow("instinct", LevelGenerator::InstinctPlanText(), "first-instinct line", false));
@@ -248,7 +256,9 @@ bool Proof::Invariant() const {
         for (const Cell& c : r.cells) {
             auto [it, fresh] = first.try_emplace(c.seed, c.outcome.playerTime, c.outcome.botTime);
             if (fresh) continue;
-            auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) < 1e-9; };
+            auto same = [](double a, double b) {
+                return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) < 1e-9;
+            };
             if (!same(it->second.first, c.outcome.playerTime) || !same(it->second.second, c.outcome.botTime))
                 return false;
         }
@@ -351,23 +361,26 @@ int RunCheckLevel(const CheckLevelOptions& o) {
     if (o.json) {
         fmt::print(
             "{{\"level\": {}, \"passed\": {}, \"seed\": {}, \"fingerprint\": \"{:08x}\", \"generator\": {}, "
-            "\"grid\": {}, \"cells\": {}, \"invariant\": {}, \"smallestMargin\": {:.3f}, \"seconds\": {:.2f}, "
+            "\"grid\": {}, \"cells\": {}, \"invariant\": {}, \"smallestMargin\": {:.3f}, \"seconds\": "
+            "{:.2f}, "
             "\"tried\": {}, \"why\": {}}}\n",
             o.level, proof.passed ? "true" : "false", proof.passed ? proof.seed : 0,
             GeneratedLevels::Fingerprint(design), LevelGenerator::kVersion, JsonString(o.grid), grid.cells(),
-            proof.Invariant() ? "true" : "false", proof.smallestMargin, seconds, tried.size(), JsonString(proof.why));
+            proof.Invariant() ? "true" : "false", proof.smallestMargin, seconds, tried.size(),
+            JsonString(proof.why));
     } else {
         for (const RowResult& r : proof.rows) {
             fmt::print("{}\n", FormatRow(o.level, r));
             if (!o.quiet)
                 for (const std::string& problem : r.problems) fmt::print("    {}\n", problem);
         }
-        fmt::print("level {} seed {}: {} over the {} grid ({} cells a row){}; the race {} on the screen and the "
-                   "frame times\n",
-                   o.level, proof.seed, proof.passed ? "PASSED" : "failed", o.grid, grid.cells(),
-                   proof.passed ? fmt::format(", smallest winning margin {:+.2f} s", proof.smallestMargin)
-                                : ": " + proof.why,
-                   proof.Invariant() ? "did not depend" : "DEPENDED");
+        fmt::print(
+            "level {} seed {}: {} over the {} grid ({} cells a row){}; the race {} on the screen and the "
+            "frame times\n",
+            o.level, proof.seed, proof.passed ? "PASSED" : "failed", o.grid, grid.cells(),
+            proof.passed ? fmt::format(", smallest winning margin {:+.2f} s", proof.smallestMargin)
+                         : ": " + proof.why,
+            proof.Invariant() ? "did not depend" : "DEPENDED");
         if (!o.quiet) fmt::print("{}", LevelGenerator::Summary(design));
     }
     if (!o.planOut.empty() && !WriteText(o.planOut, LevelGenerator::PlanText(design))) {

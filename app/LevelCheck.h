@@ -40,7 +40,7 @@ struct RaceSetup {
 struct RaceOutcome {
     // 0 won, 1 lost, 2 the plan cannot be played, 5 not decided, 3 the game could not start.
     int status = 3;
-    std::string error;  // for status 2 and 3
+    std::string error;                   // for status 2 and 3
     double playerTime = 0, botTime = 0;  // race seconds from START to leaving the finish; NaN: never
     bool won() const { return status == 0; }
     // Bot's time minus the player's: positive when the player won.
@@ -142,9 +142,9 @@ struct Proof {
     int level = 0;
     uint32_t seed = 0;
     bool passed = false;
-    std::string why;               // the first problem when not passed
-    std::vector<RowResult> rows;   // those played (a proof stops at the first failing row)
-    double smallestMargin = 0;     // the plan's, over the grid
+    std::string why;              // the first problem when not passed
+    std::vector<RowResult> rows;  // those played (a proof stops at the first failing row)
+    double smallestMargin = 0;    // the plan's, over the grid
     // Every row gave the same player time (and bot time) in every cell of a race seed: the
     // race did not depend on the screen or the frame times.
     bool Invariant() const;

@@ -8,9 +8,9 @@
 //   stroke 9.5: 560,260 500,260     redraw during the race
 //
 // Times are seconds of game time since the level appeared, given in file order (never
-// decreasing), played on the race's fixed-step clock (Autoplay.h). Points are x,y in the drawing panel's pixels of the 1080 x 1920 reference
-// screen, from the panel's bottom-left corner. Exactly one start line; strokes are optional
-// (a plan of only "start" races without a drill). An action never begins before the one
+// decreasing), played on the race's fixed-step clock (Autoplay.h). Points are x,y in the drawing panel's
+// pixels of the 1080 x 1920 reference screen, from the panel's bottom-left corner. Exactly one start line;
+// strokes are optional (a plan of only "start" races without a drill). An action never begins before the one
 // before it has ended.
 #include <optional>
 #include <string>
@@ -27,11 +27,12 @@ struct RacePlan {
         std::vector<engine::Vec2> points;  // strokes only
     };
 
-    std::string file;  // the name used in error messages
+    std::string file;             // the name used in error messages
     std::vector<Action> actions;  // in file order
 
     // Reads a plan; on failure returns nothing and sets `error` to "<file>:<line>: <problem>".
-    static std::optional<RacePlan> Parse(const std::string& text, const std::string& file, std::string& error);
+    static std::optional<RacePlan> Parse(const std::string& text, const std::string& file,
+                                         std::string& error);
     static std::optional<RacePlan> Load(const std::string& path, std::string& error);
 
     // "<file>:<line>: <problem>" for an action of this plan.

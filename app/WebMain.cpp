@@ -15,8 +15,8 @@
 
 #include "App.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/Mesh.h"
 #include "engine/render/GlRenderDevice.h"
+#include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/Button.h"
@@ -37,7 +37,9 @@ struct SceneScale {
     engine::RenderScale follow{ratio};
     double last = 0;  // when the previous frame began (ms)
 
-    SceneScale() { fixed = EM_ASM_DOUBLE({ return Module.deeplineSceneScale || 0; }); }
+    SceneScale() {
+        fixed = EM_ASM_DOUBLE({ return Module.deeplineSceneScale || 0; });
+    }
 
     void Frame(engine::Engine& eng) {
         auto* gl = dynamic_cast<engine::GlRenderDevice*>(eng.renderBackend());
@@ -65,12 +67,18 @@ void BrowserFrame(void*) {
     if (!g_app->Step()) {
         int status = g_app->Finish();
         emscripten_cancel_main_loop();
-        EM_ASM({ if (Module.deeplineEnded) Module.deeplineEnded($0); }, status);
+        EM_ASM(
+            {
+                if (Module.deeplineEnded) Module.deeplineEnded($0);
+            },
+            status);
         return;
     }
     if (!g_firstFrameTold && g_app->engine().frameCount() > 0) {
         g_firstFrameTold = true;
-        EM_ASM({ if (Module.deeplineFirstFrame) Module.deeplineFirstFrame(); });
+        EM_ASM({
+            if (Module.deeplineFirstFrame) Module.deeplineFirstFrame();
+        });
     }
 }
 

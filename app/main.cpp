@@ -136,7 +136,8 @@ int Preview(const engine::EngineOptions& opts, const std::string& target, const 
 // information lines too with --verbose. Every line of a game run goes to the log file beside the
 // settings (a preview keeps out of the player's data folder).
 void SetUpLog(const CommandLine& c, bool inBrowser) {
-    bool inWindow = !c.preview && !c.checkLevel && !c.game.headless && (inBrowser || engine::DisplayAvailable());
+    bool inWindow =
+        !c.preview && !c.checkLevel && !c.game.headless && (inBrowser || engine::DisplayAvailable());
     engine::Log::SetConsoleLevel(c.verbose              ? engine::LogLevel::Info
                                  : c.quiet || !inWindow ? engine::LogLevel::Error
                                                         : engine::LogLevel::Warning);

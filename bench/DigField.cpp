@@ -62,7 +62,8 @@ struct DigField {
         for (int i = 0; i < cells; ++i) {
             SceneObject* cell = s.CreateObject("Cell", &pool->transform());
             cell->SetTag("ground");
-            cell->transform().SetLocalPosition(Vec3(-2.875f + 0.25f * float(i % 24), -0.6f - 0.25f * float(i / 24), 0));
+            cell->transform().SetLocalPosition(
+                Vec3(-2.875f + 0.25f * float(i % 24), -0.6f - 0.25f * float(i / 24), 0));
             cell->AddComponent<SpriteMask>()->SetEnabled(false);
             cell->AddComponent<BoxCollider>()->SetSize(Vec3(0.25f, 0.25f, 1));
         }

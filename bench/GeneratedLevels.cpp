@@ -2,6 +2,8 @@
 // race model that sets the bot's speed), the template text, and the whole layout through the
 // asset loader into a scene (parse, build, adopt, wake), against instantiating a hand-made
 // level's cached template. Levels 13, 57 and 212 (three to six sections).
+#include "game/levels/GeneratedLevels.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "engine/core/SceneObject.h"
 #include "game/GameTypes.h"
 #include "game/levels/GeneratedLevelTemplate.h"
-#include "game/levels/GeneratedLevels.h"
 #include "game/levels/LevelGenerator.h"
 
 namespace {

@@ -230,7 +230,8 @@ void BM_RaceViewFrame(benchmark::State& state) {
     device.SetFitMaskedLayers(true);
     double layerDiffering = unlike(wholeLayers, batched), layerLargest = 0;
     for (size_t i = 0; layerDiffering >= 0 && i < batched.rgba.size(); ++i)
-        layerLargest = std::max(layerLargest, std::abs(double(wholeLayers.rgba[i]) - double(batched.rgba[i])));
+        layerLargest =
+            std::max(layerLargest, std::abs(double(wholeLayers.rgba[i]) - double(batched.rgba[i])));
     const bool economies = state.range(0) != 0;
     device.SetBatchMeshes(economies);
     device.Finish();

@@ -120,12 +120,14 @@ void BreakOverSeeds(benchmark::State& state, const std::shared_ptr<engine::Mesh>
                 engine::Random::InitState(1000 + static_cast<uint64_t>(seed));
                 auto t0 = std::chrono::steady_clock::now();
                 co->DestroyMesh();
-                double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 best[seed] = std::min(best[seed], ms);
                 pieces = 0;
                 vertices = 0;
                 for (auto& o : scene.objects())
-                    if (auto* f = o->GetComponent<engine::MeshFilter>(); f && o.get() != obstacle && f->sharedMesh()) {
+                    if (auto* f = o->GetComponent<engine::MeshFilter>();
+                        f && o.get() != obstacle && f->sharedMesh()) {
                         ++pieces;
                         vertices += f->sharedMesh()->vertices().size();
                         if (rep == 0)
@@ -144,7 +146,8 @@ void BreakOverSeeds(benchmark::State& state, const std::shared_ptr<engine::Mesh>
     state.counters["pieces"] = static_cast<double>(pieces);
     state.counters["vertices_last_seed"] = static_cast<double>(vertices);
     state.counters["triangles_per_break"] =
-        static_cast<double>(triangles) / (static_cast<double>(kSeeds) * static_cast<double>(state.iterations()));
+        static_cast<double>(triangles) /
+        (static_cast<double>(kSeeds) * static_cast<double>(state.iterations()));
 }
 
 void BM_DestroyMesh_Cube_50Seeds(benchmark::State& state) {

@@ -54,9 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::SceneObject* drill = scene.CreateObject("Drill", &vehicle->transform());
     drill->AddComponent<engine::MeshFilter>();
     std::vector<engine::Ref<engine::SceneObject>> drills{engine::Ref<engine::SceneObject>(drill)};
-    auto mesh = DrillBuilder::MeshDrillsGenerate(stroke, drills, drills, *vehicle,
-                                                 size % 2 ? DrillBuilder::Mounting::Set
-                                                          : DrillBuilder::Mounting::ClearThenSet);
+    auto mesh = DrillBuilder::MeshDrillsGenerate(
+        stroke, drills, drills, *vehicle,
+        size % 2 ? DrillBuilder::Mounting::Set : DrillBuilder::Mounting::ClearThenSet);
     if (mesh) {
         const auto& v = mesh->vertices();
         for (const auto& p : v)

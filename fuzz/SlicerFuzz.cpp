@@ -54,9 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     Vec3 normal(r.Coordinate(1.0f), r.Coordinate(1.0f), r.Coordinate(1.0f));
     // A tilt of 2^-k off an axis makes nearly parallel planes common.
-    if (data[2] & 1) normal = Vec3(1.0f, std::ldexp(normal.y, -(data[3] % 40)), std::ldexp(normal.z, -(data[3] % 40)));
-    const Vec3 point = vertices[data[4] % vertexCount] +
-                       Vec3(r.Coordinate(scale * 1e-3f), r.Coordinate(scale * 1e-3f), r.Coordinate(scale * 1e-3f));
+    if (data[2] & 1)
+        normal = Vec3(1.0f, std::ldexp(normal.y, -(data[3] % 40)), std::ldexp(normal.z, -(data[3] % 40)));
+    const Vec3 point =
+        vertices[data[4] % vertexCount] +
+        Vec3(r.Coordinate(scale * 1e-3f), r.Coordinate(scale * 1e-3f), r.Coordinate(scale * 1e-3f));
     std::vector<std::vector<uint32_t>> triangles(1 + data[5] % 3);
     while (r.more()) {
         uint16_t raw = static_cast<uint16_t>(r.Next());

@@ -20,11 +20,19 @@ locale_t CLocale() {
     static locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
     return c;
 }
-double Strtod(const char* s, char** end, double*) { return strtod_l(s, end, CLocale()); }
-float Strtod(const char* s, char** end, float*) { return strtof_l(s, end, CLocale()); }
+double Strtod(const char* s, char** end, double*) {
+    return strtod_l(s, end, CLocale());
+}
+float Strtod(const char* s, char** end, float*) {
+    return strtof_l(s, end, CLocale());
+}
 #else
-double Strtod(const char* s, char** end, double*) { return std::strtod(s, end); }
-float Strtod(const char* s, char** end, float*) { return std::strtof(s, end); }
+double Strtod(const char* s, char** end, double*) {
+    return std::strtod(s, end);
+}
+float Strtod(const char* s, char** end, float*) {
+    return std::strtof(s, end);
+}
 #endif
 
 template <class T>
@@ -38,7 +46,8 @@ std::from_chars_result Read(const char* first, const char* last, T& value) {
         return {first, std::errc::invalid_argument};
     std::string text(first, last);
     size_t digits = static_cast<size_t>(p - first);
-    if (text.size() > digits + 1 && text[digits] == '0' && (text[digits + 1] == 'x' || text[digits + 1] == 'X'))
+    if (text.size() > digits + 1 && text[digits] == '0' &&
+        (text[digits + 1] == 'x' || text[digits + 1] == 'X'))
         text.resize(digits + 1);
     errno = 0;
     char* end = nullptr;

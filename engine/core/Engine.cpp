@@ -155,8 +155,8 @@ void Engine::DrawContentError() {
     body.wrap = true;
     body.color = Color(1.0f, 0.8f, 0.6f, 1.0f);
     body.alignment = TextAlignment::UpperLeft;
-    Gui::Label(Rect{margin, h * 0.3f + margin + 16, w - 2 * margin, h * 0.7f - 2 * margin - 16}, m_contentError,
-               body);
+    Gui::Label(Rect{margin, h * 0.3f + margin + 16, w - 2 * margin, h * 0.7f - 2 * margin - 16},
+               m_contentError, body);
 }
 
 void Engine::Frame(float dt) {
@@ -266,10 +266,18 @@ uint64_t RandomStream::DeriveSeed(uint64_t runSeed, std::string_view name, uint6
     return SplitMix(SplitMix(runSeed ^ SplitMix(h)) ^ salt);
 }
 
-int Random::Range(int min, int max) { return Engine::Current()->defaultStream().Range(min, max); }
-float Random::Range(float min, float max) { return Engine::Current()->defaultStream().Range(min, max); }
-Vec3 Random::onUnitSphere() { return Engine::Current()->defaultStream().onUnitSphere(); }
-void Random::InitState(uint64_t seed) { Engine::Current()->Reseed(seed); }
+int Random::Range(int min, int max) {
+    return Engine::Current()->defaultStream().Range(min, max);
+}
+float Random::Range(float min, float max) {
+    return Engine::Current()->defaultStream().Range(min, max);
+}
+Vec3 Random::onUnitSphere() {
+    return Engine::Current()->defaultStream().onUnitSphere();
+}
+void Random::InitState(uint64_t seed) {
+    Engine::Current()->Reseed(seed);
+}
 
 // ---- engine types ----
 

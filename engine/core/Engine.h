@@ -6,9 +6,9 @@
 // the current engine, the one constructed last and not yet destroyed, so tests
 // make their own engine.
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
-#include <map>
 #include <random>
 #include <string>
 #include <string_view>
@@ -26,7 +26,15 @@ class AudioSystem;
 class DrawList2D;
 
 // Orientation of the device, as the platform reports it.
-enum class DeviceOrientation { Unknown, Portrait, PortraitUpsideDown, LandscapeLeft, LandscapeRight, FaceUp, FaceDown };
+enum class DeviceOrientation {
+    Unknown,
+    Portrait,
+    PortraitUpsideDown,
+    LandscapeLeft,
+    LandscapeRight,
+    FaceUp,
+    FaceDown
+};
 
 enum class Key { Escape, R, F12, Space, Enter, Count };
 
@@ -102,7 +110,8 @@ public:
 private:
     void Report(Vec2 position, bool held) {
         if (held || m_rawHeld) {
-            bool same = !m_events.empty() && m_events.back().held == held && m_events.back().position == position;
+            bool same =
+                !m_events.empty() && m_events.back().held == held && m_events.back().position == position;
             if (!same) m_events.push_back({position, held, ++m_seq});
         }
         if (held && !m_rawHeld) {

@@ -29,7 +29,9 @@ inline Vec3 Normalized(Vec3 v) {
     float len = glm::length(v);
     return len > kNormalizeEpsilon ? v / len : Vec3(0.0f);
 }
-inline Vec3 Widen(Vec2 v) { return {v.x, v.y, 0.0f}; }
+inline Vec3 Widen(Vec2 v) {
+    return {v.x, v.y, 0.0f};
+}
 
 // Rotation from Euler angles in degrees, applied z, then x, then y (the order level files use).
 Quat QuatFromEulerDegrees(Vec3 degrees);

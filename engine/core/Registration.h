@@ -64,7 +64,7 @@ TypeInfo& TypeRegistry::Register(std::string name) {
     t.callbacks = detail::CallbackMaskOf<T, Base>();
     m_byName[t.name] = &t;
     m_byType.emplace(typeid(T), std::move(info));
-    if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
+    if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) {
         // Only T's own Describe matches: one inherited from the base takes the base's builder.
         TypeBuilder<T> builder(t);
         T::Describe(builder);

@@ -10,13 +10,14 @@
 // in scaled game time (never ending while the time scale is 0) on the clock it was
 // awaited on: inside a physics step (OnPhysicsStep, a contact) the fixed-step clock, and
 // the routine resumes right after the step whose time reaches the end, at any frame rate;
-// elsewhere the frame clock, resuming between frames. NextFrame resumes on the next frame. A routine belongs to the component that started it and is
-// dropped, its remaining steps never run, when that component's object is switched
-// off or destroyed. Disabling the component alone does not stop it.
-#include "engine/compat/Coroutine.h"
+// elsewhere the frame clock, resuming between frames. NextFrame resumes on the next frame. A routine belongs
+// to the component that started it and is dropped, its remaining steps never run, when that component's
+// object is switched off or destroyed. Disabling the component alone does not stop it.
 #include <cstdint>
 #include <exception>
 #include <utility>
+
+#include "engine/compat/Coroutine.h"
 
 namespace engine {
 
@@ -25,12 +26,14 @@ public:
     struct promise_type {
         enum class Wait { None, Seconds, Frame };
         Wait wait = Wait::None;
-        double until = 0;      // scaled game time at which a WaitSeconds ends
+        double until = 0;         // scaled game time at which a WaitSeconds ends
         bool fixedClock = false;  // the WaitSeconds was awaited inside a physics step
-        uint64_t frame = 0;    // frame number after which a NextFrame ends
+        uint64_t frame = 0;       // frame number after which a NextFrame ends
         std::exception_ptr error;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}

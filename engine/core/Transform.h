@@ -71,7 +71,7 @@ public:
     size_t GetSiblingIndex() const;
     void SetSiblingIndex(size_t i);
     Transform* Find(std::string_view name) const;  // direct child by name, or a "a/b" path
-    bool IsChildOf(const Transform& other) const;   // itself or a descendant of other
+    bool IsChildOf(const Transform& other) const;  // itself or a descendant of other
     Transform& root();
 
     // Move tracking (used by the physics world).

@@ -550,7 +550,8 @@ void BulletWorld::ColliderPairs(std::vector<ColliderPair>& out) const {
     out.clear();
     btBroadphasePairArray& pairs = m->pairCache->getOverlappingPairArray();
     // Room to spare at once: a list that grows a little each step would allocate each time.
-    if (out.capacity() < static_cast<size_t>(pairs.size())) out.reserve(2 * static_cast<size_t>(pairs.size()));
+    if (out.capacity() < static_cast<size_t>(pairs.size()))
+        out.reserve(2 * static_cast<size_t>(pairs.size()));
     for (int i = 0; i < pairs.size(); ++i) {
         auto* o0 = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
         auto* o1 = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);

@@ -18,7 +18,7 @@ class PhysicsWorld;
 namespace detail {
 struct ColliderProxy;
 class PairRules;
-}
+}  // namespace detail
 
 class Collider : public Component {
 public:
@@ -49,8 +49,8 @@ private:
     friend class PhysicsWorld;
     friend struct Physics;
     friend class detail::PairRules;
-    uint32_t m_physicsId;             // key of ignored pairs; never reused
-    uint32_t m_ignoredPairs = 0;      // pairs with this collider in the ignore set
+    uint32_t m_physicsId;         // key of ignored pairs; never reused
+    uint32_t m_ignoredPairs = 0;  // pairs with this collider in the ignore set
     // Sets this collider belongs to whose members ignore one another (sorted; usually 0 or 1).
     // The membership lives here only, so a destroyed member leaves nothing behind.
     std::vector<uint32_t> m_ignoreGroups;

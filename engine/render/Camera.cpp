@@ -77,8 +77,8 @@ Camera::ViewportHeightTest Camera::AboveViewportHeight(float height) const {
 }
 
 bool Camera::ViewportHeightTest::MayBeAboveIn(Vec3 mn, Vec3 mx) const {
-    const float reach = std::max({std::abs(mn.x), std::abs(mn.y), std::abs(mn.z), std::abs(mx.x), std::abs(mx.y),
-                                  std::abs(mx.z), 1.0f});
+    const float reach = std::max({std::abs(mn.x), std::abs(mn.y), std::abs(mn.z), std::abs(mx.x),
+                                  std::abs(mx.y), std::abs(mx.z), 1.0f});
     const Vec3 grow(1e-3f + 1e-4f * reach);
     mn -= grow;
     mx += grow;

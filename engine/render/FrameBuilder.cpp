@@ -53,7 +53,8 @@ struct QuadState {
 };
 
 // A quad of one colour over the texture's uvMin..uvMax, its offsets from its half size.
-Quad OneColorQuad(const Vec3 (&corners)[4], uint32_t color, Vec2 half, Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1}) {
+Quad OneColorQuad(const Vec3 (&corners)[4], uint32_t color, Vec2 half, Vec2 uvMin = {0, 0},
+                  Vec2 uvMax = {1, 1}) {
     Quad q;
     for (int i = 0; i < 4; ++i) {
         q.position[i] = corners[i];
@@ -79,9 +80,9 @@ void PushQuad(FrameData& f, const Quad& q, const QuadState& state) {
     const bool shaped = q.radius > 0.0f || q.alphaFromRed > 0.0f;
     if (!f.commands.empty()) {
         DrawCommand& last = f.commands.back();
-        if (last.kind == DrawCommand::Kind::Quads && last.texture == state.texture && last.stencil == state.stencil &&
-            last.alphaCutoff == state.cutoff && last.cutout == state.cutout &&
-            last.firstQuad + last.quadCount == index) {
+        if (last.kind == DrawCommand::Kind::Quads && last.texture == state.texture &&
+            last.stencil == state.stencil && last.alphaCutoff == state.cutoff &&
+            last.cutout == state.cutout && last.firstQuad + last.quadCount == index) {
             // Blending an opaque quad changes nothing, so a run blends if any of its quads needs
             // it: opaque sprites never cost a draw call of their own.
             ++last.quadCount;
@@ -124,7 +125,8 @@ constexpr int kShapeQuads = 2 * (kArcSteps + 1);
 void ShapeQuads(const Mat4& m, Vec2 h, float r, Vec3 (&quads)[kShapeQuads][4]) {
     Vec2 outline[4 * (kArcSteps + 1) + 1];
     int n = 0;
-    const Vec2 centres[4] = {{h.x - r, h.y - r}, {-(h.x - r), h.y - r}, {-(h.x - r), -(h.y - r)}, {h.x - r, -(h.y - r)}};
+    const Vec2 centres[4] = {
+        {h.x - r, h.y - r}, {-(h.x - r), h.y - r}, {-(h.x - r), -(h.y - r)}, {h.x - r, -(h.y - r)}};
     for (int q = 0; q < 4; ++q)
         for (int i = 0; i <= kArcSteps; ++i) {
             float a = (static_cast<float>(q) + static_cast<float>(i) / kArcSteps) * 1.5707964f;
@@ -179,8 +181,8 @@ Color TintOf(const Renderer& r) {
 
 // `world` and `offset` are the caller's lists, kept from frame to frame so that drawing a line
 // allocates nothing.
-void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Quat& camRot, std::vector<Vec3>& world,
-              std::vector<Vec3>& offset) {
+void EmitLine(FrameData& f, const LineRenderer& line, const Mat4& view, const Quat& camRot,
+              std::vector<Vec3>& world, std::vector<Vec3>& offset) {
     const auto& pts = line.positions();
     if (pts.empty()) return;
     const Transform& t = line.transform();
@@ -269,8 +271,8 @@ void AddMeshCommand(const MeshPart& part, const Material* material, bool blend, 
 void AddMeshCommands(const MeshRenderer& mr, const Mesh& mesh, bool blend, FrameData& f) {
     for (int s = 0; s < mesh.subMeshCount(); ++s) {
         if (mesh.GetTriangles(s).empty()) continue;
-        AddMeshCommand({&mesh, s, mr.transform().localToWorldMatrix()}, SubMeshMaterial(mr.sharedMaterials(), s),
-                       blend, f);
+        AddMeshCommand({&mesh, s, mr.transform().localToWorldMatrix()},
+                       SubMeshMaterial(mr.sharedMaterials(), s), blend, f);
     }
 }
 
@@ -372,7 +374,8 @@ void FrameBuilder::AddOpaqueMeshes(const RenderWorld& world, FrameData& f) {
                 continue;
             }
             int group = 0;
-            while (group < static_cast<int>(m_groups.size()) && !DrawAlike(m_groups[static_cast<size_t>(group)], m))
+            while (group < static_cast<int>(m_groups.size()) &&
+                   !DrawAlike(m_groups[static_cast<size_t>(group)], m))
                 ++group;
             if (group == static_cast<int>(m_groups.size())) m_groups.push_back(m);
             m_opaque.push_back({m, group, {mesh, s, model}});
@@ -440,7 +443,8 @@ void FrameBuilder::AddBlended(const RenderWorld& world, const Quat& camRot, Fram
                 EmitSprite(f, *static_cast<SpriteRenderer*>(it.renderer));
                 break;
             case RenderKind::Line:
-                EmitLine(f, *static_cast<LineRenderer*>(it.renderer), f.view, camRot, m_linePoints, m_lineOffsets);
+                EmitLine(f, *static_cast<LineRenderer*>(it.renderer), f.view, camRot, m_linePoints,
+                         m_lineOffsets);
                 break;
             case RenderKind::Particles:
                 EmitParticles(f, *static_cast<ParticleEmitter*>(it.renderer), camRot);
@@ -521,7 +525,8 @@ void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
         float sx = glm::length(Vec3(model[0])), sy = glm::length(Vec3(model[1]));
         if (model[0][1] != 0.0f || model[1][0] != 0.0f || std::abs(sx - sy) > 1e-6f * sx || !(sx > 0.0f))
             return false;
-        (rims ? m_rimDisks : m_maskDisks).push_back({model, size, Vec2(model[3]), mn, mx, 0.5f * std::abs(size.x) * sx});
+        (rims ? m_rimDisks : m_maskDisks)
+            .push_back({model, size, Vec2(model[3]), mn, mx, 0.5f * std::abs(size.x) * sx});
         return true;
     };
     m_rimDisks.clear();
@@ -542,9 +547,9 @@ void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
         }
         if (m_rim.valid) m_rim.Mark(mn, mx);
         if (m->sprite())
-            PushTransformedQuad(f, model, m->size() + grow, 0xffffffffu,
-                                {.texture = m->sprite().get(), .stencil = StencilMode::WriteRim,
-                                 .cutoff = m->alphaCutoff()});
+            PushTransformedQuad(
+                f, model, m->size() + grow, 0xffffffffu,
+                {.texture = m->sprite().get(), .stencil = StencilMode::WriteRim, .cutoff = m->alphaCutoff()});
         else
             PushMaskShape(f, model, m->size() + grow, m->roundness(), StencilMode::WriteRim);
     }
@@ -556,7 +561,8 @@ void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
         Vec2 mn, mx;
         if (!maskRect(model, m->size(), mn, mx)) continue;
         if (heldBack(false, *m, model, m->size(), mn, mx)) {
-            for (CoverageGrid* c : {&m_inside, &m_rim}) c->MarkDisk(m_maskDisks.back().centre, m_maskDisks.back().radius);
+            for (CoverageGrid* c : {&m_inside, &m_rim})
+                c->MarkDisk(m_maskDisks.back().centre, m_maskDisks.back().radius);
             continue;
         }
         if (m_inside.valid) m_inside.Mark(mn, mx);
@@ -570,8 +576,9 @@ void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
     EmitDisks(f, StencilMode::WriteRim);
     for (const auto& [m, model] : m_laterMasks) {
         if (m->sprite())
-            PushTransformedQuad(f, model, m->size(), 0xffffffffu,
-                                {.texture = m->sprite().get(), .stencil = StencilMode::Write, .cutoff = m->alphaCutoff()});
+            PushTransformedQuad(
+                f, model, m->size(), 0xffffffffu,
+                {.texture = m->sprite().get(), .stencil = StencilMode::Write, .cutoff = m->alphaCutoff()});
         else
             PushMaskShape(f, model, m->size(), m->roundness(), StencilMode::Write);
     }
@@ -579,7 +586,8 @@ void FrameBuilder::MaskPass(FrameData& f, Camera* camera) {
 }
 
 void FrameBuilder::FlushOpaque(FrameData& f) {
-    std::stable_sort(m_opaque.begin(), m_opaque.end(), [](const Opaque& a, const Opaque& b) { return a.group < b.group; });
+    std::stable_sort(m_opaque.begin(), m_opaque.end(),
+                     [](const Opaque& a, const Opaque& b) { return a.group < b.group; });
     for (size_t i = 0; i < m_opaque.size(); ++i) {
         const Opaque& o = m_opaque[i];
         DrawCommand* last = f.commands.empty() ? nullptr : &f.commands.back();
@@ -644,11 +652,12 @@ void FrameBuilder::FillCells(const std::vector<Disk>& disks, DiskCells& out) {
     for (size_t i = 1; i < out.start.size(); ++i) out.start[i] += out.start[i - 1];
     out.order.resize(disks.size());
     m_fillAt.assign(out.start.begin(), out.start.end() - 1);
-    for (size_t i = 0; i < disks.size(); ++i) out.order[static_cast<size_t>(m_fillAt[cellOf(disks[i].centre)]++)] = static_cast<int>(i);
+    for (size_t i = 0; i < disks.size(); ++i)
+        out.order[static_cast<size_t>(m_fillAt[cellOf(disks[i].centre)]++)] = static_cast<int>(i);
 }
 
-bool FrameBuilder::WellInsideOne(const std::vector<Disk>& disks, const DiskCells& cells, const Vec3 (&q)[4], Vec2 mn,
-                                 Vec2 mx, int before) const {
+bool FrameBuilder::WellInsideOne(const std::vector<Disk>& disks, const DiskCells& cells, const Vec3 (&q)[4],
+                                 Vec2 mn, Vec2 mx, int before) const {
     int x0, x1, y0, y1;
     CellRange(mn - Vec2(cells.reach), mx + Vec2(cells.reach), x0, x1, y0, y1);
     for (int y = y0; y <= y1; ++y)
@@ -660,7 +669,8 @@ bool FrameBuilder::WellInsideOne(const std::vector<Disk>& disks, const DiskCells
                 const Disk& d = disks[static_cast<size_t>(j)];
                 float r2 = (kWellInside * d.radius) * (kWellInside * d.radius);
                 bool inside = true;
-                for (const Vec3& p : q) inside = inside && glm::dot(Vec2(p) - d.centre, Vec2(p) - d.centre) <= r2;
+                for (const Vec3& p : q)
+                    inside = inside && glm::dot(Vec2(p) - d.centre, Vec2(p) - d.centre) <= r2;
                 if (inside) return true;
             }
         }
@@ -714,9 +724,11 @@ void FrameBuilder::EmitDisks(FrameData& f, StencilMode mode) {
                 mn = glm::min(mn, Vec2(p));
                 mx = glm::max(mx, Vec2(p));
             }
-            if (InCells(own.full, mn, mx) || WellInsideOne(disks, own, q, mn, mx, static_cast<int>(i))) continue;
-            if (rims && (InCells(m_maskFull.full, mn, mx) ||
-                         WellInsideOne(m_maskDisks, m_maskFull, q, mn, mx, static_cast<int>(m_maskDisks.size()))))
+            if (InCells(own.full, mn, mx) || WellInsideOne(disks, own, q, mn, mx, static_cast<int>(i)))
+                continue;
+            if (rims &&
+                (InCells(m_maskFull.full, mn, mx) ||
+                 WellInsideOne(m_maskDisks, m_maskFull, q, mn, mx, static_cast<int>(m_maskDisks.size()))))
                 continue;
             PushShapeQuad(f, q, h, mode);
         }
@@ -755,18 +767,19 @@ struct FrameBuilder::SpriteQuads {
 
     // Lying flat in the view: its axes are the world's x and y.
     bool Flat() const {
-        return std::abs(x.y) < 1e-6f && std::abs(x.z) < 1e-6f && std::abs(y.x) < 1e-6f && std::abs(y.z) < 1e-6f &&
-               std::abs(x.x) > 1e-6f && std::abs(y.y) > 1e-6f;
+        return std::abs(x.y) < 1e-6f && std::abs(x.z) < 1e-6f && std::abs(y.x) < 1e-6f &&
+               std::abs(y.z) < 1e-6f && std::abs(x.x) > 1e-6f && std::abs(y.y) > 1e-6f;
     }
 
     // A point of the sprite at (u, v) in 0..1 from its bottom-left corner.
     void Corner(float u, float v, Vec3& pos, Vec2& uv, uint32_t& color, Vec2& local) const {
         pos = centre + x * (2.0f * u - 1.0f) + y * (2.0f * v - 1.0f);
         uv = uvMin + uvSpan * Vec2(u, v);
-        color = v >= 1.0f   ? topColor
-                : v <= 0.0f ? bottomColor
-                            : PackColor({bottom.r + (top.r - bottom.r) * v, bottom.g + (top.g - bottom.g) * v,
-                                         bottom.b + (top.b - bottom.b) * v, bottom.a + (top.a - bottom.a) * v});
+        color = v >= 1.0f ? topColor
+                : v <= 0.0f
+                    ? bottomColor
+                    : PackColor({bottom.r + (top.r - bottom.r) * v, bottom.g + (top.g - bottom.g) * v,
+                                 bottom.b + (top.b - bottom.b) * v, bottom.a + (top.a - bottom.a) * v});
         local = Vec2((2.0f * u - 1.0f) * half.x, (2.0f * v - 1.0f) * half.y);
     }
 
@@ -808,10 +821,11 @@ void FrameBuilder::EmitSprite(FrameData& f, const SpriteRenderer& s) {
     // on their rims, the cells the rims touch but no mask fills; outside them, the view's cells
     // no mask or rim fills. A software rasteriser shades every fragment it visits, the ones the
     // stencil then rejects too.
-    const bool fit = m_fitLayers && sprite.Flat() && m_inside.valid &&
-                     (mode == StencilMode::Inside || mode == StencilMode::Rim ||
-                      (mode == StencilMode::Outside &&
-                       std::any_of(m_filled.begin(), m_filled.end(), [](uint8_t v) { return v & kFilledAny; })));
+    const bool fit =
+        m_fitLayers && sprite.Flat() && m_inside.valid &&
+        (mode == StencilMode::Inside || mode == StencilMode::Rim ||
+         (mode == StencilMode::Outside &&
+          std::any_of(m_filled.begin(), m_filled.end(), [](uint8_t v) { return v & kFilledAny; })));
     if (fit)
         EmitOverCells(f, sprite, mode);
     else
@@ -843,7 +857,8 @@ void FrameBuilder::EmitOverCells(FrameData& f, const SpriteQuads& sprite, Stenci
         for (auto [col, end] : m_bandRuns) {
             float ua = toU(grid.origin.x + static_cast<float>(col) * grid.step);
             float ub = toU(grid.origin.x + static_cast<float>(end) * grid.step);
-            if (ua != ub) sprite.Piece(f, std::min(ua, ub), std::min(va, vb), std::max(ua, ub), std::max(va, vb));
+            if (ua != ub)
+                sprite.Piece(f, std::min(ua, ub), std::min(va, vb), std::max(ua, ub), std::max(va, vb));
         }
     };
     m_bandRuns.clear();

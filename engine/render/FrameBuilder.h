@@ -118,7 +118,8 @@ private:
     // The phases of Build, in order.
     void SetUpView(const Camera& camera, Vec2 shake, FrameData& f);
     void AddOpaqueMeshes(const RenderWorld& world, FrameData& f);
-    void AddMasks(const RenderWorld& world, Camera* camera, uint64_t heldPass, size_t heldQuads, FrameData& f);
+    void AddMasks(const RenderWorld& world, Camera* camera, uint64_t heldPass, size_t heldQuads,
+                  FrameData& f);
     void AddBlended(const RenderWorld& world, const Quat& camRot, FrameData& f);
 
     bool m_reuseMasks = true;
@@ -204,8 +205,8 @@ private:
     bool InCells(const std::vector<uint8_t>& cells, Vec2 mn, Vec2 mx) const;
     // True when the quad's corners (within the rectangle mn..mx) lie well inside one of the
     // circles with an index below `before`.
-    bool WellInsideOne(const std::vector<Disk>& disks, const DiskCells& cells, const Vec3 (&q)[4], Vec2 mn, Vec2 mx,
-                       int before) const;
+    bool WellInsideOne(const std::vector<Disk>& disks, const DiskCells& cells, const Vec3 (&q)[4], Vec2 mn,
+                       Vec2 mx, int before) const;
     void EmitDisks(FrameData& f, StencilMode mode);
 };
 

@@ -257,15 +257,15 @@ struct GlRenderDevice::Impl {
     };
     QuadStream sceneQuads, overlayQuads;
     GLuint quadVao = 0, quadEbo = 0;  // quadVao: the stream being drawn
-    size_t quadCapacity = 0;  // quads the index buffer covers
+    size_t quadCapacity = 0;          // quads the index buffer covers
     GLuint white = 0;
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
     int fbWidth = 0, fbHeight = 0;
     // The scene's own target when it is drawn below the screen's size (SetSceneScale).
     GLuint sceneFbo = 0, sceneColorRb = 0, sceneDepthRb = 0;
-    glm::ivec2 sceneFbSize{0, 0};   // its size
-    glm::ivec2 sceneScreen{0, 0};   // the screen's size it was made for
-    glm::ivec2 sceneDrawn{0, 0};    // the last scene's size in it
+    glm::ivec2 sceneFbSize{0, 0};  // its size
+    glm::ivec2 sceneScreen{0, 0};  // the screen's size it was made for
+    glm::ivec2 sceneDrawn{0, 0};   // the last scene's size in it
     uint64_t frame = 0;
 
     struct GpuMesh {
@@ -309,7 +309,8 @@ struct GlRenderDevice::Impl {
           plainProgram(Link(kPlainQuadVs, kPlainQuadFs)),
           stencilProgram(Link(kStencilVs, kStencilFs)) {
         meshProgram = Link(kMeshVs, kMeshFs);
-        batchProgram = Link(kMeshVs, kMeshFs, "", ("#define BATCH " + std::to_string(kMaxMeshBatch) + "\n").c_str());
+        batchProgram =
+            Link(kMeshVs, kMeshFs, "", ("#define BATCH " + std::to_string(kMaxMeshBatch) + "\n").c_str());
         meshU.Find(meshProgram);
         batchU.Find(batchProgram);
         uCutoff = glGetUniformLocation(maskProgram.id, "uCutoff");
@@ -425,7 +426,8 @@ struct GlRenderDevice::Impl {
             size_t offset = 0;
             for (GLuint a = 0; a < 4; ++a) {
                 glEnableVertexAttribArray(a);
-                glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offset));
+                glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<const void*>(offset));
                 offset += static_cast<size_t>(sizes[a]) * sizeof(float);
             }
         }
@@ -442,8 +444,8 @@ struct GlRenderDevice::Impl {
             for (size_t i = 0; i < n; ++i) {
                 Vec3 nn = i < nr.size() ? nr[i] : Vec3(0.0f);
                 Vec2 tc = i < uv.size() ? uv[i] : Vec2(0.0f);
-                batchVertices.insert(batchVertices.end(),
-                                     {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z, tc.x, tc.y, static_cast<float>(p)});
+                batchVertices.insert(batchVertices.end(), {v[i].x, v[i].y, v[i].z, nn.x, nn.y, nn.z, tc.x,
+                                                           tc.y, static_cast<float>(p)});
             }
             // Triangles naming a vertex that does not exist are left out, as for a single mesh.
             const auto& t = m.GetTriangles(parts[p].subMesh);
@@ -455,8 +457,8 @@ struct GlRenderDevice::Impl {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVertices.size() * sizeof(float)),
                      batchVertices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchIndices.size() * 4), batchIndices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchIndices.size() * 4),
+                     batchIndices.data(), GL_STATIC_DRAW);
         glBindVertexArray(0);
         g.parts = batchKey;
         g.indexCount = static_cast<GLsizei>(batchIndices.size());
@@ -505,9 +507,11 @@ struct GlRenderDevice::Impl {
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, sceneFbSize.x, sceneFbSize.y);
             glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColorRb);
-            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepthRb);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                      sceneDepthRb);
             if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                Log::Error("render: the scene's framebuffer is incomplete ({} x {})", sceneFbSize.x, sceneFbSize.y);
+                Log::Error("render: the scene's framebuffer is incomplete ({} x {})", sceneFbSize.x,
+                           sceneFbSize.y);
         }
         sceneDrawn = size;
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
@@ -686,7 +690,8 @@ struct GlRenderDevice::Impl {
         }
         Bound bound = Bound::None;
         for (const DrawCommand& c : f.commands)
-            calls += c.kind == DrawCommand::Kind::Mesh ? DrawMesh(c, f, vp, depth, bound) : DrawQuads(c, vp, depth, bound);
+            calls += c.kind == DrawCommand::Kind::Mesh ? DrawMesh(c, f, vp, depth, bound)
+                                                       : DrawQuads(c, vp, depth, bound);
         glBindVertexArray(0);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDepthMask(GL_TRUE);
@@ -726,7 +731,8 @@ struct GlRenderDevice::Impl {
                 batchNormal[i] = glm::transpose(glm::inverse(glm::mat3(parts[i].model)));
             }
             glUniformMatrix4fv(u.mvp, static_cast<GLsizei>(c.partCount), GL_FALSE, &batchMvp[0][0][0]);
-            glUniformMatrix3fv(u.normalMat, static_cast<GLsizei>(c.partCount), GL_FALSE, &batchNormal[0][0][0]);
+            glUniformMatrix3fv(u.normalMat, static_cast<GLsizei>(c.partCount), GL_FALSE,
+                               &batchNormal[0][0][0]);
             vao = g.vao;
             count = g.indexCount;
         } else {

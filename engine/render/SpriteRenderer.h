@@ -16,7 +16,12 @@
 namespace engine {
 
 // VisibleOnMaskRim: only in the band a mask marks around itself (its rim width).
-enum class SpriteMaskInteraction { None = 0, VisibleInsideMask = 1, VisibleOutsideMask = 2, VisibleOnMaskRim = 3 };
+enum class SpriteMaskInteraction {
+    None = 0,
+    VisibleInsideMask = 1,
+    VisibleOutsideMask = 2,
+    VisibleOnMaskRim = 3
+};
 
 class SpriteRenderer : public Renderer {
 public:

@@ -81,7 +81,8 @@ void Texture2D::SetPixel32(int x, int y, Color32 c) {
 bool Texture2D::opaque() const {
     if (m_opaqueVersion != m_version) {
         const std::vector<Color32>& px = GetPixels32();
-        m_opaque = !px.empty() && std::all_of(px.begin(), px.end(), [](const Color32& c) { return c.a == 255; });
+        m_opaque =
+            !px.empty() && std::all_of(px.begin(), px.end(), [](const Color32& c) { return c.a == 255; });
         m_opaqueVersion = m_version;
     }
     return m_opaque;

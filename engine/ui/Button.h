@@ -56,7 +56,7 @@ private:
     Color m_pressedTint{0.78f, 0.78f, 0.78f, 1.0f};
     Color m_disabledTint{0.78f, 0.78f, 0.78f, 0.5f};
     std::shared_ptr<AudioClip> m_clickSound;  // played on every click, when set
-    std::string m_reported;  // the binding already reported as broken
+    std::string m_reported;                   // the binding already reported as broken
 };
 
 }  // namespace engine

@@ -137,7 +137,8 @@ FontAtlas::FontAtlas(std::shared_ptr<const FontFace> face, bool bold, int pixelS
     auto coverage = std::make_shared<const std::vector<unsigned char>>(std::move(bitmap));
     m_texture.SetPixelSource(width, height, [coverage, width, height](std::vector<Color32>& px) {
         for (int row = 0; row < height; ++row) {
-            const unsigned char* src = coverage->data() + static_cast<size_t>(row) * static_cast<size_t>(width);
+            const unsigned char* src =
+                coverage->data() + static_cast<size_t>(row) * static_cast<size_t>(width);
             Color32* dst = px.data() + static_cast<size_t>(height - 1 - row) * static_cast<size_t>(width);
             for (int x = 0; x < width; ++x) {
                 uint8_t c = src[x];

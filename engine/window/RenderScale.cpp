@@ -6,8 +6,8 @@
 namespace engine {
 
 namespace {
-constexpr double kWindow = 0.25;       // frames are judged in windows of this many seconds
-constexpr double kOnTimeShare = 1.1;   // a window whose mean frame is within budget x this is on time
+constexpr double kWindow = 0.25;        // frames are judged in windows of this many seconds
+constexpr double kOnTimeShare = 1.1;    // a window whose mean frame is within budget x this is on time
 constexpr double kLongestFrame = 0.25;  // a longer gap is a pause, not a frame
 }  // namespace
 

@@ -33,11 +33,11 @@ public:
 private:
     int steps() const;  // steps below the full density at most
     double m_ratio, m_min, m_budget;
-    int m_down = 0;            // steps below the full density
-    double m_windowTime = 0;   // seconds of frames in the window being counted
+    int m_down = 0;           // steps below the full density
+    double m_windowTime = 0;  // seconds of frames in the window being counted
     int m_windowFrames = 0;
-    double m_slowTime = 0;     // seconds of windows in a row that ran long
-    double m_onTime = 0;       // seconds of windows in a row on time
+    double m_slowTime = 0;  // seconds of windows in a row that ran long
+    double m_onTime = 0;    // seconds of windows in a row on time
     double m_raiseWait = kRaiseAfter;
     double m_sinceRaise = 1e9;  // seconds of frames since the last raise
 };

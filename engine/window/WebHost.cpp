@@ -48,17 +48,25 @@ public:
         m_engine = &engine;
         // Page code never runs destructors, so every save is copied to the browser's storage
         // at once (the page's script coalesces the copies).
-        engine.settings().SetOnSaved([] { EM_ASM({ if (Module.deeplineSyncStorage) Module.deeplineSyncStorage(); }); });
+        engine.settings().SetOnSaved([] {
+            EM_ASM({
+                if (Module.deeplineSyncStorage) Module.deeplineSyncStorage();
+            });
+        });
         engine.SetScreenSize(m_width, m_height);
     }
 
     void PollEvents(Engine& engine) override {
         if (FollowCanvasSize()) engine.SetScreenSize(m_width, m_height);
-        m_sideways = EM_ASM_INT({ return Module.deeplineSideways && Module.deeplineSideways() ? 1 : 0; }) != 0;
+        m_sideways =
+            EM_ASM_INT({ return Module.deeplineSideways && Module.deeplineSideways() ? 1 : 0; }) != 0;
         if (engine.vibrations() != m_vibrations) {
             m_vibrations = engine.vibrations();
             EM_ASM({
-                if (navigator.vibrate) try { navigator.vibrate(40); } catch (e) {}
+                if (navigator.vibrate) try {
+                        navigator.vibrate(40);
+                    } catch (e) {
+                    }
             });
         }
         for (int i = 0; i < static_cast<int>(Key::Count); ++i)

@@ -1,9 +1,9 @@
 #include "framework/remote_configs/NumberFormat.h"
 
-#include "engine/compat/FromChars.h"
-
 #include <charconv>
 #include <cmath>
+
+#include "engine/compat/FromChars.h"
 
 namespace Tavok::Core::RemoteConfigs {
 

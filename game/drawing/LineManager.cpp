@@ -9,7 +9,9 @@
 
 engine::Ref<LineManager> LineManager::_instance;
 
-void LineManager::OnWake() { engine::RegisterSingleton(this, _instance); }
+void LineManager::OnWake() {
+    engine::RegisterSingleton(this, _instance);
+}
 
 void LineManager::OnStart() {
     m_points.clear();
@@ -18,9 +20,13 @@ void LineManager::OnStart() {
     m_yScreenCof = kReferenceHeight / static_cast<float>(engine::Screen::height());
 }
 
-void LineManager::OnUpdate() { TakeReports(); }
+void LineManager::OnUpdate() {
+    TakeReports();
+}
 
-void LineManager::OnPhysicsStep() { TakeReports(); }
+void LineManager::OnPhysicsStep() {
+    TakeReports();
+}
 
 void LineManager::TakeReports() {
     const std::vector<engine::PointerEvent>& events = engine::Engine::Current()->input().pointerEvents();
@@ -57,7 +63,8 @@ void LineManager::Clear() {
 
 void LineManager::Record(engine::Vec2 p) {
     engine::Vec3 point(p.x, p.y, 0.0f);
-    if (!engine::Ui::RectangleContainsScreenPoint(m_DrawTabletRectTransform.get(), point, engine::Camera::main()))
+    if (!engine::Ui::RectangleContainsScreenPoint(m_DrawTabletRectTransform.get(), point,
+                                                  engine::Camera::main()))
         return;
     if (std::find(m_points.begin(), m_points.end(), point) != m_points.end()) return;
     m_points.push_back(point);

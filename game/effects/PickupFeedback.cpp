@@ -40,7 +40,8 @@ bool PickupFeedback::showsPop() const {
     double age = engine::Time::time() - m_takenAt;
     if (age >= kPopSeconds) return false;
     // A newer pop of the same vehicle takes over.
-    if (const VehicleFeedback* feel = m_taker.get(); feel && feel->lastPickupCue() > m_takenAt + 1e-9) return false;
+    if (const VehicleFeedback* feel = m_taker.get(); feel && feel->lastPickupCue() > m_takenAt + 1e-9)
+        return false;
     return true;
 }
 

@@ -17,9 +17,9 @@ public:
     static void Describe(engine::TypeBuilder<RockShove>& t);
 
 private:
-    float m_clearance = 0.06f;    // gap left between the rock and the tunnel's side
-    float m_slideSeconds = 0.08f; // the slide's time constant
-    float m_rollPerUnit = 35.0f;  // degrees of roll per unit slid
+    float m_clearance = 0.06f;     // gap left between the rock and the tunnel's side
+    float m_slideSeconds = 0.08f;  // the slide's time constant
+    float m_rollPerUnit = 35.0f;   // degrees of roll per unit slid
 
     float m_targetX = 0;
     bool m_started = false;

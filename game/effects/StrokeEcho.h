@@ -30,7 +30,7 @@ private:
     engine::Ref<engine::SceneObject> m_panel;  // the drawing panel
     engine::Ref<engine::SceneObject> m_hint;   // the tray's dotted hint: hidden once a stroke shows
     engine::Color m_color{1, 1, 1, 1};
-    float m_width = 18.0f;       // in the canvas's reference units (1920 tall)
+    float m_width = 18.0f;                             // in the canvas's reference units (1920 tall)
     engine::Color m_keptColor{0.46f, 0.53f, 0.6f, 1};  // the finished stroke: faded into the tray
 
     std::vector<engine::Vec2> m_live;  // the stroke as drawn so far (last frame's)

@@ -47,8 +47,8 @@ private:
 
     uint64_t m_digVoice = 0;
     int m_dugThisFrame = 0;
-    float m_digRate = 0;  // cells per second, smoothed
-    float m_digLevel = 0; // the loop's level, 0..1
+    float m_digRate = 0;   // cells per second, smoothed
+    float m_digLevel = 0;  // the loop's level, 0..1
     double m_grindUntil = -1, m_boostUntil = -1, m_lastPickupCue = -1e9;
     float m_trailRate = -1;  // the trail's own rate, read once
     engine::Vec3 m_grindAt{0.0f};

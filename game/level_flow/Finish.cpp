@@ -6,7 +6,9 @@
 
 engine::Ref<Finish> Finish::_instance;
 
-void Finish::OnWake() { engine::RegisterSingleton(this, _instance); }
+void Finish::OnWake() {
+    engine::RegisterSingleton(this, _instance);
+}
 
 void Finish::OnContactEnd(engine::Collider& other) {
     if (!IsVehicleTag(other.tag())) return;

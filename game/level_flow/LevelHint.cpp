@@ -42,4 +42,6 @@ void LevelTip::Describe(engine::TypeBuilder<LevelTip>& t) {
     t.Field("m_text", &LevelTip::m_text);
 }
 
-void LevelHint::Describe(engine::TypeBuilder<LevelHint>& t) { t.Field("m_hints", &LevelHint::m_hints); }
+void LevelHint::Describe(engine::TypeBuilder<LevelHint>& t) {
+    t.Field("m_hints", &LevelHint::m_hints);
+}

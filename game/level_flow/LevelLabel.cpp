@@ -10,5 +10,6 @@ void LevelLabel::OnUpdate() {
     LevelManager* manager = LevelManager::Instance();
     if (!manager || manager->levelNumber() == m_shown) return;
     m_shown = manager->levelNumber();
-    if (auto* text = sceneObject().GetComponent<engine::Text>()) text->SetText("Level " + std::to_string(m_shown));
+    if (auto* text = sceneObject().GetComponent<engine::Text>())
+        text->SetText("Level " + std::to_string(m_shown));
 }

@@ -19,7 +19,9 @@
 
 engine::Ref<LevelManager> LevelManager::_instance;
 
-void LevelManager::OnWake() { engine::RegisterSingleton(this, _instance); }
+void LevelManager::OnWake() {
+    engine::RegisterSingleton(this, _instance);
+}
 
 void LevelManager::OnStart() {
     using engine::Settings;
@@ -71,12 +73,14 @@ void LevelManager::OnStart() {
         if (tpl) engine::Instantiate(*tpl, engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
         laidOut = tpl != nullptr;
         if (laidOut)
-            engine::Log::Info("level {} ({}) laid out in {:.1f} ms", m_levelNumber, path,
-                              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
-                                  .count());
+            engine::Log::Info(
+                "level {} ({}) laid out in {:.1f} ms", m_levelNumber, path,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started)
+                    .count());
     }
     if (Finish* finish = Finish::Instance()) {
-        finish->OnFinish.Add([this](engine::SceneObject* obj, int position) { LevelCompleateByFinish(obj, position); });
+        finish->OnFinish.Add(
+            [this](engine::SceneObject* obj, int position) { LevelCompleateByFinish(obj, position); });
     } else if (laidOut) {  // a level that did not load was reported as such: its finish is not missing
         engine::Log::Error("level {} has no finish line", level);
     }
@@ -102,11 +106,14 @@ void LevelManager::RestartLevel() {
     }
     engine::Scenes::ReloadActive();
 }
-void LevelManager::OnRestartLevel() { RestartLevel(); }
+void LevelManager::OnRestartLevel() {
+    RestartLevel();
+}
 
 int LevelManager::StoredLevelNumber(int level, int templateCount) {
     int shown = engine::Settings::GetInt(kLevelNumberKey, 0);
-    bool fits = shown >= 1 && (templateCount <= 0 ? shown - 1 == level : (shown - 1) % templateCount == level);
+    bool fits =
+        shown >= 1 && (templateCount <= 0 ? shown - 1 == level : (shown - 1) % templateCount == level);
     if (fits) return shown;
     return level >= 0 && level < INT_MAX ? level + 1 : 1;
 }

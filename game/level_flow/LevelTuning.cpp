@@ -4,6 +4,10 @@
 
 engine::Ref<LevelTuning> LevelTuning::_instance;
 
-void LevelTuning::OnWake() { engine::RegisterSingleton(this, _instance); }
+void LevelTuning::OnWake() {
+    engine::RegisterSingleton(this, _instance);
+}
 
-void LevelTuning::Describe(engine::TypeBuilder<LevelTuning>& t) { t.Field("m_botSpeed", &LevelTuning::m_botSpeed); }
+void LevelTuning::Describe(engine::TypeBuilder<LevelTuning>& t) {
+    t.Field("m_botSpeed", &LevelTuning::m_botSpeed);
+}

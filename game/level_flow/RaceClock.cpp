@@ -1,9 +1,9 @@
 #include "game/level_flow/RaceClock.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <climits>
-
-#include <fmt/format.h>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -21,9 +21,13 @@
 
 engine::Ref<RaceClock> RaceClock::_instance;
 
-void RaceClock::OnWake() { engine::RegisterSingleton(this, _instance); }
+void RaceClock::OnWake() {
+    engine::RegisterSingleton(this, _instance);
+}
 
-void RaceClock::OnStart() { Hook(); }
+void RaceClock::OnStart() {
+    Hook();
+}
 
 void RaceClock::OnUpdate() {
     if (!m_hooked) Hook();
@@ -40,7 +44,8 @@ void RaceClock::Hook() {
     m_level = manager->level();
     m_levelNumber = manager->levelNumber();
     m_finishEdge = finish->transform().position().y;
-    if (auto* box = finish->sceneObject().GetComponent<engine::BoxCollider>()) m_finishEdge = box->bounds().min().y;
+    if (auto* box = finish->sceneObject().GetComponent<engine::BoxCollider>())
+        m_finishEdge = box->bounds().min().y;
     manager->OnStartLevel.Add([this] { OnRaceStart(); });
     finish->OnFinish.Add([this](engine::SceneObject* obj, int position) { OnArrival(obj, position); });
 
@@ -48,9 +53,10 @@ void RaceClock::Hook() {
     uint64_t seed = e->options().seed;
     engine::SceneObject* player = m_player.get();
     float depth = player ? vehicle_view::ArrivalEdge(*player) - m_finishEdge : 0.0f;
-    engine::Log::Info("level {} (template {}): screen {} x {}, seed {}, finish line {:.2f} units below the player",
-                      manager->levelNumber(), m_level, e->screenWidth(), e->screenHeight(),
-                      seed ? fmt::format("{}", seed) : std::string("from the clock"), depth);
+    engine::Log::Info(
+        "level {} (template {}): screen {} x {}, seed {}, finish line {:.2f} units below the player",
+        manager->levelNumber(), m_level, e->screenWidth(), e->screenHeight(),
+        seed ? fmt::format("{}", seed) : std::string("from the clock"), depth);
 }
 
 void RaceClock::OnRaceStart() {
@@ -65,7 +71,8 @@ void RaceClock::OnRaceStart() {
             if (engine::SceneObject* d = p->drills().front().get())
                 if (auto* f = d->GetComponent<engine::MeshFilter>(); f && f->sharedMesh()) {
                     engine::Vec3 s = f->sharedMesh()->bounds().size();
-                    drill = fmt::format("{:.2f} x {:.2f} units, {} vertices", s.x, s.y, f->sharedMesh()->vertexCount());
+                    drill = fmt::format("{:.2f} x {:.2f} units, {} vertices", s.x, s.y,
+                                        f->sharedMesh()->vertexCount());
                 }
     engine::Log::Info("race start on level {}: player drill {}", m_levelNumber, drill);
 }
@@ -88,7 +95,8 @@ void RaceClock::OnArrival(engine::SceneObject* obj, int position) {
     } else if (m_decided) {
         // The loser did reach the line after all: its own time replaces the estimate.
         ShowTimes();
-        engine::Log::Info("{} reached the finish line at {}", isPlayer ? "the player" : "the bot", FormatSeconds(t));
+        engine::Log::Info("{} reached the finish line at {}", isPlayer ? "the player" : "the bot",
+                          FormatSeconds(t));
     }
 }
 
@@ -113,7 +121,8 @@ void RaceClock::Decide(bool playerWon) {
     (playerWon ? m_botTime : m_playerTime) = loserTime;
 
     m_previousBest = StoredBestTime(m_level);
-    if (playerWon && std::isfinite(m_playerTime) && (!std::isfinite(m_previousBest) || m_playerTime < m_previousBest)) {
+    if (playerWon && std::isfinite(m_playerTime) &&
+        (!std::isfinite(m_previousBest) || m_playerTime < m_previousBest)) {
         m_newBest = true;
         double ms = std::round(m_playerTime * 1000.0);
         engine::Settings::SetInt(BestTimeKey(m_level), static_cast<int>(std::min(ms, double(INT_MAX))));
@@ -121,17 +130,17 @@ void RaceClock::Decide(bool playerWon) {
     ShowTimes();
     float botSpeed = 0;
     if (auto* b = BotController::Instance()) botSpeed = b->speed();
-    engine::Log::Info("race over on level {}: {}: you {}{}, bot {}{} (speed {:.2f}), margin {:+.2f} s, best {}",
-                      m_levelNumber,
-                      playerWon ? "you win" : "you lose", FormatSeconds(m_playerTime),
-                      m_playerArrived ? "" : " (at its pace)", FormatSeconds(m_botTime),
-                      m_botArrived ? "" : " (at its pace)", botSpeed, m_botTime - m_playerTime,
-                      FormatSeconds(m_newBest ? m_playerTime : m_previousBest));
+    engine::Log::Info(
+        "race over on level {}: {}: you {}{}, bot {}{} (speed {:.2f}), margin {:+.2f} s, best {}",
+        m_levelNumber, playerWon ? "you win" : "you lose", FormatSeconds(m_playerTime),
+        m_playerArrived ? "" : " (at its pace)", FormatSeconds(m_botTime),
+        m_botArrived ? "" : " (at its pace)", botSpeed, m_botTime - m_playerTime,
+        FormatSeconds(m_newBest ? m_playerTime : m_previousBest));
 }
 
 void RaceClock::ShowTimes() {
-    std::string text = ResultText(m_playerWon, m_playerTime, m_botTime, m_newBest ? m_playerTime : m_previousBest,
-                                  m_newBest);
+    std::string text = ResultText(m_playerWon, m_playerTime, m_botTime,
+                                  m_newBest ? m_playerTime : m_previousBest, m_newBest);
     if (engine::Text* t = (m_playerWon ? m_winTimes : m_loseTimes).get()) t->SetText(text);
 }
 
@@ -152,7 +161,9 @@ float RaceClock::botProgress() const {
     return Progress(m_bot.get(), m_botStartEdge);
 }
 
-std::string RaceClock::BestTimeKey(int level) { return kBestTimePrefix + std::to_string(level); }
+std::string RaceClock::BestTimeKey(int level) {
+    return kBestTimePrefix + std::to_string(level);
+}
 
 double RaceClock::StoredBestTime(int level) {
     std::string key = BestTimeKey(level);

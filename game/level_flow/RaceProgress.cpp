@@ -69,18 +69,18 @@ void RaceProgress::OnDrawGui() {
     quad(r.min(), r.max(), {0.05f, 0.09f, 0.14f, 0.8f}, r.width * 0.5f);
     // The start: a bar across the top.
     float bar = 30.0f * s, barH = 6.0f * s;
-    quad({cx - bar * 0.5f, r.yMax() - barH * 0.5f}, {cx + bar * 0.5f, r.yMax() + barH * 0.5f}, {1, 1, 1, 0.9f},
-         barH * 0.5f);
+    quad({cx - bar * 0.5f, r.yMax() - barH * 0.5f}, {cx + bar * 0.5f, r.yMax() + barH * 0.5f},
+         {1, 1, 1, 0.9f}, barH * 0.5f);
     // The finish: a small chequered flag, four squares by two.
     float sq = 10.0f * s;
     engine::Vec2 flag(cx - 2 * sq, r.y - sq);
-    quad(flag - engine::Vec2(edge), flag + engine::Vec2(4 * sq, 2 * sq) + engine::Vec2(edge), {0.05f, 0.09f, 0.14f, 0.9f},
-         edge);
+    quad(flag - engine::Vec2(edge), flag + engine::Vec2(4 * sq, 2 * sq) + engine::Vec2(edge),
+         {0.05f, 0.09f, 0.14f, 0.9f}, edge);
     for (int row = 0; row < 2; ++row)
         for (int col = 0; col < 4; ++col)
             if ((row + col) % 2 == 0)
-                quad(flag + engine::Vec2(col * sq, row * sq), flag + engine::Vec2((col + 1) * sq, (row + 1) * sq),
-                     {1, 1, 1, 1}, 0);
+                quad(flag + engine::Vec2(col * sq, row * sq),
+                     flag + engine::Vec2((col + 1) * sq, (row + 1) * sq), {1, 1, 1, 1}, 0);
     // The dots: the bot's under the player's, each in a white ring.
     auto dot = [&](float progress, engine::Color c) {
         float y = DotY(progress);

@@ -26,12 +26,12 @@ public:
 
 private:
     engine::Ref<engine::RectTransform> m_tray;  // the drawing tray: the track ends above it
-    float m_width = 12.0f;        // the track, in reference units
+    float m_width = 12.0f;                      // the track, in reference units
     float m_dotSize = 38.0f;
-    float m_rightMargin = 30.0f;  // from the screen's right edge to the track's centre
-    float m_topMargin = 200.0f;   // below the top edge (under the sound switch)
-    float m_bottomMargin = 70.0f; // above the tray
-    float m_fadedAlpha = 0.45f;   // while a vehicle is under it
+    float m_rightMargin = 30.0f;   // from the screen's right edge to the track's centre
+    float m_topMargin = 200.0f;    // below the top edge (under the sound switch)
+    float m_bottomMargin = 70.0f;  // above the tray
+    float m_fadedAlpha = 0.45f;    // while a vehicle is under it
     engine::Color m_playerColor{1.0f, 0.48f, 0.24f, 1};
     engine::Color m_botColor{0.29f, 0.56f, 0.89f, 1};
 

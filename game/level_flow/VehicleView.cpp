@@ -31,7 +31,8 @@ std::optional<engine::Rect> ScreenRect(const engine::SceneObject& vehicle, const
     for (engine::Renderer* r : shown) {
         if (!r->isActiveAndEnabled()) continue;
         if (auto* m = dynamic_cast<engine::MeshRenderer*>(r))
-            if (auto* f = m->sceneObject().GetComponent<engine::MeshFilter>(); !f || !f->sharedMesh()) continue;
+            if (auto* f = m->sceneObject().GetComponent<engine::MeshFilter>(); !f || !f->sharedMesh())
+                continue;
         engine::Bounds b = r->bounds();
         for (int corner = 0; corner < 8; ++corner) {
             engine::Vec3 p(corner & 1 ? b.max().x : b.min().x, corner & 2 ? b.max().y : b.min().y,
@@ -50,7 +51,8 @@ float ArrivalEdge(const engine::SceneObject& vehicle) {
     float edge = std::numeric_limits<float>::max();
     // Read in place (the race gauge asks every frame; a list of them would be allocated each time).
     for (const auto& c : vehicle.components())
-        if (auto* box = dynamic_cast<const engine::BoxCollider*>(c.get()); box && !box->destroyed() && box->enabled())
+        if (auto* box = dynamic_cast<const engine::BoxCollider*>(c.get());
+            box && !box->destroyed() && box->enabled())
             edge = std::min(edge, box->bounds().max().y);
     return edge == std::numeric_limits<float>::max() ? vehicle.transform().position().y : edge;
 }

@@ -43,9 +43,12 @@ constexpr std::array<Palette, 12> kPalettes{{
 std::array<double, 3> KindTint(const LevelSection* s) {
     if (!s) return {1.0, 1.0, 1.0};
     switch (s->kind) {
-        case LevelSection::Kind::DiamondField: return {1.12, 1.09, 0.98};
-        case LevelSection::Kind::Slalom: return {0.93, 0.88, 0.86};
-        case LevelSection::Kind::HardRock: return {0.7, 0.74, 0.84};
+        case LevelSection::Kind::DiamondField:
+            return {1.12, 1.09, 0.98};
+        case LevelSection::Kind::Slalom:
+            return {0.93, 0.88, 0.86};
+        case LevelSection::Kind::HardRock:
+            return {0.7, 0.74, 0.84};
     }
     return {1.0, 1.0, 1.0};
 }
@@ -56,21 +59,33 @@ constexpr double kMargin = 2.0;               // the ground reaches past the fie
 constexpr double kStrataTile[2] = {6.0, 8.0}, kTunnelTile = 4.0, kLipTile[2] = {4.0, 2.0};
 constexpr double kPpu = 16.0;
 
-double R3(double v) { return std::round(v * 1000.0) / 1000.0; }
-double Mm(int mm) { return mm / 1000.0; }
-J Vec(double x, double y, double z) { return J::array({R3(x), R3(y), R3(z)}); }
-J Colour(std::array<double, 3> c) {
-    return J::array({R3(std::clamp(c[0], 0.0, 1.0)), R3(std::clamp(c[1], 0.0, 1.0)), R3(std::clamp(c[2], 0.0, 1.0)), 1});
+double R3(double v) {
+    return std::round(v * 1000.0) / 1000.0;
 }
-double Frac(double v) { return R3(v - std::floor(v)); }
+double Mm(int mm) {
+    return mm / 1000.0;
+}
+J Vec(double x, double y, double z) {
+    return J::array({R3(x), R3(y), R3(z)});
+}
+J Colour(std::array<double, 3> c) {
+    return J::array(
+        {R3(std::clamp(c[0], 0.0, 1.0)), R3(std::clamp(c[1], 0.0, 1.0)), R3(std::clamp(c[2], 0.0, 1.0)), 1});
+}
+double Frac(double v) {
+    return R3(v - std::floor(v));
+}
 
-J Sprite(J fields) { return J::array({J{{"type", "SpriteRenderer"}, {"fields", std::move(fields)}}}); }
+J Sprite(J fields) {
+    return J::array({J{{"type", "SpriteRenderer"}, {"fields", std::move(fields)}}});
+}
 
 J ItemNode(const LevelItem& it) {
     static constexpr const char* kTemplates[] = {"Prefabs/Pickups/Diamond", "Prefabs/Obstacles/Crate",
                                                  "Prefabs/Obstacles/Rock", "Prefabs/Obstacles/Spinner"};
     J node{{"template", kTemplates[static_cast<int>(it.kind)]}, {"position", Vec(Mm(it.xMm), Mm(it.yMm), 0)}};
-    if (it.kind == LevelItem::Kind::Crate) node["components"] = J{{"DestructibleObstacle", J{{"m_hp", it.hp}}}};
+    if (it.kind == LevelItem::Kind::Crate)
+        node["components"] = J{{"DestructibleObstacle", J{{"m_hp", it.hp}}}};
     return node;
 }
 
@@ -82,7 +97,9 @@ J Group(const std::string& id, const std::string& name, const std::vector<LevelI
 
 }  // namespace
 
-std::string GeneratedLevelTemplate::Name(int level) { return fmt::format("Generated/Level{}", level); }
+std::string GeneratedLevelTemplate::Name(int level) {
+    return fmt::format("Generated/Level{}", level);
+}
 
 std::string GeneratedLevelTemplate::Text(const LevelDesign& d, int indent) {
     const Palette& pal = kPalettes[static_cast<size_t>(d.palette) % kPalettes.size()];
@@ -99,32 +116,36 @@ std::string GeneratedLevelTemplate::Text(const LevelDesign& d, int indent) {
         double x = -2.6 + i * 2.6 + (art.Unit() * 1.2 - 0.6);
         double y = 1.6 + art.Unit() * 1.8;
         double s = 0.8 + art.Unit() * 0.5;
-        clouds.push_back(J{{"id", fmt::format("cloud{}", i)},
-                           {"name", fmt::format("Cloud{}", i)},
-                           {"position", J::array({std::round(x * 100) / 100, std::round(y * 100) / 100, 1.9})},
-                           {"components", Sprite(J{{"m_sprite", J{{"asset", "Textures/Cloud"}}},
-                                                   {"m_color", J::array({1, 1, 1, 0.92})},
-                                                   {"m_size", J::array({std::round(180 * s) / 100,
-                                                                        std::round(90 * s) / 100})},
-                                                   {"m_sortingOrder", -3}})}});
+        clouds.push_back(
+            J{{"id", fmt::format("cloud{}", i)},
+              {"name", fmt::format("Cloud{}", i)},
+              {"position", J::array({std::round(x * 100) / 100, std::round(y * 100) / 100, 1.9})},
+              {"components",
+               Sprite(J{{"m_sprite", J{{"asset", "Textures/Cloud"}}},
+                        {"m_color", J::array({1, 1, 1, 0.92})},
+                        {"m_size", J::array({std::round(180 * s) / 100, std::round(90 * s) / 100})},
+                        {"m_sortingOrder", -3}})}});
     }
     J art_nodes = J::array();
-    art_nodes.push_back(J{{"id", "sky"},
-                          {"name", "Sky"},
-                          {"position", Vec(0, 8, 2)},
-                          {"components", Sprite(J{{"m_sprite", J{{"asset", fmt::format("Textures/Levels/Sky{}", d.palette)}}},
-                                                  {"m_color", "#ffffff"},
-                                                  {"m_size", J::array({40, 16})},
-                                                  {"m_roundness", 0},
-                                                  {"m_sortingOrder", -4}})},
-                          {"children", std::move(clouds)}});
+    art_nodes.push_back(
+        J{{"id", "sky"},
+          {"name", "Sky"},
+          {"position", Vec(0, 8, 2)},
+          {"components", Sprite(J{{"m_sprite", J{{"asset", fmt::format("Textures/Levels/Sky{}", d.palette)}}},
+                                  {"m_color", "#ffffff"},
+                                  {"m_size", J::array({40, 16})},
+                                  {"m_roundness", 0},
+                                  {"m_sortingOrder", -4}})},
+          {"children", std::move(clouds)}});
     J whole{{"m_roundness", 0}, {"m_size", J::array({R3(width), R3(fieldHeight)})}};
     {
         J f = whole;
         f["m_color"] = pal.rim;
         f["m_maskInteraction"] = 3;
         f["m_sortingOrder"] = -3;
-        art_nodes.push_back(J{{"id", "tunnelRim"}, {"name", "TunnelRim"}, {"position", Vec(0, centreY, 1.5)},
+        art_nodes.push_back(J{{"id", "tunnelRim"},
+                              {"name", "TunnelRim"},
+                              {"position", Vec(0, centreY, 1.5)},
                               {"components", Sprite(f)}});
     }
     {
@@ -134,7 +155,9 @@ std::string GeneratedLevelTemplate::Text(const LevelDesign& d, int indent) {
         f["m_tiling"] = J::array({R3(width / kTunnelTile), R3(fieldHeight / kTunnelTile)});
         f["m_maskInteraction"] = 1;
         f["m_sortingOrder"] = -2;
-        art_nodes.push_back(J{{"id", "tunnel"}, {"name", "Tunnel"}, {"position", Vec(0, centreY, 1)},
+        art_nodes.push_back(J{{"id", "tunnel"},
+                              {"name", "Tunnel"},
+                              {"position", Vec(0, centreY, 1)},
                               {"components", Sprite(f)}});
     }
     // The ground in bands, one for each section (from the middle of the plain ground above it to
@@ -162,7 +185,9 @@ std::string GeneratedLevelTemplate::Text(const LevelDesign& d, int indent) {
                 {"m_roundness", 0},
                 {"m_size", J::array({R3(width), R3(h)})},
                 {"m_tiling", J::array({R3(width / kStrataTile[0]), R3(h / kStrataTile[1])})},
-                {"m_tileOffset", J::array({pal.tileOffset[0], Frac(pal.tileOffset[1] + (bottom - groundBottom) / kStrataTile[1])})},
+                {"m_tileOffset",
+                 J::array({pal.tileOffset[0],
+                           Frac(pal.tileOffset[1] + (bottom - groundBottom) / kStrataTile[1])})},
                 {"m_maskInteraction", 2},
                 {"m_sortingOrder", -1}};
             std::string name = s ? fmt::format("Ground{} ({})", b + 1, s->name) : "Ground";
@@ -171,20 +196,23 @@ std::string GeneratedLevelTemplate::Text(const LevelDesign& d, int indent) {
                               {"position", Vec(0, (top + bottom) / 2 - centreY, 0)},
                               {"components", Sprite(f)}});
         }
-        art_nodes.push_back(J{{"id", "ground"}, {"name", "Ground"}, {"position", Vec(0, centreY, 1)},
+        art_nodes.push_back(J{{"id", "ground"},
+                              {"name", "Ground"},
+                              {"position", Vec(0, centreY, 1)},
                               {"children", std::move(bands)}});
     }
     art_nodes.push_back(
         J{{"id", "groundLip"},
           {"name", "GroundLip"},
           {"position", Vec(0, groundTop + 4 / kPpu - kLipTile[1] / 2, 0.9)},
-          {"components", Sprite(J{{"m_sprite", J{{"asset", fmt::format("Textures/Levels/Lip{}", d.palette % 3)}}},
-                                  {"m_color", "#ffffff"},
-                                  {"m_roundness", 0},
-                                  {"m_size", J::array({R3(width), kLipTile[1]})},
-                                  {"m_tiling", J::array({R3(width / kLipTile[0]), 1})},
-                                  {"m_maskInteraction", 2},
-                                  {"m_sortingOrder", -1}})}});
+          {"components",
+           Sprite(J{{"m_sprite", J{{"asset", fmt::format("Textures/Levels/Lip{}", d.palette % 3)}}},
+                    {"m_color", "#ffffff"},
+                    {"m_roundness", 0},
+                    {"m_size", J::array({R3(width), kLipTile[1]})},
+                    {"m_tiling", J::array({R3(width / kLipTile[0]), 1})},
+                    {"m_maskInteraction", 2},
+                    {"m_sortingOrder", -1}})}});
 
     // The pool of diggable cells: 35 distinct rows and one extra bottom row (see MaskManager).
     J cells = J::array();
@@ -197,7 +225,8 @@ std::string GeneratedLevelTemplate::Text(const LevelDesign& d, int indent) {
     for (size_t i = 0; i < d.sections.size(); ++i) {
         const LevelSection& s = d.sections[i];
         items.push_back(Group(fmt::format("section{}", i + 1),
-                              fmt::format("Section{} {}: {}", i + 1, DrillShapeName(s.shape), s.name), s.items));
+                              fmt::format("Section{} {}: {}", i + 1, DrillShapeName(s.shape), s.name),
+                              s.items));
     }
     if (!d.markers.empty()) items.push_back(Group("markers", "Spinners between sections", d.markers));
     items.push_back(Group("botLane", "Bot lane", d.botLane));
@@ -206,12 +235,11 @@ std::string GeneratedLevelTemplate::Text(const LevelDesign& d, int indent) {
     J finish{{"id", "finish"},
              {"name", "Finish"},
              {"position", Vec(0, -depth, 0)},
-             {"components",
-              J::array({J{{"type", "BoxCollider"},
-                          {"fields", J{{"m_isTrigger", true},
-                                       {"m_center", Vec(0, triggerHeight / 2, 0)},
-                                       {"m_size", Vec(2 * kHalfWidth + 2, triggerHeight, 4)}}}},
-                        J{{"type", "Finish"}}})},
+             {"components", J::array({J{{"type", "BoxCollider"},
+                                        {"fields", J{{"m_isTrigger", true},
+                                                     {"m_center", Vec(0, triggerHeight / 2, 0)},
+                                                     {"m_size", Vec(2 * kHalfWidth + 2, triggerHeight, 4)}}}},
+                                      J{{"type", "Finish"}}})},
              {"children", J::array({J{{"id", "finishLine"},
                                       {"name", "FinishLine"},
                                       {"position", Vec(0, 0, -0.5)},
@@ -222,13 +250,16 @@ std::string GeneratedLevelTemplate::Text(const LevelDesign& d, int indent) {
                                                               {"m_sortingOrder", 2}})}}})}};
 
     J children = std::move(art_nodes);
-    children.push_back(J{{"id", "cells"}, {"name", "Cells"}, {"components", J::array({J{{"type", "MaskManager"}}})},
+    children.push_back(J{{"id", "cells"},
+                         {"name", "Cells"},
+                         {"components", J::array({J{{"type", "MaskManager"}}})},
                          {"children", std::move(cells)}});
     children.push_back(J{{"id", "items"}, {"name", "Items"}, {"children", std::move(items)}});
     children.push_back(std::move(finish));
     J root{{"id", "level"},
            {"name", fmt::format("Level{}", d.level)},
-           {"components", J::array({J{{"type", "LevelTuning"}, {"fields", J{{"m_botSpeed", d.botSpeed / 1000.0}}}}})},
+           {"components",
+            J::array({J{{"type", "LevelTuning"}, {"fields", J{{"m_botSpeed", d.botSpeed / 1000.0}}}}})},
            {"children", std::move(children)}};
     return root.dump(indent);
 }

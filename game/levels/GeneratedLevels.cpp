@@ -70,8 +70,8 @@ GeneratedLevels::Table GeneratedLevels::ParseTable(const std::string& text) {
             entry.fingerprint = static_cast<uint32_t>(std::stoul(e.at(2).get<std::string>(), nullptr, 16));
             if (entry.seed == 0) throw std::runtime_error(fmt::format("level {} has seed 0", entry.level));
             if (!t.entries.empty() && entry.level != t.entries.back().level + 1)
-                throw std::runtime_error(fmt::format("level {} does not follow level {}", entry.level,
-                                                     t.entries.back().level));
+                throw std::runtime_error(
+                    fmt::format("level {} does not follow level {}", entry.level, t.entries.back().level));
             t.entries.push_back(entry);
         }
     } catch (const std::exception& e) {
@@ -94,15 +94,17 @@ const GeneratedLevels::Table& GeneratedLevels::ShippedTable() {
     text << in.rdbuf();
     s.table = ParseTable(text.str());
     if (!s.table.error.empty())
-        engine::Log::Error("{}/{}: {}; generated levels fall back to seed {}", root, kTableFile, s.table.error,
-                           kFirstSeed);
+        engine::Log::Error("{}/{}: {}; generated levels fall back to seed {}", root, kTableFile,
+                           s.table.error, kFirstSeed);
     else if (s.table.generator != LevelGenerator::kVersion)
-        engine::Log::Error("{}/{}: proven with generator {}, this build lays out levels with generator {}", root,
-                           kTableFile, s.table.generator, LevelGenerator::kVersion);
+        engine::Log::Error("{}/{}: proven with generator {}, this build lays out levels with generator {}",
+                           root, kTableFile, s.table.generator, LevelGenerator::kVersion);
     return s.table;
 }
 
-void GeneratedLevels::ForgetTable() { S().tableRead = false; }
+void GeneratedLevels::ForgetTable() {
+    S().tableRead = false;
+}
 
 uint32_t GeneratedLevels::FindSeed(int level, const std::function<bool(uint32_t)>& proves, int maxSeeds,
                                    std::vector<uint32_t>* tried) {
@@ -161,7 +163,9 @@ void GeneratedLevels::SetOverride(int level, uint32_t seed) {
     S().overrideSeed = seed;
 }
 
-void GeneratedLevels::ClearOverride() { SetOverride(0, 0); }
+void GeneratedLevels::ClearOverride() {
+    SetOverride(0, 0);
+}
 
 engine::SceneObject* GeneratedLevels::LayOut(int level, uint32_t seed) {
     engine::Engine* eng = engine::Engine::Current();
@@ -176,11 +180,13 @@ engine::SceneObject* GeneratedLevels::LayOut(int level, uint32_t seed) {
         const std::string text = GeneratedLevelTemplate::Text(design);
         const double textMs = since(started) - designMs;
         engine::ObjectTree tree = eng->assets().BuildTreeFromText(text, name);
-        engine::SceneObject* root = eng->scene().Adopt(std::move(tree), engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
+        engine::SceneObject* root =
+            eng->scene().Adopt(std::move(tree), engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
         const double total = since(started);
-        engine::Log::Info("generated level {} (seed {}) laid out in {:.1f} ms (design {:.1f}, text {:.1f}, "
-                          "tree and scene {:.1f})",
-                          level, seed, total, designMs, textMs, total - designMs - textMs);
+        engine::Log::Info(
+            "generated level {} (seed {}) laid out in {:.1f} ms (design {:.1f}, text {:.1f}, "
+            "tree and scene {:.1f})",
+            level, seed, total, designMs, textMs, total - designMs - textMs);
         return root;
     } catch (const engine::AssetError& e) {
         eng->ReportBrokenContent(e.what());
@@ -213,7 +219,8 @@ void GeneratedLevels::SetProver(Prover prover) {
 void GeneratedLevels::Ahead(int shown, int templateCount) {
     State& s = S();
     int next = shown + 1;
-    if (!s.prover.start || templateCount <= 0 || next <= templateCount || IsProven(next) || s.asked[next]) return;
+    if (!s.prover.start || templateCount <= 0 || next <= templateCount || IsProven(next) || s.asked[next])
+        return;
     s.asked[next] = true;
     s.prover.start(next);
 }

@@ -30,7 +30,7 @@ public:
         uint32_t fingerprint = 0;
     };
     struct Table {
-        int generator = 0;  // LevelGenerator::kVersion the seeds were proven with
+        int generator = 0;           // LevelGenerator::kVersion the seeds were proven with
         std::vector<Entry> entries;  // by level, without gaps
         std::string error;           // why the file could not be read ("" when fine or absent)
         const Entry* Find(int level) const;

@@ -47,9 +47,9 @@ struct PlanStroke {
 
 // What the generator's own race model expects (race times since START).
 struct LevelForecast {
-    int planMs = 0;       // the plan's finish
-    int undrawnMs = 0;    // racing without a drill
-    int instinctMs = 0;   // a wide stroke the whole way
+    int planMs = 0;      // the plan's finish
+    int undrawnMs = 0;   // racing without a drill
+    int instinctMs = 0;  // a wide stroke the whole way
     int botFastestMs = 0;
     int botSlowestMs = 0;
     bool ok = false;      // the plan wins and the others lose by the model's safety margins

@@ -46,7 +46,9 @@ struct ModelRun {
 
 enum class Drawing { Plan, Undrawn, Instinct };
 
-ModelBox BoxOf(DrillShape s) { return s == DrillShape::Wide ? kWideBox : kNarrowBox; }
+ModelBox BoxOf(DrillShape s) {
+    return s == DrillShape::Wide ? kWideBox : kNarrowBox;
+}
 
 ModelRun RunModel(const LevelDesign& d, Drawing drawing) {
     struct Diamond {
@@ -130,7 +132,9 @@ ModelRun RunModel(const LevelDesign& d, Drawing drawing) {
 
 }  // namespace
 
-const char* DrillShapeName(DrillShape s) { return s == DrillShape::Wide ? "wide" : "narrow"; }
+const char* DrillShapeName(DrillShape s) {
+    return s == DrillShape::Wide ? "wide" : "narrow";
+}
 
 LevelDifficulty LevelGenerator::DifficultyOf(int level) {
     LevelDifficulty d;
@@ -155,7 +159,8 @@ LevelDifficulty LevelGenerator::DifficultyOf(int level) {
 namespace {
 
 LevelSection DiamondField(LevelRandom& rng, const LevelDifficulty& diff, int top, bool compact) {
-    static const std::array<std::vector<int>, 4> kColumns{{{800, 1100, 1400}, {800, 1100}, {800, 1000}, {1100, 1400}}};
+    static const std::array<std::vector<int>, 4> kColumns{
+        {{800, 1100, 1400}, {800, 1100}, {800, 1000}, {1100, 1400}}};
     // Harder levels pack their fields fuller: more boosts for the plan, so a faster bot.
     int pick = 0;
     if (diff.permille >= 250 && !diff.rest) {
@@ -173,7 +178,8 @@ LevelSection DiamondField(LevelRandom& rng, const LevelDifficulty& diff, int top
     for (int r = 0; r < rows; ++r)
         for (int dx : cols)
             for (int side : {-1, 1})
-                s.items.push_back({LevelItem::Kind::Diamond, LevelGenerator::kPlayerX + side * dx, top - r * rowGap, 0});
+                s.items.push_back(
+                    {LevelItem::Kind::Diamond, LevelGenerator::kPlayerX + side * dx, top - r * rowGap, 0});
     s.bottomMm = top - (rows - 1) * rowGap;
     s.name = fmt::format("diamond field, {} rows of {}", rows, 2 * cols.size());
     return s;
@@ -189,10 +195,12 @@ LevelSection Slalom(LevelRandom& rng, const LevelDifficulty& diff, int top, bool
     s.topMm = top;
     for (int g = 0; g < gates; ++g)
         for (int side : {-1, 1})
-            s.items.push_back({LevelItem::Kind::Crate, LevelGenerator::kPlayerX + side * kGateDx, top - g * gap, hp});
+            s.items.push_back(
+                {LevelItem::Kind::Crate, LevelGenerator::kPlayerX + side * kGateDx, top - g * gap, hp});
     s.bottomMm = top - (gates - 1) * gap;
-    s.name = fmt::format("{}, {} gates of {} hits", s.kind == LevelSection::Kind::HardRock ? "hard rock" : "crate slalom",
-                         gates, hp + 1);
+    s.name =
+        fmt::format("{}, {} gates of {} hits",
+                    s.kind == LevelSection::Kind::HardRock ? "hard rock" : "crate slalom", gates, hp + 1);
     return s;
 }
 
@@ -278,7 +286,8 @@ LevelDesign LevelGenerator::Design(int level, uint32_t seed) {
 std::string LevelGenerator::PlanText(const LevelDesign& d) {
     std::string how = DrillShapeName(d.plan.front().shape);
     for (size_t i = 1; i < d.plan.size(); ++i)
-        how += fmt::format(", then {} at {:.2f} s", DrillShapeName(d.plan[i].shape), d.plan[i].timeMs / 1000.0);
+        how +=
+            fmt::format(", then {} at {:.2f} s", DrillShapeName(d.plan[i].shape), d.plan[i].timeMs / 1000.0);
     std::string out = fmt::format(
         "# Level {} (generated, seed {}): the plan it was built around: {}.\n"
         "# Times are seconds since the level appeared; points are drawing-panel pixels of the\n"
@@ -304,16 +313,18 @@ std::string LevelGenerator::InstinctPlanText() {
 std::string LevelGenerator::Summary(const LevelDesign& d) {
     const LevelForecast& f = d.forecast;
     std::string out = fmt::format(
-        "level {} (generated, seed {}): difficulty {:.2f}{}, {} sections, finish at {:.1f}, bot speed {:.3f}\n",
-        d.level, d.seed, d.difficulty.permille / 1000.0, d.difficulty.rest ? " (rest level)" : "", d.sections.size(),
-        -d.depthMm / 1000.0, d.botSpeed / 1000.0);
+        "level {} (generated, seed {}): difficulty {:.2f}{}, {} sections, finish at {:.1f}, bot speed "
+        "{:.3f}\n",
+        d.level, d.seed, d.difficulty.permille / 1000.0, d.difficulty.rest ? " (rest level)" : "",
+        d.sections.size(), -d.depthMm / 1000.0, d.botSpeed / 1000.0);
     for (size_t i = 0; i < d.sections.size(); ++i) {
         const LevelSection& s = d.sections[i];
-        out += fmt::format("  {}  {:<6}  {:<36}  y {:.1f} .. {:.1f}\n", i + 1, DrillShapeName(s.shape), s.name,
-                           s.topMm / 1000.0, s.bottomMm / 1000.0);
+        out += fmt::format("  {}  {:<6}  {:<36}  y {:.1f} .. {:.1f}\n", i + 1, DrillShapeName(s.shape),
+                           s.name, s.topMm / 1000.0, s.bottomMm / 1000.0);
     }
     out += fmt::format(
-        "  model: plan {:.2f} s, bot {:.2f} to {:.2f} s, without a drill {:.2f} s, wide all the way {:.2f} s{}\n",
+        "  model: plan {:.2f} s, bot {:.2f} to {:.2f} s, without a drill {:.2f} s, wide all the way {:.2f} "
+        "s{}\n",
         f.planMs / 1000.0, f.botFastestMs / 1000.0, f.botSlowestMs / 1000.0, f.undrawnMs / 1000.0,
         f.instinctMs / 1000.0, f.ok ? "" : fmt::format(" (rejected: {})", f.problem));
     return out;

@@ -270,7 +270,8 @@ void MeshGeneratorLine2D::TextureCoordinates(std::span<const SectionPoint> secti
     for (size_t k = 1; k < m; ++k)
         u[k] = outline += glm::length(section[k].localPosition - section[k - 1].localPosition);
     for (size_t k = 0; k < m; ++k)
-        u[k] = outline > 0.0f ? u[k] / outline : (m > 1 ? static_cast<float>(k) / static_cast<float>(m - 1) : 0.0f);
+        u[k] = outline > 0.0f ? u[k] / outline
+                              : (m > 1 ? static_cast<float>(k) / static_cast<float>(m - 1) : 0.0f);
 
     // v where the current segment starts. Quads share no vertices, so each segment may start
     // within the first repeat (whole repeats taken off): the same look, and v stays small enough
@@ -281,10 +282,10 @@ void MeshGeneratorLine2D::TextureCoordinates(std::span<const SectionPoint> secti
         along -= std::floor(along);
         const float next = along + glm::length(p[i] - p[i - 1]) / kTextureLength;
         for (size_t j = 0; j + 1 < m; ++j) {
-            uv.emplace_back(u[j], along);     // A
-            uv.emplace_back(u[j + 1], along); // B
-            uv.emplace_back(u[j], next);      // C
-            uv.emplace_back(u[j + 1], next);  // D
+            uv.emplace_back(u[j], along);      // A
+            uv.emplace_back(u[j + 1], along);  // B
+            uv.emplace_back(u[j], next);       // C
+            uv.emplace_back(u[j + 1], next);   // D
         }
         along = next;
     }

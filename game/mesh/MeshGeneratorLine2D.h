@@ -50,7 +50,8 @@ public:
     // The texture coordinates of the sweep of `sectionPoints` along `pointsPositions`, in the
     // output's vertex order (none for a path of fewer than two points).
     static void TextureCoordinates(std::span<const SectionPoint> sectionPoints,
-                                   std::span<const engine::Vec3> pointsPositions, std::vector<engine::Vec2>& uv);
+                                   std::span<const engine::Vec3> pointsPositions,
+                                   std::vector<engine::Vec2>& uv);
 
     // The right axis shared by every frame of the sweep.
     static engine::Vec3 RightAxis() { return {0.0f, 0.0f, -1.0f}; }

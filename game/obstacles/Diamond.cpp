@@ -5,7 +5,9 @@
 #include "game/vehicles/PlayerController.h"
 #include "game/vehicles/VehicleTags.h"
 
-void Diamond::OnStart() { m_player = PlayerController::Instance(); }
+void Diamond::OnStart() {
+    m_player = PlayerController::Instance();
+}
 
 void Diamond::OnContactBegin(engine::Collider& other) {
     if (!IsPlayerTag(other.tag())) return;

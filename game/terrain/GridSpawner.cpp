@@ -17,8 +17,9 @@ void GridSpawner::OnUpdate() {
     for (int i = 0; i < width; ++i) {
         // Without a template the rows still step but nothing is spawned.
         if (m_loaded)
-            spawnedObject.emplace_back(engine::Instantiate(
-                *m_loaded, engine::Vec3(currentPosition.x, currentPosition.y, 0.0f), engine::Quat(1, 0, 0, 0)));
+            spawnedObject.emplace_back(
+                engine::Instantiate(*m_loaded, engine::Vec3(currentPosition.x, currentPosition.y, 0.0f),
+                                    engine::Quat(1, 0, 0, 0)));
         currentPosition.x += offset.x;
     }
     currentPosition = engine::Vec2(startPosition.x, currentPosition.y + offset.y);

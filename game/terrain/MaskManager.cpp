@@ -44,7 +44,8 @@ void MaskManager::OnStart() {
                                    : m_maskObjects.back()->transform().localPosition().y -
                                          m_maskObjects.front()->transform().localPosition().y;
     MasksMoved();
-    engine::Log::Info("mask pool '{}': {} cells, recycled {:.2f} units lower", name(), m_maskObjects.size(), -m_yPos);
+    engine::Log::Info("mask pool '{}': {} cells, recycled {:.2f} units lower", name(), m_maskObjects.size(),
+                      -m_yPos);
 }
 
 void MaskManager::OnDestroy() {

@@ -47,7 +47,8 @@ std::shared_ptr<engine::Mesh> DrillBuilder::ReusableDrillMesh(
     std::shared_ptr<engine::Mesh> candidate;
     long holders = 0;  // distinct drill filters holding the candidate
     for (size_t i = 0; i < drills.size(); ++i) {
-        const engine::MeshFilter* filter = drills[i] ? drills[i]->GetComponent<engine::MeshFilter>() : nullptr;
+        const engine::MeshFilter* filter =
+            drills[i] ? drills[i]->GetComponent<engine::MeshFilter>() : nullptr;
         if (!filter || !filter->sharedMesh()) continue;
         if (!candidate) candidate = filter->sharedMesh();
         if (filter->sharedMesh() != candidate) continue;
@@ -73,7 +74,8 @@ std::shared_ptr<engine::Mesh> DrillBuilder::MeshDrillsGenerate(
 
     const std::array<SectionPoint, 9> section = DrillSection();
     MeshGeneratorLine2D generator;
-    std::shared_ptr<engine::Mesh> mesh = generator.Generate(section, drawingLinePoints, ReusableDrillMesh(drills));
+    std::shared_ptr<engine::Mesh> mesh =
+        generator.Generate(section, drawingLinePoints, ReusableDrillMesh(drills));
 
     for (const engine::Ref<engine::SceneObject>& drill : drills) {
         if (!drill) continue;

@@ -45,9 +45,9 @@ public:
     static std::shared_ptr<engine::Mesh> ReusableDrillMesh(
         std::span<const engine::Ref<engine::SceneObject>> drills);
 
-    // The whole rebuild (normalise, point down, sweep, mount, size). Returns the mounted mesh, or null when the stroke has fewer than two
-    // points: then the list is still normalised but the drills and colliders stay as they
-    // were. Drills or mask-spawn objects that are gone or lack a mesh filter are skipped; the
+    // The whole rebuild (normalise, point down, sweep, mount, size). Returns the mounted mesh, or null when
+    // the stroke has fewer than two points: then the list is still normalised but the drills and colliders
+    // stay as they were. Drills or mask-spawn objects that are gone or lack a mesh filter are skipped; the
     // colliders are sized from the last mask-spawn object whose filter holds a mesh, keeping
     // their z size.
     //

@@ -76,7 +76,8 @@ public:
             throw JsonError(fmt::format("nested deeper than {} levels", m_settings.maxDepth), Path());
         // Shared values are written once per holder: bound the work by the text it must make.
         if (++m_written > m_settings.maxBytes / 2)
-            throw JsonError(fmt::format("the value expands to more than {} bytes", m_settings.maxBytes), Path());
+            throw JsonError(fmt::format("the value expands to more than {} bytes", m_settings.maxBytes),
+                            Path());
         m_active.push_back(mostDerived);
         Json o = WriteObject(runtime, mostDerived);
         m_active.pop_back();
@@ -208,11 +209,13 @@ Json JsonSerializer::ToJson(const void* instance, const TypeInfo& type, const Js
 namespace {
 std::string DumpWithinLimits(const Json& j, const JsonSettings& settings) {
     if (int depth = DepthOf(j); depth > settings.maxDepth)
-        throw JsonError(fmt::format("the value nests {} levels, deeper than {}", depth, settings.maxDepth), "");
+        throw JsonError(fmt::format("the value nests {} levels, deeper than {}", depth, settings.maxDepth),
+                        "");
     std::string text = Dump(j, settings);
     if (text.size() > settings.maxBytes)
         throw JsonError(
-            fmt::format("the text of {} bytes exceeds the limit of {} bytes", text.size(), settings.maxBytes), "");
+            fmt::format("the text of {} bytes exceeds the limit of {} bytes", text.size(), settings.maxBytes),
+            "");
     return text;
 }
 }  // namespace

@@ -19,7 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Listing() {
-    support::ProcessResult r = support::RunProcess(support::ShellQuote(DEEPLINE_BIN_DIR "/deepline") + " --list-components");
+    support::ProcessResult r =
+        support::RunProcess(support::ShellQuote(DEEPLINE_BIN_DIR "/deepline") + " --list-components");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     return r.out;
@@ -50,7 +51,8 @@ std::map<std::string, Section> Parse(const std::string& md) {
             std::string rest = m[2];
             for (size_t start = 0;;) {
                 size_t bar = rest.find(" | ", start);
-                std::string cell = rest.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+                std::string cell =
+                    rest.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
                 cells.push_back(std::regex_replace(cell, std::regex(R"(^ +| +$)"), ""));
                 if (bar == std::string::npos) break;
                 start = bar + 3;
@@ -95,9 +97,11 @@ TEST(ComponentList, FieldsShowTheirTypeDefaultAndAllowedValues) {
         {"LineManager", "m_lineRenderer", {"reference to LineRenderer", "none"}},
         {"BotController", "m_botLines", {"list of list of vector of 3", "empty"}},
         {"SpriteRenderer", "m_maskInteraction", {"enum (integer)", "`0`"}},
-        {"Text", "m_alignment",
+        {"Text",
+         "m_alignment",
          {"enum (name)", "`\"MiddleCenter\"`",
-          "UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, "
+          "UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, "
+          "LowerCenter, "
           "LowerRight"}},
     };
     for (const Case& c : cases) {
@@ -129,12 +133,13 @@ TEST(ComponentList, CoversEveryComponentAndFieldTheShippedFilesUse) {
         if (!component.contains("fields")) return;
         for (const auto& [key, value] : component.at("fields").items()) {
             bool found = false;
-            for (std::string t = type; !t.empty() && !found; t = sections[t].base) found = sections[t].fields.count(key) > 0;
+            for (std::string t = type; !t.empty() && !found; t = sections[t].base)
+                found = sections[t].fields.count(key) > 0;
             EXPECT_TRUE(found) << file << ": field " << type << "." << key << " is not listed";
         }
     };
     std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j,
-                                                                               const std::string& file) {
+                                                                              const std::string& file) {
         if (j.is_object()) {
             if (j.contains("components") && j["components"].is_array())
                 for (const auto& c : j["components"])
@@ -150,7 +155,8 @@ TEST(ComponentList, CoversEveryComponentAndFieldTheShippedFilesUse) {
                 walk(nlohmann::json::parse(support::ReadFile(e.path().string())), e.path().string());
     EXPECT_GT(entries, 100);
     // Level files and the game scene between them use the vehicles, the finish line and the cells.
-    for (const char* t : {"Finish", "LevelTuning", "SpriteMask", "BoxCollider", "PlayerController", "BotController"})
+    for (const char* t :
+         {"Finish", "LevelTuning", "SpriteMask", "BoxCollider", "PlayerController", "BotController"})
         EXPECT_TRUE(seenTypes.count(t)) << t;
 }
 

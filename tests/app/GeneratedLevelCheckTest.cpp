@@ -22,7 +22,8 @@ nlohmann::json ShippedTable() {
 }
 
 std::string Deepline(const std::string& args, int* status = nullptr) {
-    support::ProcessResult r = support::RunProcess(support::ShellQuote(DEEPLINE_BIN_DIR "/deepline") + " " + args);
+    support::ProcessResult r =
+        support::RunProcess(support::ShellQuote(DEEPLINE_BIN_DIR "/deepline") + " " + args);
     if (status) *status = r.status;
     return r.out + r.err;
 }
@@ -40,7 +41,8 @@ TEST_P(GeneratedLevelProof, TheTablesSeedPassesTheCheckerAgain) {
         if (e.at(0).get<int>() == level) seed = e.at(1).get<int>();
     ASSERT_GT(seed, 0) << "level " << level << " is not in the table";
     int status = -1;
-    std::string out = Deepline("check-level " + std::to_string(level) + " --grid " + grid + " --json", &status);
+    std::string out =
+        Deepline("check-level " + std::to_string(level) + " --grid " + grid + " --json", &status);
     EXPECT_EQ(status, 0) << out;
     nlohmann::json verdict = nlohmann::json::parse(out.substr(out.rfind('{')));
     EXPECT_TRUE(verdict.at("passed").get<bool>()) << out;
@@ -55,7 +57,9 @@ TEST_P(GeneratedLevelProof, TheTablesSeedPassesTheCheckerAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sample, GeneratedLevelProof, testing::Values(13, 40, 57, 212),
-                         [](const testing::TestParamInfo<int>& i) { return "Level" + std::to_string(i.param); });
+                         [](const testing::TestParamInfo<int>& i) {
+                             return "Level" + std::to_string(i.param);
+                         });
 
 // Why the table may be proven on four cells a row: over the whole grid (four screens, five
 // frame schedules, three seeds) a generated level's race is the same for every screen and frame
@@ -81,7 +85,8 @@ TEST(GeneratedLevelPlay, AGeneratedLevelPlaysItsOwnPlanAndTheWrittenOneLikeAnyPl
 
     // check-level prints a row per drawing and writes the plan and the template out.
     std::string plan = dir.file("57.plan"), level = dir.file("Level57.json");
-    out = Deepline("check-level 57 --grid seeds --plan-out '" + plan + "' --template-out '" + level + "'", &status);
+    out = Deepline("check-level 57 --grid seeds --plan-out '" + plan + "' --template-out '" + level + "'",
+                   &status);
     EXPECT_EQ(status, 0) << out;
     for (const char* row : {"plan", "none", "instinct"})
         EXPECT_NE(out.find(std::string("level 57 ") + row), std::string::npos) << row << "\n" << out;
@@ -121,8 +126,8 @@ TEST(WindowGeneratedLevels, APlayersGameProvesTheLevelAfterTheTableInTheBackgrou
     nlohmann::json table = ShippedTable();
     const int last = table.at("levels").back().at(0).get<int>();
     support::TempDir dir;
-    const std::string args = " --verbose --frames 30 --settings '" + dir.file("settings.json") + "' --level " +
-                             std::to_string(last);
+    const std::string args = " --verbose --frames 30 --settings '" + dir.file("settings.json") +
+                             "' --level " + std::to_string(last);
     const std::string proving = "proving generated level " + std::to_string(last + 1) + " in the background";
     int status = -1;
     std::string out = Deepline(args, &status);

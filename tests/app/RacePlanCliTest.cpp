@@ -23,7 +23,8 @@ struct Outcome {
 };
 
 Outcome Deepline(const std::string& args) {
-    support::ProcessResult r = support::RunProcess(support::ShellQuote(DEEPLINE_BIN_DIR "/deepline") + " " + args);
+    support::ProcessResult r =
+        support::RunProcess(support::ShellQuote(DEEPLINE_BIN_DIR "/deepline") + " " + args);
     Outcome o;
     o.status = r.status;
     o.out = r.out + r.err;
@@ -35,7 +36,9 @@ Outcome Deepline(const std::string& args) {
     return o;
 }
 
-std::string Settings(const support::TempDir& dir) { return "--headless --quiet --settings '" + dir.file("settings.json") + "'"; }
+std::string Settings(const support::TempDir& dir) {
+    return "--headless --quiet --settings '" + dir.file("settings.json") + "'";
+}
 
 // A plan that cannot be played stops with status 2 and a message naming the file and the line.
 TEST(RacePlanCli, ABadPlanIsRefusedNamingItsFileAndLine) {
@@ -115,7 +118,8 @@ TEST(WindowAutoplay, AWindowedAutoplayWinsLevelOne) {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display (run under xvfb-run)";
     support::TempDir dir;
-    Outcome o = Deepline("--quiet --settings '" + dir.file("settings.json") + "' --autoplay --seed 1 --level 1");
+    Outcome o =
+        Deepline("--quiet --settings '" + dir.file("settings.json") + "' --autoplay --seed 1 --level 1");
     SCOPED_TRACE(o.out);
     EXPECT_EQ(o.status, 0);
     EXPECT_NE(o.out.find("you win on level 1: you "), std::string::npos);
@@ -130,8 +134,8 @@ TEST(WindowAutoplay, AWindowedAutoplayEndsWhenAHeadlessOneDoes) {
     support::TempDir dir;
     const std::regex gameTime(R"(\(([0-9.]+) s of game time\))");
     auto endTime = [&](const std::string& args) {
-        Outcome o = Deepline("--quiet --settings '" + dir.file("settings.json") + "' --autoplay --seed 1 --level 1" +
-                             args);
+        Outcome o = Deepline("--quiet --settings '" + dir.file("settings.json") +
+                             "' --autoplay --seed 1 --level 1" + args);
         EXPECT_EQ(o.status, 0) << o.out;
         std::smatch m;
         EXPECT_TRUE(std::regex_search(o.out, m, gameTime)) << o.out;

@@ -42,12 +42,14 @@ struct TableRow {
 // earlier / later (tests/plans/shifted), "win-a" / "win-b" the same drawn with other strokes
 // (tests/plans/alt); other names are plans under tests/plans.
 std::string PlanPath(const std::string& name, int level) {
-    if (name == "win") return levelcheck::SourceAssets() + "/Plans/Level" + std::to_string(level - 1) + ".plan";
+    if (name == "win")
+        return levelcheck::SourceAssets() + "/Plans/Level" + std::to_string(level - 1) + ".plan";
     if (name == "win-early" || name == "win-late")
         return std::string(DEEPLINE_TEST_PLANS) + "/shifted/Level" + std::to_string(level - 1) +
                (name == "win-early" ? "-early" : "-late") + ".plan";
     if (name == "win-a" || name == "win-b")
-        return std::string(DEEPLINE_TEST_PLANS) + "/alt/Level" + std::to_string(level - 1) + name.substr(3) + ".plan";
+        return std::string(DEEPLINE_TEST_PLANS) + "/alt/Level" + std::to_string(level - 1) + name.substr(3) +
+               ".plan";
     return std::string(DEEPLINE_TEST_PLANS) + "/" + name + ".plan";
 }
 
@@ -76,7 +78,8 @@ bool ReadTable(const std::string& path, std::vector<TableRow>& rows, int& levels
         }
         if (levels < 0) levels = static_cast<int>(r.outcomes.size());
         if (static_cast<int>(r.outcomes.size()) != levels) {
-            err = fmt::format("{}:{}: {} outcomes, the first row has {}", path, lineNo, r.outcomes.size(), levels);
+            err = fmt::format("{}:{}: {} outcomes, the first row has {}", path, lineNo, r.outcomes.size(),
+                              levels);
             return false;
         }
         rows.push_back(std::move(r));
@@ -108,12 +111,18 @@ int main(int argc, char** argv) {
             }
             return argv[++i];
         };
-        if (a == "--level") levels.push_back(std::atoi(value().c_str()));
-        else if (a == "--grid") gridName = value();
-        else if (a == "--size") sizeIndex = std::atoi(value().c_str());
-        else if (a == "--plan") only.insert(value());
-        else if (a == "--table") table = value();
-        else if (a == "--verbose") verbose = true;
+        if (a == "--level")
+            levels.push_back(std::atoi(value().c_str()));
+        else if (a == "--grid")
+            gridName = value();
+        else if (a == "--size")
+            sizeIndex = std::atoi(value().c_str());
+        else if (a == "--plan")
+            only.insert(value());
+        else if (a == "--table")
+            table = value();
+        else if (a == "--verbose")
+            verbose = true;
         else {
             fmt::print(stderr, "check_levels: unknown argument '{}'\n", a);
             return 2;
@@ -163,7 +172,8 @@ int main(int argc, char** argv) {
             char o = r.outcomes[static_cast<size_t>(level - 1)];
             win |= r.name == "win" && o == 'W';
             none |= r.name == "none" && o == '-';
-            bad |= r.name != "none" && r.name.rfind("generic/", 0) != 0 && r.name.rfind("win", 0) != 0 && o == '-';
+            bad |= r.name != "none" && r.name.rfind("generic/", 0) != 0 && r.name.rfind("win", 0) != 0 &&
+                   o == '-';
         }
         if (!win || !none || !bad) {
             fmt::print("FAIL: level {} needs rows 'win' (W), 'none' (-) and a bad drawing (-)\n", level);

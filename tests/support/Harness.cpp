@@ -46,7 +46,9 @@ Harness::Harness(HarnessOptions options) : m_options(std::move(options)) {
     m_engine = std::make_unique<engine::Engine>(eo);
 }
 
-Harness::~Harness() { m_engine.reset(); }
+Harness::~Harness() {
+    m_engine.reset();
+}
 
 std::string Harness::WriteAsset(const std::string& relative, const std::string& text) {
     fs::path p = fs::path(m_assetsDir) / relative;
@@ -68,11 +70,15 @@ void Harness::StepSeconds(float seconds) {
     Step(n);
 }
 
-void Harness::PointerDown(engine::Vec2 p) { m_engine->input().SetRawPointer(p, true); }
+void Harness::PointerDown(engine::Vec2 p) {
+    m_engine->input().SetRawPointer(p, true);
+}
 void Harness::PointerMove(engine::Vec2 p) {
     m_engine->input().SetRawPointer(p, m_engine->input().rawHeld());
 }
-void Harness::PointerUp() { m_engine->input().SetRawPointer(m_engine->input().rawPosition(), false); }
+void Harness::PointerUp() {
+    m_engine->input().SetRawPointer(m_engine->input().rawPosition(), false);
+}
 
 void Harness::Drag(const std::vector<engine::Vec2>& path) {
     if (path.empty()) return;

@@ -26,7 +26,7 @@ private:
 };
 
 struct HarnessOptions {
-    std::string assetsDir;        // empty: a temporary assets folder of the harness's own
+    std::string assetsDir;  // empty: a temporary assets folder of the harness's own
     uint64_t seed = 12345;
     int width = 540;
     int height = 960;

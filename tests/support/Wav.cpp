@@ -16,9 +16,9 @@ std::string Wav(size_t samples, uint32_t rate, const std::function<int16_t(size_
     d += "RIFF";
     u32(36 + dataBytes);
     d += "WAVEfmt ";
-    u32(16);        // format chunk size
-    u16(1);         // PCM
-    u16(1);         // channels
+    u32(16);  // format chunk size
+    u16(1);   // PCM
+    u16(1);   // channels
     u32(rate);
     u32(rate * 2);  // bytes per second
     u16(2);         // bytes per frame

@@ -36,7 +36,8 @@ protected:
         for (int k = 1; k <= 8; ++k) {
             std::string kids;
             for (int i = 0; i < 10; ++i)
-                kids += std::string(i ? "," : "") + R"({"template": "Prefabs/Fan)" + std::to_string(k - 1) + "\"}";
+                kids += std::string(i ? "," : "") + R"({"template": "Prefabs/Fan)" + std::to_string(k - 1) +
+                        "\"}";
             h.WriteAsset("Resources/Prefabs/Fan" + std::to_string(k) + ".json",
                          R"({"id": "fan)" + std::to_string(k) + R"(", "children": [)" + kids + "]}");
         }
@@ -132,9 +133,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {"object 'inst'", "field 'template'", "leaves the assets folder"}},
         BrokenCase{"DuplicateId", R"({"objects": [{"id": "a"}, {"id": "a"}]})", {"object 'a'", "used twice"}},
         BrokenCase{"NestedTooDeep", kDeep.c_str(), {"nested more than"}},
-        BrokenCase{"InstancesExpandBeyondTheBudget",
-                   R"({"objects": [{"id": "inst", "template": "Prefabs/Fan8"}]})",
-                   {"object 'inst'", "Fan5.json", "field 'template'", "more than 100000 objects", "Prefabs/Fan4"}},
+        BrokenCase{
+            "InstancesExpandBeyondTheBudget",
+            R"({"objects": [{"id": "inst", "template": "Prefabs/Fan8"}]})",
+            {"object 'inst'", "Fan5.json", "field 'template'", "more than 100000 objects", "Prefabs/Fan4"}},
         BrokenCase{
             "FloatBeyondAFloat",
             R"({"objects": [{"id": "box", "components": [{"type": "Recorder", "fields": {"speed": 1e39}}]}]})",

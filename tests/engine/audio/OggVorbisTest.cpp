@@ -28,7 +28,8 @@ TEST(OggVorbis, EveryShippedClipIsAnOggThatSoundsLikeItsWav) {
     o.assetsDir = DEEPLINE_SOURCE_ASSETS;
     support::Harness h(o);
     int clips = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(o.assetsDir) / "Sounds")) {
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(o.assetsDir) / "Sounds")) {
         if (entry.path().extension() != ".json") continue;
         std::string name = entry.path().stem().string();
         SCOPED_TRACE(name);
@@ -50,7 +51,8 @@ TEST(OggVorbis, EveryShippedClipIsAnOggThatSoundsLikeItsWav) {
             noise += (a - b) * (a - b);
         }
         ASSERT_GT(signal, 0);
-        EXPECT_LT(noise / signal, 0.05) << "signal to noise " << 10 * std::log10(signal / std::max(noise, 1.0)) << " dB";
+        EXPECT_LT(noise / signal, 0.05)
+            << "signal to noise " << 10 * std::log10(signal / std::max(noise, 1.0)) << " dB";
     }
     EXPECT_GE(clips, 5);
 }
@@ -81,6 +83,7 @@ TEST(OggVorbis, ABrokenFileIsAnAssetErrorNamingIt) {
         }
     }
     support::Harness missing;
-    missing.WriteAsset("Sounds/Gone.json", R"({"type": "AudioClip", "fields": {"m_file": "Sounds/Gone.ogg"}})");
+    missing.WriteAsset("Sounds/Gone.json",
+                       R"({"type": "AudioClip", "fields": {"m_file": "Sounds/Gone.ogg"}})");
     EXPECT_THROW(missing.assets().Load<AudioClip>("Sounds/Gone"), AssetError);
 }

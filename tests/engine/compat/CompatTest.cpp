@@ -95,7 +95,8 @@ TEST(AtomicSharedPtr, ConcurrentCopyOnWriteAppendsLoseNothing) {
             for (;;) {
                 auto next = std::make_shared<std::vector<int>>(*old);
                 next->push_back(base + i);
-                if (list.compare_exchange_weak(old, std::shared_ptr<const std::vector<int>>(std::move(next)))) break;
+                if (list.compare_exchange_weak(old, std::shared_ptr<const std::vector<int>>(std::move(next))))
+                    break;
             }
         }
     };

@@ -12,7 +12,8 @@ namespace {
 TEST(BrokenContent, ARequiredTemplateThatFailsClearsTheSceneAndShowsTheMessage) {
     support::Harness h;
     support::RegisterTestTypes();
-    std::string file = h.WriteAsset("Resources/Prefabs/Bad.json", R"({"id": "bad", "position": [0, 1e39, 0]})");
+    std::string file =
+        h.WriteAsset("Resources/Prefabs/Bad.json", R"({"id": "bad", "position": [0, 1e39, 0]})");
     h.scene().CreateObject("Start menu");
     EXPECT_EQ(engine::Assets::LoadRequiredTemplate("Prefabs/Bad"), nullptr);
     const std::string& err = h.engine().contentError();

@@ -111,8 +111,8 @@ TEST_F(IgnoreCollision, SetsAndSinglePairsCombine) {
     // A pair across the sets ignored singly.
     Physics::IgnoreCollision(b, c);
     h.Step();
-    EXPECT_EQ(logA->At(1), "");             // b by the first set, c and d by the second
-    EXPECT_EQ(logC->At(1), "");             // b singly, a and d by the second set
+    EXPECT_EQ(logA->At(1), "");  // b by the first set, c and d by the second
+    EXPECT_EQ(logC->At(1), "");  // b singly, a and d by the second set
     EXPECT_TRUE(Physics::GetIgnoreCollision(a, b));
     EXPECT_FALSE(Physics::GetIgnoreCollision(b, d));
     // Un-ignoring the single pair across the sets brings that contact back.

@@ -101,8 +101,8 @@ TEST(MaterialSharing, MaskTextureHidesWhereItIsBlack) {
 
 TEST(MaterialShader, TheNamedShaderIsOneKindAndUnknownNamesDrawUnlit) {
     const std::pair<const char*, ShaderKind> cases[] = {
-        {"Lit", ShaderKind::Lit}, {"Unlit", ShaderKind::Unlit}, {"Sprite", ShaderKind::Sprite},
-        {"lit", ShaderKind::Unlit}, {"", ShaderKind::Unlit}, {"Toon", ShaderKind::Unlit},
+        {"Lit", ShaderKind::Lit},   {"Unlit", ShaderKind::Unlit}, {"Sprite", ShaderKind::Sprite},
+        {"lit", ShaderKind::Unlit}, {"", ShaderKind::Unlit},      {"Toon", ShaderKind::Unlit},
     };
     for (const auto& [name, kind] : cases) {
         Material m;

@@ -24,8 +24,8 @@ std::shared_ptr<Material> Colored(Color c, const char* shader = "Lit") {
     return m;
 }
 
-MeshRenderer* AddMesh(Scene& s, std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> mats, Vec3 at,
-                      Vec3 euler = Vec3(0.0f), Vec3 scale = Vec3(1.0f)) {
+MeshRenderer* AddMesh(Scene& s, std::shared_ptr<Mesh> mesh, std::vector<std::shared_ptr<Material>> mats,
+                      Vec3 at, Vec3 euler = Vec3(0.0f), Vec3 scale = Vec3(1.0f)) {
     auto* o = s.CreateObject("Mesh");
     o->transform().SetPosition(at);
     o->transform().SetLocalEulerAngles(euler);
@@ -72,7 +72,9 @@ MeshRenderer* AddMixedScene(Scene& s) {
     AddMesh(s, Primitives::Cube(), {red}, {0.8f, -0.5f, 0.2f}, {10, 40, 0});
     AddMesh(s, Primitives::Sphere(), {Colored({1, 1, 1, 0.5f})}, {0, 0, -2}, {}, Vec3(3.0f));
     for (int i = 0; i < 30; ++i)
-        AddMesh(s, Primitives::Cube(), {blue}, {-4.0f + 0.27f * static_cast<float>(i), -3.0f + 0.05f * static_cast<float>(i), 0.1f * static_cast<float>(i % 3)},
+        AddMesh(s, Primitives::Cube(), {blue},
+                {-4.0f + 0.27f * static_cast<float>(i), -3.0f + 0.05f * static_cast<float>(i),
+                 0.1f * static_cast<float>(i % 3)},
                 {0, static_cast<float>(i) * 12.0f, 0}, Vec3(0.4f));
     return first;
 }
@@ -94,7 +96,7 @@ TEST(MeshBatch, AlikeMaterialsShareCommandsAndMaskedOnesKeepTheirPlace) {
     };
     // Before the masked cube: red (cube, sphere copy, second half of the two-part cube), blue
     // (sphere, first half). The masked cube. After it: red lit, red unlit, blue in 24 + 6.
-    const Want want[] = {{0.9f, true, 3}, {0.1f, true, 2}, {0.2f, true, 1}, {0.9f, false, 1},
+    const Want want[] = {{0.9f, true, 3}, {0.1f, true, 2},  {0.2f, true, 1}, {0.9f, false, 1},
                          {0.9f, true, 1}, {0.1f, true, 24}, {0.1f, true, 6}, {1.0f, true, 1}};
     std::vector<const DrawCommand*> meshes;
     for (const DrawCommand& c : f.commands)

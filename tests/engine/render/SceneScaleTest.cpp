@@ -70,7 +70,8 @@ TEST(SceneScale, TheSceneIsStretchedOverTheScreenAndThe2DListStaysSharp) {
         // The 2D list as at full size: the line one pixel wide, the panel and its edge unchanged.
         for (int x = 98; x <= 103; ++x) EXPECT_TRUE(support::Near(img.At(x, 650), full.At(x, 650), 0)) << x;
         for (int y : {0, 150, 298, 299})
-            for (int x : {0, 100, 539}) EXPECT_TRUE(support::Near(img.At(x, y), full.At(x, y), 0)) << x << ", " << y;
+            for (int x : {0, 100, 539})
+                EXPECT_TRUE(support::Near(img.At(x, y), full.At(x, y), 0)) << x << ", " << y;
     }
     // Back at full size: the very frame drawn at first.
     EXPECT_TRUE(draw(1.0f).rgba == full.rgba);

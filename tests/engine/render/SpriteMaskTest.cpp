@@ -168,8 +168,10 @@ TEST(SpriteMaskRender, RoundMasksInsideOthersAreLeftOutWithTheSamePixels) {
     for (int row = 0; row < 28; ++row)
         for (int col = 0; col < 9; ++col) {
             auto* o = h.scene().CreateObject("Cell");
-            float x = -1.0f + 0.25f * static_cast<float>(col) + 0.8f * std::sin(0.3f * static_cast<float>(row));
-            o->transform().SetPosition({x + (row == 5 ? 0.013f : 0.0f), 3.5f - 0.25f * static_cast<float>(row), 0});
+            float x =
+                -1.0f + 0.25f * static_cast<float>(col) + 0.8f * std::sin(0.3f * static_cast<float>(row));
+            o->transform().SetPosition(
+                {x + (row == 5 ? 0.013f : 0.0f), 3.5f - 0.25f * static_cast<float>(row), 0});
             if (row == 9) o->transform().SetLocalScale(Vec3(1.3f));
             auto* m = o->AddComponent<SpriteMask>();
             m->SetSize({0.62f, 0.62f});

@@ -201,7 +201,8 @@ TEST(SpriteTilingRender, ATunnelOfOverlappingMasksShowsWithoutSeams) {
     ground->SetMaskInteraction(SpriteMaskInteraction::VisibleOutsideMask);
     ground->SetSortingOrder(1);
     // A slanting tunnel of round cells, each overlapping the next.
-    for (int i = 0; i < 12; ++i) AddMask(h.scene(), {-2.0f + i * 0.3f, 3.0f - i * 0.5f}, 0.62f)->SetRimWidth(0.12f);
+    for (int i = 0; i < 12; ++i)
+        AddMask(h.scene(), {-2.0f + i * 0.3f, 3.0f - i * 0.5f}, 0.62f)->SetRimWidth(0.12f);
     h.Step();
     FrameImage img = gl.device().ReadPixels();
     // Along the tunnel's centre line every pixel is tunnel; across it, rim then ground.
@@ -224,7 +225,8 @@ TEST(SpriteTilingRender, TheLeanProgramsDrawThePixelsOfTheFullOne) {
     support::AddOrthoCamera(h.scene(), {0.2f, 0.3f, 0.4f, 1});
     auto tex = std::make_shared<Texture2D>(3, 2);
     for (int i = 0; i < 6; ++i)
-        tex->SetPixel32(i % 3, i / 3, {static_cast<uint8_t>(40 * i), static_cast<uint8_t>(250 - 37 * i), 90, 255});
+        tex->SetPixel32(i % 3, i / 3,
+                        {static_cast<uint8_t>(40 * i), static_cast<uint8_t>(250 - 37 * i), 90, 255});
     tex->SetWrapMode(WrapMode::Repeat);
     tex->Apply();
     auto* tunnel = AddSprite(h.scene(), {20, 20});
@@ -241,7 +243,8 @@ TEST(SpriteTilingRender, TheLeanProgramsDrawThePixelsOfTheFullOne) {
     ground->SetBottomTint({0.45f, 0.5f, 0.6f, 1});
     ground->SetMaskInteraction(SpriteMaskInteraction::VisibleOutsideMask);
     ground->SetSortingOrder(1);
-    for (int i = 0; i < 9; ++i) AddMask(h.scene(), {-1.5f + i * 0.31f, 2.0f - i * 0.45f}, 0.62f)->SetRimWidth(0.12f);
+    for (int i = 0; i < 9; ++i)
+        AddMask(h.scene(), {-1.5f + i * 0.31f, 2.0f - i * 0.45f}, 0.62f)->SetRimWidth(0.12f);
     AddMask(h.scene(), {1.5f, -3.0f}, 0.8f)->SetRoundness(0.0f);
     auto* glass = AddSprite(h.scene(), {3, 1.5f}, {-0.5f, 0.5f, 0});
     glass->SetSprite(tex);
@@ -324,7 +327,8 @@ TEST(SpriteTilingRender, GroundAndRimLeaveOutTheCellsMasksFillWithTheSamePixels)
 
     auto tex = std::make_shared<Texture2D>(3, 2);
     for (int i = 0; i < 6; ++i)
-        tex->SetPixel32(i % 3, i / 3, {static_cast<uint8_t>(40 * i), static_cast<uint8_t>(250 - 37 * i), 90, 255});
+        tex->SetPixel32(i % 3, i / 3,
+                        {static_cast<uint8_t>(40 * i), static_cast<uint8_t>(250 - 37 * i), 90, 255});
     tex->SetWrapMode(WrapMode::Repeat);
     tex->Apply();
     ground->SetSprite(tex);
@@ -333,6 +337,7 @@ TEST(SpriteTilingRender, GroundAndRimLeaveOutTheCellsMasksFillWithTheSamePixels)
     whole = draw(false);
     fitted = draw(true);
     int largest = 0;
-    for (size_t i = 0; i < whole.rgba.size(); ++i) largest = std::max(largest, std::abs(whole.rgba[i] - fitted.rgba[i]));
+    for (size_t i = 0; i < whole.rgba.size(); ++i)
+        largest = std::max(largest, std::abs(whole.rgba[i] - fitted.rgba[i]));
     EXPECT_LE(largest, 2);
 }

@@ -1,8 +1,8 @@
-#include "engine/window/RenderScale.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "engine/window/RenderScale.h"
 
 using engine::RenderScale;
 
@@ -25,7 +25,8 @@ TEST(RenderScale, LongFramesStepDownToTheFloorAndFramesOnTimeBackUp) {
         double ratio;
         std::vector<double> down;  // the densities met on the way down
     };
-    const Case cases[] = {{3.0, {2.5, 2.0, 1.5}}, {2.0, {1.5}}, {2.75, {2.25, 1.75, 1.5}}, {1.5, {}}, {1.0, {}}};
+    const Case cases[] = {
+        {3.0, {2.5, 2.0, 1.5}}, {2.0, {1.5}}, {2.75, {2.25, 1.75, 1.5}}, {1.5, {}}, {1.0, {}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ratio);
         RenderScale s(c.ratio);
@@ -54,8 +55,8 @@ TEST(RenderScale, LongFramesStepDownToTheFloorAndFramesOnTimeBackUp) {
 TEST(RenderScale, NearlyOnTimeFramesPausesAndHitchesKeepTheScale) {
     RenderScale s(3.0);
     EXPECT_TRUE(RunFrames(s, 1.0 / 55, 10.0).empty());
-    EXPECT_FALSE(s.Frame(5.0));   // a hidden page comes back
-    EXPECT_FALSE(s.Frame(0.2));   // one long frame among short ones
+    EXPECT_FALSE(s.Frame(5.0));  // a hidden page comes back
+    EXPECT_FALSE(s.Frame(0.2));  // one long frame among short ones
     EXPECT_TRUE(RunFrames(s, 1.0 / 60, 2.0).empty());
     EXPECT_FALSE(s.Frame(0.0));
     EXPECT_FALSE(s.Frame(-1.0));

@@ -13,11 +13,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SpriteRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/Text.h"
 #include "game/GameSceneTest.h"
 #include "game/effects/CrateFeedback.h"
 #include "game/effects/MuteButton.h"
-#include "engine/ui/Font.h"
 #include "game/effects/PickupFeedback.h"
 #include "game/effects/VehicleFeedback.h"
 #include "game/level_flow/LevelManager.h"
@@ -80,7 +80,8 @@ TEST_F(FeedbackTest, DiamondsTakenTogetherShareOneChimeAndOnePop) {
     // A row swept in one step, as a wide drill does, then one more a second later.
     std::vector<PickupFeedback*> row;
     for (float dx : {-0.3f, 0.0f, 0.3f})
-        row.push_back(Place("Prefabs/Pickups/Diamond", PlayerBox() + Vec3(dx, 0, 0))->GetComponent<PickupFeedback>());
+        row.push_back(
+            Place("Prefabs/Pickups/Diamond", PlayerBox() + Vec3(dx, 0, 0))->GetComponent<PickupFeedback>());
     h.Step();
     EXPECT_EQ(Playing("Sounds/Diamond"), 1);
     int cues = 0;

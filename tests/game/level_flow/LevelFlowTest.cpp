@@ -3,19 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/SceneObject.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "game/GameSceneTest.h"
 #include "game/GameTypes.h"
 #include "game/drawing/LineManager.h"
 #include "game/level_flow/CameraController.h"
 #include "game/level_flow/Finish.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/level_flow/LevelTuning.h"
-#include "engine/ui/Text.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
-#include "game/GameSceneTest.h"
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -137,7 +137,7 @@ TEST_F(LevelFlowTest, RestartKeepsTheLevelAndRebuildsEverything) {
         EXPECT_FALSE(playerBefore);  // the old vehicle is gone
         ASSERT_NE(LevelManager::Instance(), nullptr);
         EXPECT_FALSE(managerBefore);  // the old manager is gone too
-#ifndef __EMSCRIPTEN__  // the wasm allocator hands the freed block to the new manager
+#ifndef __EMSCRIPTEN__                // the wasm allocator hands the freed block to the new manager
         EXPECT_NE(LevelManager::Instance(), before);
 #endif
         h.Step();
@@ -321,7 +321,8 @@ TEST_F(LevelFlowTest, NextLevelWithoutAnyTemplateStoresTheNumberPlusOne) {
     support::HarnessOptions o;
     o.dt = 0.02f;
     support::Harness empty(o);
-    empty.WriteAsset("Scenes/Game.json", R"({"objects": [{"id": "m", "components": [{"type": "LevelManager"}]}]})");
+    empty.WriteAsset("Scenes/Game.json",
+                     R"({"objects": [{"id": "m", "components": [{"type": "LevelManager"}]}]})");
     ASSERT_TRUE(empty.LoadScene("Game"));
     // Asked before the first frame: that frame finds no Level4 template, reports broken content
     // and clears the scene, manager and all.

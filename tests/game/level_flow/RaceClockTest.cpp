@@ -73,7 +73,9 @@ protected:
     double started = NAN, playerArrival = NAN, botArrival = NAN;
 };
 
-std::string S(double t) { return RaceClock::FormatSeconds(t); }
+std::string S(double t) {
+    return RaceClock::FormatSeconds(t);
+}
 
 }  // namespace
 
@@ -134,8 +136,8 @@ TEST_F(RaceClockTest, TheBestTimeIsKeptAcrossRacesAndOnlyABetterOneReplacesIt) {
     // Three races of level 1, each won against a bot held at the start: a slow one, a faster
     // one, then a slow one again.
     struct Race {
-        float hold;           // seconds the player is held still after the start
-        const char* bestLine; // what the screen says of the best time
+        float hold;            // seconds the player is held still after the start
+        const char* bestLine;  // what the screen says of the best time
     };
     double times[3] = {NAN, NAN, NAN};
     const Race races[3] = {{1.0f, "New best time"}, {0.0f, "New best time"}, {1.0f, "Best on this level"}};
@@ -159,7 +161,8 @@ TEST_F(RaceClockTest, TheBestTimeIsKeptAcrossRacesAndOnlyABetterOneReplacesIt) {
         std::string best = Line(Shown("WinTimes"), 2);
         double expected = i == 2 ? times[1] : times[i];
         EXPECT_EQ(best, std::string(races[i].bestLine) + ": " + S(expected));
-        EXPECT_EQ(h.settings().GetInt(RaceClock::BestTimeKey(0)), static_cast<int>(std::lround(expected * 1000)));
+        EXPECT_EQ(h.settings().GetInt(RaceClock::BestTimeKey(0)),
+                  static_cast<int>(std::lround(expected * 1000)));
     }
     EXPECT_GT(times[0], times[1] + 0.9);
     EXPECT_NEAR(times[2], times[0], 0.05);

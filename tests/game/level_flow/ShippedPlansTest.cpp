@@ -34,7 +34,7 @@ TEST(ShippedPlans, EveryLevelTemplateHasAPlanAndEveryPlanATemplate) {
     for (int level = 0; level < templates; ++level) {
         EXPECT_TRUE(h.assets().TemplateExists(LevelManager::kLevelPrefix + std::to_string(level)))
             << "template " << level << " of " << templates << " is missing";
-        EXPECT_TRUE(planned.count(level)) << LevelManager::kLevelPrefix << level << " ships no Plans/Level" << level
-                                          << ".plan";
+        EXPECT_TRUE(planned.count(level))
+            << LevelManager::kLevelPrefix << level << " ships no Plans/Level" << level << ".plan";
     }
 }

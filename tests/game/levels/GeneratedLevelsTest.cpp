@@ -62,7 +62,8 @@ TEST(LevelGenerator, TheSameLevelAndSeedGiveTheSameLevelAndADifferentSeedAnother
         LevelDesign a = LevelGenerator::Design(level, 3), b = LevelGenerator::Design(level, 3);
         EXPECT_EQ(GeneratedLevelTemplate::Text(a), GeneratedLevelTemplate::Text(b)) << level;
         EXPECT_EQ(LevelGenerator::PlanText(a), LevelGenerator::PlanText(b)) << level;
-        EXPECT_NE(GeneratedLevelTemplate::Text(a), GeneratedLevelTemplate::Text(LevelGenerator::Design(level, 4)))
+        EXPECT_NE(GeneratedLevelTemplate::Text(a),
+                  GeneratedLevelTemplate::Text(LevelGenerator::Design(level, 4)))
             << level;
     }
 }
@@ -113,7 +114,8 @@ TEST(LevelGenerator, EveryLevelIsASequenceOfSectionsThePlanRedrawsFor) {
             ASSERT_EQ(d.plan.size(), d.sections.size());
             EXPECT_LT(d.plan.front().timeMs, d.startMs);
             for (size_t i = 0; i < d.plan.size(); ++i) EXPECT_EQ(d.plan[i].shape, d.sections[i].shape);
-            for (size_t i = 1; i < d.plan.size(); ++i) EXPECT_GT(d.plan[i].timeMs, d.plan[i - 1].timeMs + 500);
+            for (size_t i = 1; i < d.plan.size(); ++i)
+                EXPECT_GT(d.plan[i].timeMs, d.plan[i - 1].timeMs + 500);
             // The pieces' rules: crates in the player's lane out of the bot's reach, never level
             // with diamonds; the bot's lane of rocks and spinners only.
             for (const LevelSection& s : d.sections)
@@ -182,7 +184,9 @@ TEST(GeneratedLevels, FindSeedSkipsFailingSeedsInOrderAndTheSameWayEveryTime) {
     EXPECT_EQ(tried.back(), found);
     // Seeds the model rejects are never raced.
     for (uint32_t s : asked) EXPECT_TRUE(LevelGenerator::Design(level, s).forecast.ok) << s;
-    EXPECT_EQ(GeneratedLevels::FindSeed(level, [](uint32_t) { return false; }, 5), 0u);
+    EXPECT_EQ(GeneratedLevels::FindSeed(
+                  level, [](uint32_t) { return false; }, 5),
+              0u);
 }
 
 TEST(GeneratedLevels, ATableIsReadStrictly) {
@@ -229,7 +233,8 @@ TEST(GeneratedLevels, TheShippedTableMatchesTheGenerator) {
     for (const GeneratedLevels::Entry& e : t.entries) {
         LevelDesign d = LevelGenerator::Design(e.level, e.seed);
         EXPECT_TRUE(d.forecast.ok) << e.level;
-        EXPECT_EQ(GeneratedLevels::Fingerprint(d), e.fingerprint) << "level " << e.level << " seed " << e.seed;
+        EXPECT_EQ(GeneratedLevels::Fingerprint(d), e.fingerprint)
+            << "level " << e.level << " seed " << e.seed;
     }
 }
 
@@ -271,8 +276,8 @@ TEST_F(GeneratedLevelScene, PastTheTemplatesTheTablesLevelIsLaidOutLikeATemplate
     EXPECT_EQ(Components<DestructibleObstacle>(), Count(d, LevelItem::Kind::Crate));
     // Each section is an object of its own, named after the shape it asks for.
     for (size_t i = 0; i < d.sections.size(); ++i)
-        EXPECT_NE(Named(h.scene(), "Section" + std::to_string(i + 1) + " " + DrillShapeName(d.sections[i].shape) +
-                                       ": " + d.sections[i].name),
+        EXPECT_NE(Named(h.scene(), "Section" + std::to_string(i + 1) + " " +
+                                       DrillShapeName(d.sections[i].shape) + ": " + d.sections[i].name),
                   nullptr);
     // The same number twice is the same level.
     std::string first = GeneratedLevelTemplate::Text(d);
@@ -326,7 +331,8 @@ TEST(GeneratedLevelDesigner, ASavedGeneratedLevelBecomesAHandMadeOne) {
     fs::copy(DEEPLINE_SOURCE_ASSETS, assets, fs::copy_options::recursive);
     LevelDesign d = LevelGenerator::Design(kHandMade + 1, 1);
     {
-        std::ofstream out(assets / "Resources/Prefabs/Levels" / ("Level" + std::to_string(kHandMade) + ".json"));
+        std::ofstream out(assets / "Resources/Prefabs/Levels" /
+                          ("Level" + std::to_string(kHandMade) + ".json"));
         out << GeneratedLevelTemplate::Text(d, 1) << "\n";
     }
     support::HarnessOptions o = support::GameAssets();

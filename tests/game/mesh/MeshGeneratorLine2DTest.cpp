@@ -264,7 +264,8 @@ TEST(MeshGeneratorLine2DTest, TextureCoordinatesWrapTheOutlineAndRunAlongThePath
     const float L = MeshGeneratorLine2D::kTextureLength;
     ASSERT_GT(1.0f / L, 1.0f) << "the first segment runs past one repeat";
     const float second = 1.0f / L - std::floor(1.0f / L);
-    const std::vector<std::pair<float, float>> v{{0.0f, 1.0f / L}, {second, second + 0.5f / L},
+    const std::vector<std::pair<float, float>> v{{0.0f, 1.0f / L},
+                                                 {second, second + 0.5f / L},
                                                  {second + 0.5f / L - std::floor(second + 0.5f / L),
                                                   second + 0.5f / L - std::floor(second + 0.5f / L)}};
 

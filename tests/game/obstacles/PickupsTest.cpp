@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/physics/BoxCollider.h"
+#include "game/GameSceneTest.h"
 #include "game/GameTypes.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/obstacles/DestructibleObstacle.h"
@@ -12,7 +13,6 @@
 #include "game/obstacles/RotatedObstacle.h"
 #include "game/vehicles/BotController.h"
 #include "game/vehicles/PlayerController.h"
-#include "game/GameSceneTest.h"
 
 using engine::SceneObject;
 using engine::Vec3;
@@ -116,7 +116,7 @@ TEST_F(PickupsTest, ARacingVehicleBreaksThroughACrateInItsPath) {
 TEST_F(PickupsTest, ARotatedObstacleTurnsAboutItsLocalZ) {
     SceneObject* o = h.scene().CreateObject("Spinner");
     o->AddComponent<RotatedObstacle>();  // 200 degrees per second
-    h.Step();  // starts
+    h.Step();                            // starts
     engine::Quat before = o->transform().localRotation();
     h.Step();
     engine::Quat turn = glm::inverse(before) * o->transform().localRotation();

@@ -166,10 +166,11 @@ TEST_F(MaskManagerTest, TheFrameThresholdMovesExactlyTheMasksThePerMaskTestPicks
         SCOPED_TRACE(c.what);
         camera->SetOrthographic(c.orthographic);
         for (size_t i = 0; i < masks.size(); ++i)  // the field laid out afresh, crossing the view's top
-            masks[i]->transform().SetLocalPosition(Vec3(-3.0f + 0.25f * (i % 24), 6.0f - 0.25f * (i / 24), 0));
+            masks[i]->transform().SetLocalPosition(
+                Vec3(-3.0f + 0.25f * (i % 24), 6.0f - 0.25f * (i / 24), 0));
         m->MasksMoved();
-        cameraObject->transform().SetPositionAndRotation(Vec3(0.3f, 0, -10),
-                                                         engine::QuatFromEulerDegrees(Vec3(0, 0, c.tiltDegrees)));
+        cameraObject->transform().SetPositionAndRotation(
+            Vec3(0.3f, 0, -10), engine::QuatFromEulerDegrees(Vec3(0, 0, c.tiltDegrees)));
         int moved = 0;
         for (int frame = 0; frame < 40; ++frame) {
             cameraObject->transform().SetPosition(cameraObject->transform().position() + Vec3(0, -0.37f, 0));

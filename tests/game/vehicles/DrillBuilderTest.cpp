@@ -226,7 +226,8 @@ TEST_F(DrillBuilderTest, ALongScribbleIsTexturedLikeAnyDrill) {
         ASSERT_TRUE(mesh);
         const auto& uv = mesh->uv();
         ASSERT_EQ(uv.size(), mesh->vertexCount());
-        for (const Vec2& t : uv) ASSERT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && t.x >= 0 && t.x <= 1);
+        for (const Vec2& t : uv)
+            ASSERT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && t.x >= 0 && t.x <= 1);
         // The texture runs the stroke's whole length (many repeats for the scribble), each
         // segment's quads from where the last left off, less whole repeats: v stays small.
         const size_t m = DrillBuilder::DrillSection().size();
@@ -319,7 +320,8 @@ TEST_F(DrillBuilderTest, MeshHeldElsewhereKeepsItsShape) {
         {"another object's filter", [&](const std::shared_ptr<Mesh>& m) { otherFilter->SetSharedMesh(m); }},
         {"a loaded asset", [&](const std::shared_ptr<Mesh>& m) { m->SetAssetPath("Meshes/Drill"); }},
         // Counted once, the twice-listed drill must not hide the outside holder.
-        {"a drill listed twice and a caller", [&](const std::shared_ptr<Mesh>& m) {
+        {"a drill listed twice and a caller",
+         [&](const std::shared_ptr<Mesh>& m) {
              drills.push_back(drills[0]);
              kept = m;
          }},

@@ -199,7 +199,7 @@ TEST_F(JsonSerializerTest, HostileTypeNamesAndShapesAreRejected) {
 TEST_F(JsonSerializerTest, InterfaceMembersHoldTheInterfaceWhereverItSitsInTheObject) {
     struct Case {
         const char* type;
-        int score;           // what the member's Score() gives; -1: the read fails
+        int score;  // what the member's Score() gives; -1: the read fails
         const char* message;
     };
     const Case cases[] = {

@@ -169,7 +169,8 @@ TEST_F(StorageTest, SaveTheStoreCannotWriteIsReportedAndStoresNothing) {
     EXPECT_FALSE(Value(storage.HasProperty("fresh")));
     engine::SettingsStore fromDisk(h.settingsPath());
     for (engine::SettingsStore* s : {&h.settings(), &fromDisk}) {
-        EXPECT_NE(s->GetString("progress").find("\"m_level\": 4"), std::string::npos) << s->GetString("progress");
+        EXPECT_NE(s->GetString("progress").find("\"m_level\": 4"), std::string::npos)
+            << s->GetString("progress");
         EXPECT_FALSE(s->HasKey("fresh"));
     }
     keeper.SetPersistence(Box::Of(std::make_shared<Progress>()));
