@@ -1,6 +1,6 @@
 # Deepline: the two commands first.
 #   make play   installs what is missing, builds the game alone, starts it (headless race without a display)
-#   make test   installs what is missing, builds, runs every test (window tests under Xvfb, then
+#   make test   installs what is missing, builds, checks the formatting, runs every test (window tests under Xvfb, then
 #               the web build's wasm unit tests under node and its page in headless Chromium)
 
 PRESET ?= default
@@ -24,6 +24,7 @@ play: deps
 	fi
 
 test: deps build
+	@$(MAKE) --no-print-directory format-check
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) -LE window
 	@if ctest --test-dir $(BUILD) -N -L window 2>/dev/null | grep -q "Total Tests: [1-9]"; then \
 	  xvfb-run -a -s "-screen 0 540x960x24" ctest --test-dir $(BUILD) --output-on-failure -L window; \
