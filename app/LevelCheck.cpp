@@ -394,6 +394,7 @@ int RunCheckLevel(const CheckLevelOptions& o) {
     return proof.passed ? 0 : 1;
 }
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 // The proofs under way, shared with their helper threads. Never destroyed: a helper thread may
@@ -409,15 +410,14 @@ DeviceProofs& Proofs() {
     return *p;
 }
 
-#ifndef __EMSCRIPTEN__
 // A proof still running when the game ends is of no use to anyone.
 void EndProofs() {
     std::lock_guard<std::mutex> lock(Proofs().mutex);
     for (pid_t p : Proofs().children) kill(p, SIGTERM);
 }
-#endif
 
 }  // namespace
+#endif
 
 void InstallDeviceProver(const std::string& assetsDir) {
 #ifdef __EMSCRIPTEN__
