@@ -9,26 +9,13 @@
 
 using namespace engine;
 
-namespace {
-
-// Adds its quads in OnDrawGui, as the UI does.
-class QuadPainter : public Component {
-public:
-    std::vector<Quad2D> quads;
-    void OnDrawGui() override {
-        for (const Quad2D& q : quads) Engine::Current()->drawList2D().Add(q);
-    }
-};
-
-}  // namespace
-
 TEST(DrawList2DRender, PlainRoundedTexturedAndGlyphQuads) {
     DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     support::Harness h;
     support::OffscreenGl gl(h);
     ASSERT_TRUE(gl.ok());
     support::AddOrthoCamera(h.scene(), {0, 0, 0, 1});
-    auto* p = h.scene().CreateObject("Gui")->AddComponent<QuadPainter>();
+    auto* p = h.scene().CreateObject("Gui")->AddComponent<support::QuadPainter>();
     auto glyph = std::make_shared<Texture2D>(2, 1);
     glyph->SetPixel32(0, 0, {0, 0, 0, 255});        // no coverage
     glyph->SetPixel32(1, 0, {255, 255, 255, 255});  // full coverage
@@ -70,7 +57,7 @@ TEST(DrawList2DRender, QuadsSharingATextureAreOneBatch) {
     NullRenderDevice dev;
     dev.SetBuildFrames(true);
     h.engine().SetRenderBackend(&dev);
-    auto* p = h.scene().CreateObject("Gui")->AddComponent<QuadPainter>();
+    auto* p = h.scene().CreateObject("Gui")->AddComponent<support::QuadPainter>();
     auto atlas = std::make_shared<Texture2D>(4, 4);
     for (int i = 0; i < 100; ++i) {
         Quad2D q;
@@ -137,7 +124,7 @@ TEST(DrawList2DRender, TheSceneLeftOutUnderAnOpaquePanelChangesNoPixel) {
     sprite->transform().SetPosition({0, -2.5f, 0});
     sprite->SetSize({4, 5});
     sprite->SetColor({0, 1, 0, 0.5f});
-    auto* p = h.scene().CreateObject("Gui")->AddComponent<QuadPainter>();
+    auto* p = h.scene().CreateObject("Gui")->AddComponent<support::QuadPainter>();
     Quad2D panel, label;
     panel.min = {0, 0};
     panel.max = {540, 300};

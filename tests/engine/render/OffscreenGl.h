@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
+#include "engine/core/Engine.h"
 #include "engine/core/SceneObject.h"
 #include "engine/render/Camera.h"
+#include "engine/render/DrawList2D.h"
 #include "engine/render/GlRenderDevice.h"
 #include "engine/window/PlatformWindow.h"
 #include "support/Harness.h"
@@ -68,5 +71,14 @@ inline ::testing::AssertionResult Near(engine::Color32 got, engine::Color32 want
            << "got (" << int(got.r) << ", " << int(got.g) << ", " << int(got.b) << ") want (" << int(want.r)
            << ", " << int(want.g) << ", " << int(want.b) << ")";
 }
+
+// Adds its quads to the frame's 2D list in OnDrawGui, as the UI does.
+class QuadPainter : public engine::Component {
+public:
+    std::vector<engine::Quad2D> quads;
+    void OnDrawGui() override {
+        for (const engine::Quad2D& q : quads) engine::Engine::Current()->drawList2D().Add(q);
+    }
+};
 
 }  // namespace support

@@ -9,18 +9,6 @@
 
 using namespace engine;
 
-namespace {
-
-class QuadPainter : public Component {
-public:
-    std::vector<Quad2D> quads;
-    void OnDrawGui() override {
-        for (const Quad2D& q : quads) Engine::Current()->drawList2D().Add(q);
-    }
-};
-
-}  // namespace
-
 TEST(SceneScale, TheSceneIsStretchedOverTheScreenAndThe2DListStaysSharp) {
     DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
     support::Harness h;  // 540 x 960
@@ -33,7 +21,7 @@ TEST(SceneScale, TheSceneIsStretchedOverTheScreenAndThe2DListStaysSharp) {
     sprite->SetSize({2.8125f, 10});
     sprite->SetColor({0, 1, 0, 1});
     // A one-pixel white line and an opaque panel over the bottom 300 rows.
-    auto* p = h.scene().CreateObject("Gui")->AddComponent<QuadPainter>();
+    auto* p = h.scene().CreateObject("Gui")->AddComponent<support::QuadPainter>();
     Quad2D line, panel;
     line.min = {100, 600};
     line.max = {101, 700};
