@@ -64,13 +64,21 @@ INSTANTIATE_TEST_SUITE_P(Sample, GeneratedLevelProof, testing::Values(13, 40, 57
 // Why the table may be proven on four cells a row: over the whole grid (four screens, five
 // frame schedules, three seeds) a generated level's race is the same for every screen and frame
 // schedule, the player's and the bot's times depending on the race seed alone.
+// (The sanitizer build, twenty times slower, plays the cross-section: two screens, two schedules.)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* kProofGrid = "cross";
+constexpr int kProofCells = 4;
+#else
+constexpr const char* kProofGrid = "full";
+constexpr int kProofCells = 60;
+#endif
 TEST(GeneratedLevelProofGrid, OverTheWholeGridTheRaceDependsOnTheSeedAlone) {
     int status = -1;
-    std::string out = Deepline("check-level 13 --grid full --json", &status);
+    std::string out = Deepline(std::string("check-level 13 --grid ") + kProofGrid + " --json", &status);
     EXPECT_EQ(status, 0) << out;
     nlohmann::json verdict = nlohmann::json::parse(out.substr(out.rfind('{')));
     EXPECT_TRUE(verdict.at("passed").get<bool>()) << out;
-    EXPECT_EQ(verdict.at("cells").get<int>(), 60) << out;
+    EXPECT_EQ(verdict.at("cells").get<int>(), kProofCells) << out;
     EXPECT_TRUE(verdict.at("invariant").get<bool>()) << out;
 }
 
