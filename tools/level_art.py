@@ -4,10 +4,10 @@ tools/make_levels.py calls artwork() for every level; it returns the template no
 it. The sky of each level is a small gradient texture of its own. The ground and the tunnel
 are shared by all levels (assets/Textures/Levels/Strata, TunnelGrain, Lip<k>): textures that
 tile seamlessly, repeated across the field and tinted per level, so the web download carries a
-few small pictures instead of one large one per level. A level's look comes from its colours
-(its own "sky", "ground" and "tunnel" entries when it has them, else the palette below, one
-per level number, cycled), where its strata tile starts, and how much darker the ground gets
-with depth (deeper levels darker).
+few small pictures instead of one large one per level. A level's look comes from its palette
+(assets/Levels/palettes.json: its sky, the ground's and the tunnel's tints, the tunnel's rim and
+where its strata tile starts), the lip of TOPS below (one per level number, cycled) and how much
+darker the ground gets with depth (deeper levels darker).
 
 How the dug path shows: the ground and its lip are drawn outside the cells' masks, the tunnel
 only inside them, and the rim only in the band that each mask marks around itself (its rim
@@ -22,15 +22,10 @@ from pngwrite import Canvas, hex_color, mix, shade, texture_asset, value_noise
 
 ASSETS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
 
-# sky (top, horizon), top edge (grass or sand), ground strata, tunnel, pebbles.
-PALETTES = [
-    {"sky": ("#5fb4ec", "#c4ecff"), "top": "#6cc24a", "ground": "#d39a58", "tunnel": "#3a2418",
-     "strata": ("#dca363", "#c98a4b", "#b9793f", "#a56a3a"), "pebble": "#8d6e58"},
-    {"sky": ("#58c2b8", "#d6f5e8"), "top": "#e9cf8a", "ground": "#c98450", "tunnel": "#2f1d14",
-     "strata": ("#d4935a", "#bf7a48", "#a9683f", "#935a3a"), "pebble": "#7b6a60"},
-    {"sky": ("#f08a5d", "#ffe0a3"), "top": "#8cc84b", "ground": "#b0714c", "tunnel": "#281810",
-     "strata": ("#bd7d55", "#a66a48", "#8f5b40", "#77503e"), "pebble": "#6f6a6a"},
-]
+# The top edge of the ground (grass or sand) of Lip<k>, one per level number, cycled.
+TOPS = ["#6cc24a", "#e9cf8a", "#8cc84b"]
+# The colours the shared strata texture is drawn in (it is stored relative to "ground").
+STRATA_ART = {"ground": "#d39a58", "strata": ("#dca363", "#c98a4b", "#b9793f", "#a56a3a"), "pebble": "#8d6e58"}
 
 PPU = 16          # texture pixels per world unit of the lip
 # Texture pixels per world unit of the strata. The ground fills the screen, so it is drawn finer
@@ -48,19 +43,6 @@ def _hex(c):
     return "#%02x%02x%02x" % tuple(int(round(min(max(v, 0), 1) * 255)) for v in c[:3])
 
 
-def _palette(n, spec):
-    p = dict(PALETTES[n % len(PALETTES)])
-    if "sky" in spec:
-        p["sky"] = (_hex(shade(hex_color(spec["sky"]), 0.78)), spec["sky"])
-    if "ground" in spec:
-        g = hex_color(spec["ground"])
-        p["ground"] = spec["ground"]
-        p["strata"] = tuple(_hex(shade(g, k)) for k in (1.08, 1.0, 0.9, 0.8))
-    if "tunnel" in spec:
-        p["tunnel"] = spec["tunnel"]
-    return p
-
-
 def _texture(name, canvas):
     png = f"Textures/Levels/{name}.png"
     canvas.write(os.path.join(ASSETS, png))
@@ -76,9 +58,10 @@ def _quantize(canvas):
             p[i] = round(p[i] * 255 / 4) * 4 / 255
 
 
-def _sky(n, pal):
+def _sky(n, horizon):
+    """The sky of level n: from a darker shade of `horizon` at the top down to it."""
     c = Canvas(4, 128)
-    top, low = hex_color(pal["sky"][0]), hex_color(pal["sky"][1])
+    top, low = hex_color(_hex(shade(hex_color(horizon), 0.78))), hex_color(horizon)
     for y in range(128):
         t = (y / 127) ** 1.4
         for x in range(4):
@@ -141,7 +124,7 @@ def _strata():
     """One tile of ground, drawn in the first palette's colours and stored relative to its ground
     colour: strata with wavy boundaries and thin dark lines between them, blotches, pebbles and a
     few fossil shells. Returns (texture node, the tint that shows the first palette's ground)."""
-    pal = PALETTES[0]
+    pal = STRATA_ART
     ppu = STRATA_PPU
     k_px = ppu / 16.0  # the shapes were laid out at 16 texels a unit
     w, h = int(STRATA_TILE[0] * ppu), int(STRATA_TILE[1] * ppu)
@@ -267,10 +250,9 @@ def _color(c):
     return [round(min(max(v, 0.0), 1.0), 3) for v in c[:3]] + [1]
 
 
-def artwork(n, spec, half_width, centre_y, field_height, depth):
-    """The sky, cloud, rim, tunnel and ground nodes and the finish line's artwork node of level n.
-    Returns (nodes, finish_line_node)."""
-    pal = _palette(n, spec)
+def artwork(n, palette, half_width, centre_y, field_height, depth):
+    """The sky, cloud, rim, tunnel and ground nodes and the finish line's artwork node of level n in
+    `palette` (an entry of assets/Levels/palettes.json). Returns (nodes, finish_line_node)."""
     rnd = random.Random(500 + n)
     clouds = []
     for i in range(3):
@@ -281,43 +263,39 @@ def artwork(n, spec, half_width, centre_y, field_height, depth):
                        "components": [{"type": "SpriteRenderer", "fields": {
                            "m_sprite": {"asset": "Textures/Cloud"}, "m_color": [1, 1, 1, 0.92],
                            "m_size": [round(1.8 * s, 2), round(0.9 * s, 2)], "m_sortingOrder": -3}}]})
-    rim = mix(hex_color(pal["tunnel"]), hex_color(pal["strata"][1]), 0.45)
     width = 2 * half_width + 2 * MARGIN
     ground_top = centre_y + field_height / 2
-    strata, peak = _strata()
-    own = hex_color(pal["ground"])
+    strata, _ = _strata()
     # Darker with depth: the tint falls from the top edge to the bottom so that at the finish
     # line the ground is about two thirds as bright as at the top; deeper levels start darker.
     top_k = 1.0 - 0.04 * (n % 3)
     bottom_k = max(1.0 - 0.34 * field_height / max(depth + 4, 1) - 0.04 * (n % 3), 0.45)
-    ground_tint = [peak[i] * own[i] * top_k for i in range(3)]
-    tunnel_tint = [v * 1.06 for v in hex_color(pal["tunnel"])[:3]]
     sprite = {"m_roundness": 0, "m_size": [width, field_height]}
     nodes = [
         {"id": "sky", "name": "Sky", "position": [0, 8, 2],
          "components": [{"type": "SpriteRenderer", "fields": {
-             "m_sprite": _sky(n, pal), "m_color": "#ffffff", "m_size": [40, 16], "m_roundness": 0,
+             "m_sprite": _sky(n, palette["sky"]), "m_color": "#ffffff", "m_size": [40, 16], "m_roundness": 0,
              "m_sortingOrder": -4}}],
          "children": clouds},
         {"id": "tunnelRim", "name": "TunnelRim", "position": [0, centre_y, 1.5],
          "components": [{"type": "SpriteRenderer", "fields": {
-             "m_color": _hex(rim), **sprite, "m_maskInteraction": 3, "m_sortingOrder": -3}}]},
+             "m_color": palette["rim"], **sprite, "m_maskInteraction": 3, "m_sortingOrder": -3}}]},
         {"id": "tunnel", "name": "Tunnel", "position": [0, centre_y, 1],
          "components": [{"type": "SpriteRenderer", "fields": {
-             "m_sprite": _tunnel_grain(), "m_color": _color(tunnel_tint), **sprite,
+             "m_sprite": _tunnel_grain(), "m_color": _color(palette["tunnel"]), **sprite,
              "m_tiling": [round(width / TUNNEL_TILE, 3), round(field_height / TUNNEL_TILE, 3)],
              "m_maskInteraction": 1, "m_sortingOrder": -2}}]},
         {"id": "ground", "name": "Ground", "position": [0, centre_y, 1],
          "components": [{"type": "SpriteRenderer", "fields": {
-             "m_sprite": strata, "m_color": _color(ground_tint),
+             "m_sprite": strata, "m_color": _color(palette["ground"]),
              "m_bottomTint": _color([bottom_k / top_k] * 3), **sprite,
              "m_tiling": [round(width / STRATA_TILE[0], 3), round(field_height / STRATA_TILE[1], 3)],
-             "m_tileOffset": [round(rnd.random(), 3), round(rnd.random(), 3)],
+             "m_tileOffset": palette["strataOffset"],
              "m_maskInteraction": 2, "m_sortingOrder": -1}}]},
         {"id": "groundLip", "name": "GroundLip",
          "position": [0, round(ground_top + 4 / PPU - LIP_TILE[1] / 2, 3), 0.9],
          "components": [{"type": "SpriteRenderer", "fields": {
-             "m_sprite": _lip(n % len(PALETTES), pal["top"]), "m_color": "#ffffff", "m_roundness": 0,
+             "m_sprite": _lip(n % len(TOPS), TOPS[n % len(TOPS)]), "m_color": "#ffffff", "m_roundness": 0,
              "m_size": [width, LIP_TILE[1]], "m_tiling": [round(width / LIP_TILE[0], 3), 1],
              "m_maskInteraction": 2, "m_sortingOrder": -1}}]},
     ]

@@ -21,9 +21,12 @@ import os
 import level_art
 
 ROOT = os.path.join(os.path.dirname(__file__), "..", "assets", "Resources", "Prefabs", "Levels")
+PALETTES = os.path.join(os.path.dirname(__file__), "..", "assets", "Levels", "palettes.json")
 
-# depth: how far below the start the finish line lies; colours: ground and tunnel; bot_speed: the
-# bot's sinking speed on this level (the player sinks at 1), carried by the LevelTuning component.
+# depth: how far below the start the finish line lies; bot_speed: the bot's sinking speed on this
+# level (the player sinks at 1), carried by the LevelTuning component. A level's colours are its
+# palette in assets/Levels/palettes.json (level n wears palette n), which the generated levels
+# wear too.
 # items: (template, x, y) or (template, x, y, overrides) placed in the level, overrides being
 # component fields of that instance ({"DestructibleObstacle": {"m_hp": 6}}).
 #
@@ -94,56 +97,56 @@ def spinners(*ys):
 
 LEVELS = [
     # 1. A wide drill reaches the diamonds beside the lane.
-    {"depth": 22, "ground": "#c98a4b", "tunnel": "#3a2418", "sky": "#8ccbf0", "bot_speed": 1.229,
+    {"depth": 22, "bot_speed": 1.229,
      "items": diamond_field(-3, 3, (0.8, 1.1, 1.4)) + diamond_field(-9, 3, (0.8, 1.1, 1.4))
               + bot_lane(ys_rock=(-6, -12), ys_spinner=(-9,))},
     # 2. A narrow drill slips between the crates.
-    {"depth": 18, "ground": "#b9784a", "tunnel": "#2f1d14", "sky": "#9fd6c8", "bot_speed": 0.956,
+    {"depth": 18, "bot_speed": 0.956,
      "items": slalom(-4, 5, 3, gap=2.5) + spinners(-15.5)
               + bot_lane(ys_rock=(-7,), ys_crate=(-11,), ys_spinner=(-15.5,))},
     # 3. Keep the drill short: the box leaves the finish when its top passes the line.
-    {"depth": 18.5, "ground": "#a0674a", "tunnel": "#281810", "sky": "#f0c38c", "bot_speed": 1.142,
+    {"depth": 18.5, "bot_speed": 1.142,
      "items": diamond_field(-4, 4, (0.8,)) + diamond_field(-10, 4, (0.8,))
               + bot_lane(ys_rock=(-5, -13), ys_spinner=(-9,))},
     # 4. Redraw when the ground changes: diamonds first, crates after.
-    {"depth": 22, "ground": "#c0834f", "tunnel": "#33201a", "sky": "#a8d8f0", "bot_speed": 1.285,
+    {"depth": 22, "bot_speed": 1.285,
      "items": diamond_field(-3, 6, (0.8, 1.1, 1.4)) + slalom(-12, 4, 3, gap=2.5)
               + bot_lane(ys_rock=(-6,), ys_crate=(-14,), ys_spinner=(-10,))},
     # 5. Hard rock: crates of many hit points beside the lane, after the diamonds.
-    {"depth": 24, "ground": "#b07a52", "tunnel": "#2c1c14", "sky": "#c8e0a0", "bot_speed": 1.097,
+    {"depth": 24, "bot_speed": 1.097,
      "items": diamond_field(-3, 4, (0.8, 1.1)) + slalom(-10, 5, 8, gap=2.2)
               + bot_lane(ys_rock=(-8,), ys_crate=(-15,), ys_spinner=(-19,))},
     # 6. Crates, then diamonds, then crates: two redraws.
-    {"depth": 28, "ground": "#9c6b48", "tunnel": "#26180f", "sky": "#f0d08c", "bot_speed": 1.183,
+    {"depth": 28, "bot_speed": 1.183,
      "items": slalom(-3, 3, 3, gap=2.2) + diamond_field(-12, 5, (0.8, 1.1, 1.4)) + slalom(-20.5, 3, 3, gap=2.2)
               + spinners(-9.5) + bot_lane(ys_rock=(-5, -22), ys_crate=(-13,), ys_spinner=(-9.5,))},
     # 7. Narrow and short: crates down to the finish, and the line close below them.
-    {"depth": 21, "ground": "#b8855a", "tunnel": "#2e1e16", "sky": "#9ccff0", "bot_speed": 0.986,
+    {"depth": 21, "bot_speed": 0.986,
      "items": slalom(-4, 7, 3, gap=2.2) + diamond_row(-2, (0.0,))[:1]
               + bot_lane(ys_rock=(-6, -16), ys_crate=(-10,), ys_spinner=(-13,))},
     # 8. Wide and flat: the diamonds ask for width, the finish for a flat drill.
-    {"depth": 24, "ground": "#a8744c", "tunnel": "#2a1a12", "sky": "#e8c0a0", "bot_speed": 1.377,
+    {"depth": 24, "bot_speed": 1.377,
      "items": diamond_field(-3, 4, (0.8, 1.0)) + diamond_field(-10, 4, (0.8, 1.0)) + diamond_field(-17, 3, (0.8, 1.0))
               + [(WATER_POCKET, 0.0, -8.3)]
              
               + bot_lane(ys_rock=(-7, -18), ys_crate=(-12,), ys_spinner=(-21,))},
     # 9. Diamonds, crates, diamonds: wide, narrow, wide again.
-    {"depth": 31, "ground": "#94643f", "tunnel": "#24160e", "sky": "#b8e0d0", "bot_speed": 1.427,
+    {"depth": 31, "bot_speed": 1.427,
      "items": diamond_field(-3, 5, (0.8, 1.1, 1.4)) + slalom(-11.5, 4, 4, gap=2.2)
               + diamond_field(-22.5, 5, (0.8, 1.1, 1.4)) + spinners(-20.5)
               + bot_lane(ys_rock=(-5, -26), ys_crate=(-12, -23), ys_spinner=(-20.5,))},
     # 10. Hard rock in the narrow part: the crates take many hits.
-    {"depth": 34, "ground": "#8a5c3c", "tunnel": "#20140c", "sky": "#f0b890", "bot_speed": 1.27,
+    {"depth": 34, "bot_speed": 1.27,
      "items": diamond_field(-3, 4, (0.8, 1.0))
               + slalom(-10.5, 4, 8, gap=2.0) + diamond_field(-21, 5, (0.8, 1.1, 1.4)) + slalom(-29.5, 2, 8, gap=2.0)
               + bot_lane(ys_rock=(-6, -16, -24), ys_crate=(-13,), ys_spinner=(-19,))},
     # 11. Long race: narrow, wide, narrow, then wide enough for the last diamonds.
-    {"depth": 37, "ground": "#9a6a4a", "tunnel": "#261810", "sky": "#a0c8f0", "bot_speed": 1.21,
+    {"depth": 37, "bot_speed": 1.21,
      "items": slalom(-3, 3, 5, gap=2.0) + diamond_field(-11, 5, (0.8, 1.1, 1.4)) + slalom(-19.5, 3, 5, gap=2.0)
               + diamond_field(-28.5, 4, (0.8, 1.0))
               + spinners(-9, -26) + bot_lane(ys_rock=(-5, -20, -30), ys_crate=(-15, -27), ys_spinner=(-9, -26))},
     # 12. The deepest: diamonds and hard crates packed close, turn by turn.
-    {"depth": 37, "ground": "#8c5e40", "tunnel": "#1e120a", "sky": "#f0c8a8", "bot_speed": 1.281,
+    {"depth": 37, "bot_speed": 1.281,
      "items": diamond_field(-3, 3, (0.8, 1.1, 1.4)) + slalom(-9.5, 3, 8, gap=2.0)
               + diamond_field(-18, 3, (0.8, 1.1, 1.4)) + slalom(-24.5, 3, 8, gap=2.0)
               + diamond_field(-33, 3, (0.8, 1.1, 1.4))
@@ -174,7 +177,7 @@ def item(entry):
     return node
 
 
-def level(n, spec):
+def level(n, spec, palette):
     depth = spec["depth"]
     cols = int(round(2 * HALF_WIDTH / CELL)) + 1
     cells = []
@@ -190,7 +193,7 @@ def level(n, spec):
     # inside it from the start and the only way out is down across the line: a trigger box that
     # shrinks when its drill is rebuilt can never slip out of it from above.
     trigger_height = depth + 3
-    art, finish_line = level_art.artwork(n, spec, HALF_WIDTH, centre_y, field_height, depth)
+    art, finish_line = level_art.artwork(n, palette, HALF_WIDTH, centre_y, field_height, depth)
     return {
         "id": "level",
         "name": f"Level{n}",
@@ -217,9 +220,13 @@ def main():
     for name in os.listdir(ROOT):
         if name.startswith("Level") and name.endswith(".json"):
             os.remove(os.path.join(ROOT, name))
+    with open(PALETTES) as f:
+        palettes = json.load(f)["palettes"]
+    if len(palettes) < len(LEVELS):
+        raise SystemExit(f"{PALETTES}: {len(palettes)} palettes for {len(LEVELS)} levels")
     for n, spec in enumerate(LEVELS):
         with open(os.path.join(ROOT, f"Level{n}.json"), "w") as f:
-            json.dump(level(n, spec), f, indent=1)
+            json.dump(level(n, spec, palettes[n]), f, indent=1)
             f.write("\n")
 
 

@@ -273,7 +273,7 @@ private:
         FieldsReport(AssetLoader& loader, std::string objectWhere)
             : m_loader(loader), m_objectWhere(std::move(objectWhere)) {}
         void OnField(const std::string& key) override {
-            m_loader.m_where = m_objectWhere + fmt::format("field '{}': ", key);
+            m_loader.m_where.assign(m_objectWhere).append("field '").append(key).append("': ");
         }
         [[noreturn]] void Fail(const std::string&, const TypeInfo& t, const FieldError* error) override {
             m_loader.Fail(error ? std::string(error->what()) : fmt::format("unknown field of {}", t.name));
@@ -288,11 +288,13 @@ private:
         throw AssetError(fmt::format("{}: {}{}", m_file, m_where, what));
     }
 
-    static std::string ObjectWhere(const std::string& object) { return fmt::format("object '{}': ", object); }
+    static std::string ObjectWhere(const std::string& object) { return "object '" + object + "': "; }
 
+    // Set before every step of a build, read only when one fails: written into the string's own
+    // storage, without formatting.
     void SetWhere(const std::string& object, const std::string& field = "") {
-        m_where = ObjectWhere(object);
-        if (!field.empty()) m_where += fmt::format("field '{}': ", field);
+        m_where.assign("object '").append(object).append("': ");
+        if (!field.empty()) m_where.append("field '").append(field).append("': ");
     }
 
     Object* Resolve(const Json& j, const TypeInfo* expected) {
@@ -669,10 +671,13 @@ ObjectTree AssetStore::BuildTreeFromText(const std::string& text, const std::str
     if (text.size() > kMaxFileBytes)
         throw AssetError(
             fmt::format("{}: {} bytes, more than the limit of {} bytes", file, text.size(), kMaxFileBytes));
-    Json j = ParseText(text, file);
-    LoadingMark mark(m_loading, "text:" + file, m_objectsBuilt);
+    return BuildTreeFromValue(ParseText(text, file), file);
+}
+
+ObjectTree AssetStore::BuildTreeFromValue(const Json& node, const std::string& file) {
+    LoadingMark mark(m_loading, "tree:" + file, m_objectsBuilt);
     AssetLoader loader(*this, file);
-    ObjectTree t = loader.BuildRoot(j);
+    ObjectTree t = loader.BuildRoot(node);
     loader.Finish();
     return t;
 }

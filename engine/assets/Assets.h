@@ -92,6 +92,9 @@ public:
     void LoadSceneInto(const std::string& name, Scene& scene);
     // Builds a tree from JSON text (used by tests and tools); `file` names it in errors.
     ObjectTree BuildTreeFromText(const std::string& text, const std::string& file);
+    // Builds a tree from a JSON value made in memory (a template laid out by code), as
+    // BuildTreeFromText builds it from the value's text; `file` names it in errors.
+    ObjectTree BuildTreeFromValue(const Json& node, const std::string& file);
 
     std::string TemplateFile(const std::string& path) const;
     std::string SceneFile(const std::string& name) const;

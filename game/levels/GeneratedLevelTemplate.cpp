@@ -8,35 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "game/levels/LevelGenerator.h"
+#include "game/levels/LevelPalettes.h"
 #include "game/levels/LevelRandom.h"
 
 namespace {
-
-using J = nlohmann::ordered_json;
-
-// The hand-made levels' colour sets (tools/level_art.py): ground tint and its darkening to the
-// bottom, strata tile offset, tunnel tint, rim colour. Sky<k> and Lip<k % 3> are their textures.
-struct Palette {
-    std::array<double, 3> ground;
-    double bottom;
-    std::array<double, 2> tileOffset;
-    std::array<double, 3> tunnel;
-    const char* rim;
-};
-constexpr std::array<Palette, 12> kPalettes{{
-    {{0.892, 0.773, 0.619}, 0.529, {0.792, 0.018}, {0.241, 0.15, 0.1}, "#7a522f"},
-    {{0.788, 0.645, 0.586}, 0.485, {0.459, 0.373}, {0.195, 0.121, 0.083}, "#6d462c"},
-    {{0.653, 0.531, 0.562}, 0.489, {0.645, 0.379}, {0.166, 0.1, 0.067}, "#5e3c2a"},
-    {{0.852, 0.733, 0.652}, 0.529, {0.034, 0.557}, {0.212, 0.133, 0.108}, "#724d32"},
-    {{0.75, 0.656, 0.65}, 0.519, {0.98, 0.546}, {0.183, 0.116, 0.083}, "#674630"},
-    {{0.637, 0.551, 0.547}, 0.507, {0.843, 0.404}, {0.158, 0.1, 0.062}, "#5b3d29"},
-    {{0.816, 0.745, 0.743}, 0.524, {0.426, 0.957}, {0.191, 0.125, 0.091}, "#6c4c35"},
-    {{0.716, 0.623, 0.602}, 0.519, {0.37, 0.698}, {0.175, 0.108, 0.075}, "#63422c"},
-    {{0.604, 0.515, 0.478}, 0.522, {0.564, 0.734}, {0.15, 0.091, 0.058}, "#563924"},
-    {{0.612, 0.515, 0.495}, 0.566, {0.309, 0.308}, {0.133, 0.083, 0.05}, "#503422"},
-    {{0.656, 0.57, 0.586}, 0.557, {0.555, 0.158}, {0.158, 0.1, 0.067}, "#5a3d2a"},
-    {{0.572, 0.484, 0.486}, 0.542, {0.811, 0.305}, {0.125, 0.075, 0.042}, "#503422"},
-}};
 
 // The ground of each kind of section: lighter sand where the diamonds lie, clay by the
 // crates, grey stone where they are hard.
@@ -65,35 +40,205 @@ double R3(double v) {
 double Mm(int mm) {
     return mm / 1000.0;
 }
-J Vec(double x, double y, double z) {
-    return J::array({R3(x), R3(y), R3(z)});
-}
-J Colour(std::array<double, 3> c) {
-    return J::array(
-        {R3(std::clamp(c[0], 0.0, 1.0)), R3(std::clamp(c[1], 0.0, 1.0)), R3(std::clamp(c[2], 0.0, 1.0)), 1});
-}
 double Frac(double v) {
     return R3(v - std::floor(v));
 }
 
-J Sprite(J fields) {
-    return J::array({J{{"type", "SpriteRenderer"}, {"fields", std::move(fields)}}});
-}
+// The template as a JSON value of type J: ordered (in the order the text is written) for the
+// text, the loader's own for laying the level out; the two hold the same values.
+template <class J>
+struct Tree {
+    static J Vec(double x, double y, double z) { return J::array({R3(x), R3(y), R3(z)}); }
+    static J Colour(std::array<double, 3> c) {
+        return J::array({R3(std::clamp(c[0], 0.0, 1.0)), R3(std::clamp(c[1], 0.0, 1.0)),
+                         R3(std::clamp(c[2], 0.0, 1.0)), 1});
+    }
+    static J Sprite(J fields) {
+        return J::array({J{{"type", "SpriteRenderer"}, {"fields", std::move(fields)}}});
+    }
 
-J ItemNode(const LevelItem& it) {
-    static constexpr const char* kTemplates[] = {"Prefabs/Pickups/Diamond", "Prefabs/Obstacles/Crate",
-                                                 "Prefabs/Obstacles/Rock", "Prefabs/Obstacles/Spinner"};
-    J node{{"template", kTemplates[static_cast<int>(it.kind)]}, {"position", Vec(Mm(it.xMm), Mm(it.yMm), 0)}};
-    if (it.kind == LevelItem::Kind::Crate)
-        node["components"] = J{{"DestructibleObstacle", J{{"m_hp", it.hp}}}};
-    return node;
-}
+    static J ItemNode(const LevelItem& it) {
+        static constexpr const char* kTemplates[] = {"Prefabs/Pickups/Diamond", "Prefabs/Obstacles/Crate",
+                                                     "Prefabs/Obstacles/Rock", "Prefabs/Obstacles/Spinner"};
+        J node{{"template", kTemplates[static_cast<int>(it.kind)]},
+               {"position", Vec(Mm(it.xMm), Mm(it.yMm), 0)}};
+        if (it.kind == LevelItem::Kind::Crate)
+            node["components"] = J{{"DestructibleObstacle", J{{"m_hp", it.hp}}}};
+        return node;
+    }
 
-J Group(const std::string& id, const std::string& name, const std::vector<LevelItem>& items) {
-    J children = J::array();
-    for (const LevelItem& it : items) children.push_back(ItemNode(it));
-    return J{{"id", id}, {"name", name}, {"children", std::move(children)}};
-}
+    static J Group(const std::string& id, const std::string& name, const std::vector<LevelItem>& items) {
+        J children = J::array();
+        for (const LevelItem& it : items) children.push_back(ItemNode(it));
+        return J{{"id", id}, {"name", name}, {"children", std::move(children)}};
+    }
+
+    static J Root(const LevelDesign& d, const LevelPalette& pal) {
+        const double depth = Mm(d.depthMm);
+        const double fieldHeight = depth + 14.0;
+        const double centreY = -fieldHeight / 2 + 0.2;
+        const double groundTop = centreY + fieldHeight / 2, groundBottom = centreY - fieldHeight / 2;
+        const double width = 2 * kHalfWidth + 2 * kMargin;
+        // The art of a level number stays put whatever seed lays out its sections.
+        LevelRandom art(d.level, 0xa27u);
+
+        J clouds = J::array();
+        for (int i = 0; i < 3; ++i) {
+            double x = -2.6 + i * 2.6 + (art.Unit() * 1.2 - 0.6);
+            double y = 1.6 + art.Unit() * 1.8;
+            double s = 0.8 + art.Unit() * 0.5;
+            clouds.push_back(
+                J{{"id", fmt::format("cloud{}", i)},
+                  {"name", fmt::format("Cloud{}", i)},
+                  {"position", J::array({std::round(x * 100) / 100, std::round(y * 100) / 100, 1.9})},
+                  {"components",
+                   Sprite(J{{"m_sprite", J{{"asset", "Textures/Cloud"}}},
+                            {"m_color", J::array({1, 1, 1, 0.92})},
+                            {"m_size", J::array({std::round(180 * s) / 100, std::round(90 * s) / 100})},
+                            {"m_sortingOrder", -3}})}});
+        }
+        J art_nodes = J::array();
+        art_nodes.push_back(
+            J{{"id", "sky"},
+              {"name", "Sky"},
+              {"position", Vec(0, 8, 2)},
+              {"components",
+               Sprite(J{{"m_sprite", J{{"asset", fmt::format("Textures/Levels/Sky{}", d.palette)}}},
+                        {"m_color", "#ffffff"},
+                        {"m_size", J::array({40, 16})},
+                        {"m_roundness", 0},
+                        {"m_sortingOrder", -4}})},
+              {"children", std::move(clouds)}});
+        J whole{{"m_roundness", 0}, {"m_size", J::array({R3(width), R3(fieldHeight)})}};
+        {
+            J f = whole;
+            f["m_color"] = pal.rim;
+            f["m_maskInteraction"] = 3;
+            f["m_sortingOrder"] = -3;
+            art_nodes.push_back(J{{"id", "tunnelRim"},
+                                  {"name", "TunnelRim"},
+                                  {"position", Vec(0, centreY, 1.5)},
+                                  {"components", Sprite(f)}});
+        }
+        {
+            J f{{"m_sprite", J{{"asset", "Textures/Levels/TunnelGrain"}}},
+                {"m_color", Colour({pal.tunnel[0] * 1.06, pal.tunnel[1] * 1.06, pal.tunnel[2] * 1.06})}};
+            f.update(whole);
+            f["m_tiling"] = J::array({R3(width / kTunnelTile), R3(fieldHeight / kTunnelTile)});
+            f["m_maskInteraction"] = 1;
+            f["m_sortingOrder"] = -2;
+            art_nodes.push_back(J{{"id", "tunnel"},
+                                  {"name", "Tunnel"},
+                                  {"position", Vec(0, centreY, 1)},
+                                  {"components", Sprite(f)}});
+        }
+        // The ground in bands, one for each section (from the middle of the plain ground above it to
+        // the middle of the plain ground below), tinted by its kind, darkening with depth as one
+        // picture would, the strata running on across the bands.
+        {
+            std::vector<double> edges{groundTop};
+            for (size_t i = 0; i + 1 < d.sections.size(); ++i)
+                edges.push_back(Mm((d.sections[i].bottomMm + d.sections[i + 1].topMm) / 2));
+            edges.push_back(groundBottom);
+            // The band above the first section is the plain top of the ground; it joins the first.
+            J bands = J::array();
+            auto darkening = [&](double y) {
+                return 1.0 + (pal.groundBottom - 1.0) * (groundTop - y) / fieldHeight;
+            };
+            for (size_t b = 0; b + 1 < edges.size(); ++b) {
+                const LevelSection* s = b < d.sections.size() ? &d.sections[b] : nullptr;
+                double top = edges[b], bottom = edges[b + 1], h = top - bottom;
+                std::array<double, 3> tint = KindTint(s);
+                double k = darkening(top);
+                std::array<double, 3> colour{pal.ground[0] * tint[0] * k, pal.ground[1] * tint[1] * k,
+                                             pal.ground[2] * tint[2] * k};
+                double bt = darkening(bottom) / k;
+                J f{{"m_sprite", J{{"asset", "Textures/Levels/Strata"}}},
+                    {"m_color", Colour(colour)},
+                    {"m_bottomTint", Colour({bt, bt, bt})},
+                    {"m_roundness", 0},
+                    {"m_size", J::array({R3(width), R3(h)})},
+                    {"m_tiling", J::array({R3(width / kStrataTile[0]), R3(h / kStrataTile[1])})},
+                    {"m_tileOffset",
+                     J::array({pal.strataOffset[0],
+                               Frac(pal.strataOffset[1] + (bottom - groundBottom) / kStrataTile[1])})},
+                    {"m_maskInteraction", 2},
+                    {"m_sortingOrder", -1}};
+                std::string name = s ? fmt::format("Ground{} ({})", b + 1, s->name) : "Ground";
+                bands.push_back(J{{"id", fmt::format("ground{}", b + 1)},
+                                  {"name", name},
+                                  {"position", Vec(0, (top + bottom) / 2 - centreY, 0)},
+                                  {"components", Sprite(f)}});
+            }
+            art_nodes.push_back(J{{"id", "ground"},
+                                  {"name", "Ground"},
+                                  {"position", Vec(0, centreY, 1)},
+                                  {"children", std::move(bands)}});
+        }
+        art_nodes.push_back(
+            J{{"id", "groundLip"},
+              {"name", "GroundLip"},
+              {"position", Vec(0, groundTop + 4 / kPpu - kLipTile[1] / 2, 0.9)},
+              {"components",
+               Sprite(J{{"m_sprite", J{{"asset", fmt::format("Textures/Levels/Lip{}", d.palette % 3)}}},
+                        {"m_color", "#ffffff"},
+                        {"m_roundness", 0},
+                        {"m_size", J::array({R3(width), kLipTile[1]})},
+                        {"m_tiling", J::array({R3(width / kLipTile[0]), 1})},
+                        {"m_maskInteraction", 2},
+                        {"m_sortingOrder", -1}})}});
+
+        // The pool of diggable cells: 35 distinct rows and one extra bottom row (see MaskManager).
+        J cells = J::array();
+        for (int r = 0; r < kPoolRows + 1; ++r)
+            for (int c = 0; c < kColumns; ++c)
+                cells.push_back(J{{"template", "Prefabs/Terrain/Cell"},
+                                  {"position", Vec(-kHalfWidth + c * kCell, kTop - r * kCell, 0)}});
+
+        J items = J::array();
+        for (size_t i = 0; i < d.sections.size(); ++i) {
+            const LevelSection& s = d.sections[i];
+            items.push_back(Group(fmt::format("section{}", i + 1),
+                                  fmt::format("Section{} {}: {}", i + 1, DrillShapeName(s.shape), s.name),
+                                  s.items));
+        }
+        if (!d.markers.empty()) items.push_back(Group("markers", "Spinners between sections", d.markers));
+        items.push_back(Group("botLane", "Bot lane", d.botLane));
+
+        const double triggerHeight = depth + 3;
+        J finish{
+            {"id", "finish"},
+            {"name", "Finish"},
+            {"position", Vec(0, -depth, 0)},
+            {"components", J::array({J{{"type", "BoxCollider"},
+                                       {"fields", J{{"m_isTrigger", true},
+                                                    {"m_center", Vec(0, triggerHeight / 2, 0)},
+                                                    {"m_size", Vec(2 * kHalfWidth + 2, triggerHeight, 4)}}}},
+                                     J{{"type", "Finish"}}})},
+            {"children", J::array({J{{"id", "finishLine"},
+                                     {"name", "FinishLine"},
+                                     {"position", Vec(0, 0, -0.5)},
+                                     {"components", Sprite(J{{"m_sprite", J{{"asset", "Textures/Finish"}}},
+                                                             {"m_color", "#ffffff"},
+                                                             {"m_size", J::array({7.525, 0.35})},
+                                                             {"m_roundness", 0},
+                                                             {"m_sortingOrder", 2}})}}})}};
+
+        J children = std::move(art_nodes);
+        children.push_back(J{{"id", "cells"},
+                             {"name", "Cells"},
+                             {"components", J::array({J{{"type", "MaskManager"}}})},
+                             {"children", std::move(cells)}});
+        children.push_back(J{{"id", "items"}, {"name", "Items"}, {"children", std::move(items)}});
+        children.push_back(std::move(finish));
+        J root{{"id", "level"},
+               {"name", fmt::format("Level{}", d.level)},
+               {"components",
+                J::array({J{{"type", "LevelTuning"}, {"fields", J{{"m_botSpeed", d.botSpeed / 1000.0}}}}})},
+               {"children", std::move(children)}};
+        return root;
+    }
+};
 
 }  // namespace
 
@@ -101,165 +246,10 @@ std::string GeneratedLevelTemplate::Name(int level) {
     return fmt::format("Generated/Level{}", level);
 }
 
-std::string GeneratedLevelTemplate::Text(const LevelDesign& d, int indent) {
-    const Palette& pal = kPalettes[static_cast<size_t>(d.palette) % kPalettes.size()];
-    const double depth = Mm(d.depthMm);
-    const double fieldHeight = depth + 14.0;
-    const double centreY = -fieldHeight / 2 + 0.2;
-    const double groundTop = centreY + fieldHeight / 2, groundBottom = centreY - fieldHeight / 2;
-    const double width = 2 * kHalfWidth + 2 * kMargin;
-    // The art of a level number stays put whatever seed lays out its sections.
-    LevelRandom art(d.level, 0xa27u);
+std::string GeneratedLevelTemplate::Text(const LevelDesign& design, int indent) {
+    return Tree<nlohmann::ordered_json>::Root(design, LevelPalettes::Get(design.palette)).dump(indent);
+}
 
-    J clouds = J::array();
-    for (int i = 0; i < 3; ++i) {
-        double x = -2.6 + i * 2.6 + (art.Unit() * 1.2 - 0.6);
-        double y = 1.6 + art.Unit() * 1.8;
-        double s = 0.8 + art.Unit() * 0.5;
-        clouds.push_back(
-            J{{"id", fmt::format("cloud{}", i)},
-              {"name", fmt::format("Cloud{}", i)},
-              {"position", J::array({std::round(x * 100) / 100, std::round(y * 100) / 100, 1.9})},
-              {"components",
-               Sprite(J{{"m_sprite", J{{"asset", "Textures/Cloud"}}},
-                        {"m_color", J::array({1, 1, 1, 0.92})},
-                        {"m_size", J::array({std::round(180 * s) / 100, std::round(90 * s) / 100})},
-                        {"m_sortingOrder", -3}})}});
-    }
-    J art_nodes = J::array();
-    art_nodes.push_back(
-        J{{"id", "sky"},
-          {"name", "Sky"},
-          {"position", Vec(0, 8, 2)},
-          {"components", Sprite(J{{"m_sprite", J{{"asset", fmt::format("Textures/Levels/Sky{}", d.palette)}}},
-                                  {"m_color", "#ffffff"},
-                                  {"m_size", J::array({40, 16})},
-                                  {"m_roundness", 0},
-                                  {"m_sortingOrder", -4}})},
-          {"children", std::move(clouds)}});
-    J whole{{"m_roundness", 0}, {"m_size", J::array({R3(width), R3(fieldHeight)})}};
-    {
-        J f = whole;
-        f["m_color"] = pal.rim;
-        f["m_maskInteraction"] = 3;
-        f["m_sortingOrder"] = -3;
-        art_nodes.push_back(J{{"id", "tunnelRim"},
-                              {"name", "TunnelRim"},
-                              {"position", Vec(0, centreY, 1.5)},
-                              {"components", Sprite(f)}});
-    }
-    {
-        J f{{"m_sprite", J{{"asset", "Textures/Levels/TunnelGrain"}}},
-            {"m_color", Colour({pal.tunnel[0] * 1.06, pal.tunnel[1] * 1.06, pal.tunnel[2] * 1.06})}};
-        f.update(whole);
-        f["m_tiling"] = J::array({R3(width / kTunnelTile), R3(fieldHeight / kTunnelTile)});
-        f["m_maskInteraction"] = 1;
-        f["m_sortingOrder"] = -2;
-        art_nodes.push_back(J{{"id", "tunnel"},
-                              {"name", "Tunnel"},
-                              {"position", Vec(0, centreY, 1)},
-                              {"components", Sprite(f)}});
-    }
-    // The ground in bands, one for each section (from the middle of the plain ground above it to
-    // the middle of the plain ground below), tinted by its kind, darkening with depth as one
-    // picture would, the strata running on across the bands.
-    {
-        std::vector<double> edges{groundTop};
-        for (size_t i = 0; i + 1 < d.sections.size(); ++i)
-            edges.push_back(Mm((d.sections[i].bottomMm + d.sections[i + 1].topMm) / 2));
-        edges.push_back(groundBottom);
-        // The band above the first section is the plain top of the ground; it joins the first.
-        J bands = J::array();
-        auto darkening = [&](double y) { return 1.0 + (pal.bottom - 1.0) * (groundTop - y) / fieldHeight; };
-        for (size_t b = 0; b + 1 < edges.size(); ++b) {
-            const LevelSection* s = b < d.sections.size() ? &d.sections[b] : nullptr;
-            double top = edges[b], bottom = edges[b + 1], h = top - bottom;
-            std::array<double, 3> tint = KindTint(s);
-            double k = darkening(top);
-            std::array<double, 3> colour{pal.ground[0] * tint[0] * k, pal.ground[1] * tint[1] * k,
-                                         pal.ground[2] * tint[2] * k};
-            double bt = darkening(bottom) / k;
-            J f{{"m_sprite", J{{"asset", "Textures/Levels/Strata"}}},
-                {"m_color", Colour(colour)},
-                {"m_bottomTint", Colour({bt, bt, bt})},
-                {"m_roundness", 0},
-                {"m_size", J::array({R3(width), R3(h)})},
-                {"m_tiling", J::array({R3(width / kStrataTile[0]), R3(h / kStrataTile[1])})},
-                {"m_tileOffset",
-                 J::array({pal.tileOffset[0],
-                           Frac(pal.tileOffset[1] + (bottom - groundBottom) / kStrataTile[1])})},
-                {"m_maskInteraction", 2},
-                {"m_sortingOrder", -1}};
-            std::string name = s ? fmt::format("Ground{} ({})", b + 1, s->name) : "Ground";
-            bands.push_back(J{{"id", fmt::format("ground{}", b + 1)},
-                              {"name", name},
-                              {"position", Vec(0, (top + bottom) / 2 - centreY, 0)},
-                              {"components", Sprite(f)}});
-        }
-        art_nodes.push_back(J{{"id", "ground"},
-                              {"name", "Ground"},
-                              {"position", Vec(0, centreY, 1)},
-                              {"children", std::move(bands)}});
-    }
-    art_nodes.push_back(
-        J{{"id", "groundLip"},
-          {"name", "GroundLip"},
-          {"position", Vec(0, groundTop + 4 / kPpu - kLipTile[1] / 2, 0.9)},
-          {"components",
-           Sprite(J{{"m_sprite", J{{"asset", fmt::format("Textures/Levels/Lip{}", d.palette % 3)}}},
-                    {"m_color", "#ffffff"},
-                    {"m_roundness", 0},
-                    {"m_size", J::array({R3(width), kLipTile[1]})},
-                    {"m_tiling", J::array({R3(width / kLipTile[0]), 1})},
-                    {"m_maskInteraction", 2},
-                    {"m_sortingOrder", -1}})}});
-
-    // The pool of diggable cells: 35 distinct rows and one extra bottom row (see MaskManager).
-    J cells = J::array();
-    for (int r = 0; r < kPoolRows + 1; ++r)
-        for (int c = 0; c < kColumns; ++c)
-            cells.push_back(J{{"template", "Prefabs/Terrain/Cell"},
-                              {"position", Vec(-kHalfWidth + c * kCell, kTop - r * kCell, 0)}});
-
-    J items = J::array();
-    for (size_t i = 0; i < d.sections.size(); ++i) {
-        const LevelSection& s = d.sections[i];
-        items.push_back(Group(fmt::format("section{}", i + 1),
-                              fmt::format("Section{} {}: {}", i + 1, DrillShapeName(s.shape), s.name),
-                              s.items));
-    }
-    if (!d.markers.empty()) items.push_back(Group("markers", "Spinners between sections", d.markers));
-    items.push_back(Group("botLane", "Bot lane", d.botLane));
-
-    const double triggerHeight = depth + 3;
-    J finish{{"id", "finish"},
-             {"name", "Finish"},
-             {"position", Vec(0, -depth, 0)},
-             {"components", J::array({J{{"type", "BoxCollider"},
-                                        {"fields", J{{"m_isTrigger", true},
-                                                     {"m_center", Vec(0, triggerHeight / 2, 0)},
-                                                     {"m_size", Vec(2 * kHalfWidth + 2, triggerHeight, 4)}}}},
-                                      J{{"type", "Finish"}}})},
-             {"children", J::array({J{{"id", "finishLine"},
-                                      {"name", "FinishLine"},
-                                      {"position", Vec(0, 0, -0.5)},
-                                      {"components", Sprite(J{{"m_sprite", J{{"asset", "Textures/Finish"}}},
-                                                              {"m_color", "#ffffff"},
-                                                              {"m_size", J::array({7.525, 0.35})},
-                                                              {"m_roundness", 0},
-                                                              {"m_sortingOrder", 2}})}}})}};
-
-    J children = std::move(art_nodes);
-    children.push_back(J{{"id", "cells"},
-                         {"name", "Cells"},
-                         {"components", J::array({J{{"type", "MaskManager"}}})},
-                         {"children", std::move(cells)}});
-    children.push_back(J{{"id", "items"}, {"name", "Items"}, {"children", std::move(items)}});
-    children.push_back(std::move(finish));
-    J root{{"id", "level"},
-           {"name", fmt::format("Level{}", d.level)},
-           {"components",
-            J::array({J{{"type", "LevelTuning"}, {"fields", J{{"m_botSpeed", d.botSpeed / 1000.0}}}}})},
-           {"children", std::move(children)}};
-    return root.dump(indent);
+nlohmann::json GeneratedLevelTemplate::Value(const LevelDesign& design) {
+    return Tree<nlohmann::json>::Root(design, LevelPalettes::Get(design.palette));
 }

@@ -169,24 +169,30 @@ void GeneratedLevels::ClearOverride() {
 
 engine::SceneObject* GeneratedLevels::LayOut(int level, uint32_t seed) {
     engine::Engine* eng = engine::Engine::Current();
-    const auto started = std::chrono::steady_clock::now();
-    auto since = [](std::chrono::steady_clock::time_point t) {
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t).count();
+    using Clock = std::chrono::steady_clock;
+    auto ms = [](Clock::time_point from, Clock::time_point to) {
+        return std::chrono::duration<double, std::milli>(to - from).count();
     };
+    const Clock::time_point started = Clock::now();
     LevelDesign design = LevelGenerator::Design(level, seed);
-    const double designMs = since(started);
-    std::string name = GeneratedLevelTemplate::Name(level);
+    const Clock::time_point designed = Clock::now();
     try {
-        const std::string text = GeneratedLevelTemplate::Text(design);
-        const double textMs = since(started) - designMs;
-        engine::ObjectTree tree = eng->assets().BuildTreeFromText(text, name);
+        const nlohmann::json value = GeneratedLevelTemplate::Value(design);
+        const Clock::time_point valued = Clock::now();
+        engine::ObjectTree tree =
+            eng->assets().BuildTreeFromValue(value, GeneratedLevelTemplate::Name(level));
+        const Clock::time_point built = Clock::now();
         engine::SceneObject* root =
             eng->scene().Adopt(std::move(tree), engine::Vec3(0.0f), engine::Quat(1, 0, 0, 0));
-        const double total = since(started);
+        const Clock::time_point adopted = Clock::now();
+        // From the seed to the level's objects in the scene, woken: the design, its template as a
+        // JSON value, the objects built from it (the templates and assets they use loaded the
+        // first time), and the scene taking them in.
         engine::Log::Info(
-            "generated level {} (seed {}) laid out in {:.1f} ms (design {:.1f}, text {:.1f}, "
-            "tree and scene {:.1f})",
-            level, seed, total, designMs, textMs, total - designMs - textMs);
+            "generated level {} (seed {}) laid out in {:.1f} ms (design {:.1f}, template {:.1f}, objects "
+            "{:.1f}, into the scene {:.1f})",
+            level, seed, ms(started, adopted), ms(started, designed), ms(designed, valued), ms(valued, built),
+            ms(built, adopted));
         return root;
     } catch (const engine::AssetError& e) {
         eng->ReportBrokenContent(e.what());

@@ -1,12 +1,15 @@
 // Levels past the hand-made ones: the generator, its difficulty curve, the layout through the
-// asset loader, the shipped table of proven seeds and the fallbacks past it.
+// asset loader (from the template's value, the same tree as from its text), the shipped table of
+// proven seeds and the fallbacks past it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "engine/assets/Assets.h"
 #include "engine/core/SceneObject.h"
 #include "game/GameSceneTest.h"
 #include "game/level_flow/Finish.h"
@@ -58,6 +61,7 @@ TEST(LevelRandom, IsTheSameSequenceEverywhere) {
 }
 
 TEST(LevelGenerator, TheSameLevelAndSeedGiveTheSameLevelAndADifferentSeedAnother) {
+    support::Harness h(support::GameAssets());  // the palettes are the assets'
     for (int level : {13, 57, 212, 1000}) {
         LevelDesign a = LevelGenerator::Design(level, 3), b = LevelGenerator::Design(level, 3);
         EXPECT_EQ(GeneratedLevelTemplate::Text(a), GeneratedLevelTemplate::Text(b)) << level;
@@ -221,6 +225,7 @@ TEST(GeneratedLevels, ATableIsReadStrictly) {
 // The shipped table still describes the levels this build lays out: a generator change that
 // moves a level without regenerating the table fails here (natively and in the web build).
 TEST(GeneratedLevels, TheShippedTableMatchesTheGenerator) {
+    support::Harness h(support::GameAssets());
     std::ifstream in(std::string(DEEPLINE_SOURCE_ASSETS) + "/" + GeneratedLevels::kTableFile);
     ASSERT_TRUE(in) << "no table: run make levels-table";
     std::stringstream text;
@@ -235,6 +240,72 @@ TEST(GeneratedLevels, TheShippedTableMatchesTheGenerator) {
         EXPECT_TRUE(d.forecast.ok) << e.level;
         EXPECT_EQ(GeneratedLevels::Fingerprint(d), e.fingerprint)
             << "level " << e.level << " seed " << e.seed;
+    }
+}
+
+// What an object tree holds, object by object in tree order: each object's own keys and every
+// field of its components as their codecs write them (assets by path, references by the name of
+// the object they point into).
+class TreeWriter : public engine::WriteContext {
+public:
+    engine::Json WriteRef(const engine::Object* target) const override {
+        if (auto* o = dynamic_cast<const engine::SceneObject*>(target)) return o->name();
+        if (auto* c = dynamic_cast<const engine::Component*>(target))
+            return c->sceneObject().name() + "/component";
+        return nullptr;
+    }
+    engine::Json WriteAsset(const engine::Object* asset) const override {
+        auto* a = dynamic_cast<const engine::Asset*>(asset);
+        return a ? engine::Json(a->assetPath()) : engine::Json();
+    }
+};
+
+engine::Json Contents(const engine::ObjectTree& tree) {
+    TreeWriter writer;
+    engine::Json out = engine::Json::array();
+    for (const auto& o : tree.objects) {
+        const engine::Transform& t = o->transform();
+        engine::Json j{{"name", o->name()},
+                       {"parent", o->parentObject() ? o->parentObject()->name() : ""},
+                       {"tag", o->tag()},
+                       {"layer", o->layer()},
+                       {"active", o->activeSelf()},
+                       {"pose",
+                        {t.localPosition().x, t.localPosition().y, t.localPosition().z, t.localRotation().w,
+                         t.localRotation().x, t.localRotation().y, t.localRotation().z, t.localScale().x,
+                         t.localScale().y, t.localScale().z}}};
+        for (const auto& c : o->components()) {
+            const engine::TypeInfo* type = c->type();
+            engine::Json fields = engine::Json::object();
+            type->ForEachFieldBaseFirst([&](const engine::FieldInfo& f) {
+                fields[f.name] = f.ops->Write(f.In(type->fromObject(c.get())), writer);
+            });
+            j["components"].push_back({{"type", type->name}, {"enabled", c->enabled()}, {"fields", fields}});
+        }
+        out.push_back(std::move(j));
+    }
+    return out;
+}
+
+// The game lays a generated level out from the template's JSON value: the same objects, fields
+// and assets as the template's text (which the fingerprint reads) built through the loader.
+TEST(GeneratedLevelTemplate, TheLevelBuiltFromItsValueIsTheLevelBuiltFromItsText) {
+    support::Harness h(support::GameAssets());
+    for (int level : {13, 24, 57, 60, 212, 1000}) {
+        SCOPED_TRACE(level);
+        const LevelDesign d = LevelGenerator::Design(level, 1);
+        const std::string name = GeneratedLevelTemplate::Name(level);
+        EXPECT_EQ(GeneratedLevelTemplate::Value(d), nlohmann::json::parse(GeneratedLevelTemplate::Text(d)));
+        engine::Json fromText = Contents(h.assets().BuildTreeFromText(GeneratedLevelTemplate::Text(d), name));
+        engine::Json fromValue =
+            Contents(h.assets().BuildTreeFromValue(GeneratedLevelTemplate::Value(d), name));
+        ASSERT_EQ(fromText.size(), fromValue.size());
+        for (size_t i = 0; i < fromText.size(); ++i) ASSERT_EQ(fromText[i], fromValue[i]) << "object " << i;
+        // Every item of the design is there, with the crates' hit points.
+        size_t items = d.markers.size() + d.botLane.size();
+        for (const LevelSection& s : d.sections) items += s.items.size();
+        const size_t cells = 36 * 17;
+        EXPECT_GE(fromValue.size(), cells + items);
     }
 }
 
@@ -330,14 +401,14 @@ TEST(GeneratedLevelDesigner, ASavedGeneratedLevelBecomesAHandMadeOne) {
     fs::path assets = fs::path(dir.file("assets"));
     fs::copy(DEEPLINE_SOURCE_ASSETS, assets, fs::copy_options::recursive);
     LevelDesign d = LevelGenerator::Design(kHandMade + 1, 1);
+    support::HarnessOptions o = support::GameAssets();
+    o.assetsDir = assets.string();
+    support::Harness h(o);
     {
         std::ofstream out(assets / "Resources/Prefabs/Levels" /
                           ("Level" + std::to_string(kHandMade) + ".json"));
         out << GeneratedLevelTemplate::Text(d, 1) << "\n";
     }
-    support::HarnessOptions o = support::GameAssets();
-    o.assetsDir = assets.string();
-    support::Harness h(o);
     GeneratedLevels::ForgetTable();
     LevelManager::SelectLevel(kHandMade + 1);
     ASSERT_TRUE(h.LoadScene("Game"));
