@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "App.h"
+#include "engine/assets/Assets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "game/levels/GeneratedLevelTemplate.h"
@@ -358,16 +359,29 @@ int RunCheckLevel(const CheckLevelOptions& o) {
     if (!o.findSeed) tried.push_back(seed);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     const LevelDesign design = LevelGenerator::Design(o.level, proof.seed);
+    // The level's fingerprint and template are painted in the palettes of these assets.
+    engine::EngineOptions paletteOpts;
+    paletteOpts.assetsDir = assets;
+    paletteOpts.settingsPath = ":memory:";
+    engine::Engine paletteEngine(paletteOpts);
+    uint32_t fingerprint = 0;
+    std::string templateText;
+    try {
+        fingerprint = GeneratedLevels::Fingerprint(design);
+        if (!o.templateOut.empty()) templateText = GeneratedLevelTemplate::Text(design, 1) + "\n";
+    } catch (const engine::AssetError& e) {
+        fmt::print(stderr, "deepline check-level: {}\n", e.what());
+        return 2;
+    }
     if (o.json) {
         fmt::print(
             "{{\"level\": {}, \"passed\": {}, \"seed\": {}, \"fingerprint\": \"{:08x}\", \"generator\": {}, "
             "\"grid\": {}, \"cells\": {}, \"invariant\": {}, \"smallestMargin\": {:.3f}, \"seconds\": "
             "{:.2f}, "
             "\"tried\": {}, \"why\": {}}}\n",
-            o.level, proof.passed ? "true" : "false", proof.passed ? proof.seed : 0,
-            GeneratedLevels::Fingerprint(design), LevelGenerator::kVersion, JsonString(o.grid), grid.cells(),
-            proof.Invariant() ? "true" : "false", proof.smallestMargin, seconds, tried.size(),
-            JsonString(proof.why));
+            o.level, proof.passed ? "true" : "false", proof.passed ? proof.seed : 0, fingerprint,
+            LevelGenerator::kVersion, JsonString(o.grid), grid.cells(), proof.Invariant() ? "true" : "false",
+            proof.smallestMargin, seconds, tried.size(), JsonString(proof.why));
     } else {
         for (const RowResult& r : proof.rows) {
             fmt::print("{}\n", FormatRow(o.level, r));
@@ -387,7 +401,7 @@ int RunCheckLevel(const CheckLevelOptions& o) {
         fmt::print(stderr, "deepline check-level: cannot write {}\n", o.planOut);
         return 2;
     }
-    if (!o.templateOut.empty() && !WriteText(o.templateOut, GeneratedLevelTemplate::Text(design, 1) + "\n")) {
+    if (!o.templateOut.empty() && !WriteText(o.templateOut, templateText)) {
         fmt::print(stderr, "deepline check-level: cannot write {}\n", o.templateOut);
         return 2;
     }
