@@ -38,34 +38,36 @@ bool AudioClip::DecodeOggVorbis(const unsigned char* data, size_t size, std::str
     if (size < 4 || std::memcmp(data, "OggS", 4) != 0) return fail("not an Ogg file");
     if (size > static_cast<size_t>(std::numeric_limits<int>::max())) return fail("file too large");
     if (size > kMaxOggBytes) return fail("larger than a sound may be");
-    {
-        // The length and rate come from the headers, before anything is decoded.
-        int err = 0;
-        stb_vorbis* v = stb_vorbis_open_memory(data, static_cast<int>(size), &err, nullptr);
-        if (!v) return fail("not a readable Ogg Vorbis stream");
-        stb_vorbis_info info = stb_vorbis_get_info(v);
-        unsigned int length = stb_vorbis_stream_length_in_samples(v);
-        stb_vorbis_close(v);
-        if (info.sample_rate < static_cast<unsigned>(kMinSampleRate) ||
-            info.sample_rate > static_cast<unsigned>(kMaxSampleRate))
-            return fail("a sample rate out of range");
-        if (static_cast<double>(length) > kMaxSeconds * info.sample_rate)
-            return fail("longer than a sound may be");
+    // One decoder reads the headers and the samples: opening a stream sets up its codebooks,
+    // which costs a short clip more than decoding it.
+    int err = 0;
+    stb_vorbis* v = stb_vorbis_open_memory(data, static_cast<int>(size), &err, nullptr);
+    if (!v) return fail("not a readable Ogg Vorbis stream");
+    struct Closer {
+        stb_vorbis* v;
+        ~Closer() { stb_vorbis_close(v); }
+    } closer{v};
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    if (info.sample_rate < static_cast<unsigned>(kMinSampleRate) ||
+        info.sample_rate > static_cast<unsigned>(kMaxSampleRate))
+        return fail("a sample rate out of range");
+    const int channels = info.channels;
+    if (channels < 1 || channels > 2) return fail("only mono or stereo Vorbis is supported");
+    // Frame by frame (a frame is at most 4096 samples a channel), refused once longer than a
+    // sound may be: no more is ever decoded than that.
+    const double maxFrames = kMaxSeconds * info.sample_rate;
+    std::vector<short> frame(static_cast<size_t>(channels) * 4096);
+    std::vector<int16_t> samples;
+    double frames = 0;
+    for (;;) {
+        int n =
+            stb_vorbis_get_frame_short_interleaved(v, channels, frame.data(), static_cast<int>(frame.size()));
+        if (n <= 0) break;
+        frames += n;
+        if (frames > maxFrames) return fail("longer than a sound may be");
+        samples.insert(samples.end(), frame.begin(), frame.begin() + static_cast<ptrdiff_t>(n) * channels);
     }
-    int channels = 0, rate = 0;
-    short* out = nullptr;
-    int frames = stb_vorbis_decode_memory(data, static_cast<int>(size), &channels, &rate, &out);
-    if (frames < 0 || !out) {
-        std::free(out);
-        return fail("not a readable Ogg Vorbis stream");
-    }
-    if (channels < 1 || channels > 2 || rate <= 0) {
-        std::free(out);
-        return fail("only mono or stereo Vorbis is supported");
-    }
-    std::vector<int16_t> samples(out, out + static_cast<size_t>(frames) * static_cast<size_t>(channels));
-    std::free(out);
-    SetSamples(std::move(samples), channels, rate);
+    SetSamples(std::move(samples), channels, static_cast<int>(info.sample_rate));
     return true;
 }
 

@@ -57,11 +57,19 @@ struct Tree {
         return J::array({J{{"type", "SpriteRenderer"}, {"fields", std::move(fields)}}});
     }
 
+    // {"template": path, "position": p}, the node of most of a level's objects: keys set one by
+    // one (an initializer list makes a pair array of each and copies it again).
+    static J Instance(const char* path, J position) {
+        J node = J::object();
+        node["template"] = path;
+        node["position"] = std::move(position);
+        return node;
+    }
+
     static J ItemNode(const LevelItem& it) {
         static constexpr const char* kTemplates[] = {"Prefabs/Pickups/Diamond", "Prefabs/Obstacles/Crate",
                                                      "Prefabs/Obstacles/Rock", "Prefabs/Obstacles/Spinner"};
-        J node{{"template", kTemplates[static_cast<int>(it.kind)]},
-               {"position", Vec(Mm(it.xMm), Mm(it.yMm), 0)}};
+        J node = Instance(kTemplates[static_cast<int>(it.kind)], Vec(Mm(it.xMm), Mm(it.yMm), 0));
         if (it.kind == LevelItem::Kind::Crate)
             node["components"] = J{{"DestructibleObstacle", J{{"m_hp", it.hp}}}};
         return node;
@@ -190,10 +198,12 @@ struct Tree {
 
         // The pool of diggable cells: 35 distinct rows and one extra bottom row (see MaskManager).
         J cells = J::array();
+        cells.template get_ref<typename J::array_t&>().reserve(
+            static_cast<size_t>((kPoolRows + 1) * kColumns));
         for (int r = 0; r < kPoolRows + 1; ++r)
             for (int c = 0; c < kColumns; ++c)
-                cells.push_back(J{{"template", "Prefabs/Terrain/Cell"},
-                                  {"position", Vec(-kHalfWidth + c * kCell, kTop - r * kCell, 0)}});
+                cells.push_back(
+                    Instance("Prefabs/Terrain/Cell", Vec(-kHalfWidth + c * kCell, kTop - r * kCell, 0)));
 
         J items = J::array();
         for (size_t i = 0; i < d.sections.size(); ++i) {
