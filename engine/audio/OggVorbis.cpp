@@ -51,11 +51,15 @@ bool AudioClip::DecodeOggVorbis(const unsigned char* data, size_t size, std::str
     if (info.sample_rate < static_cast<unsigned>(kMinSampleRate) ||
         info.sample_rate > static_cast<unsigned>(kMaxSampleRate))
         return fail("a sample rate out of range");
+    // The length from the last page, before anything is decoded (the decoder goes on from where
+    // it was).
+    const double maxFrames = kMaxSeconds * info.sample_rate;
+    if (static_cast<double>(stb_vorbis_stream_length_in_samples(v)) > maxFrames)
+        return fail("longer than a sound may be");
     const int channels = info.channels;
     if (channels < 1 || channels > 2) return fail("only mono or stereo Vorbis is supported");
-    // Frame by frame (a frame is at most 4096 samples a channel), refused once longer than a
-    // sound may be: no more is ever decoded than that.
-    const double maxFrames = kMaxSeconds * info.sample_rate;
+    // Frame by frame (a frame is at most 4096 samples a channel), refused too once more than the
+    // pages said comes out longer than a sound may be.
     std::vector<short> frame(static_cast<size_t>(channels) * 4096);
     std::vector<int16_t> samples;
     double frames = 0;
