@@ -13,6 +13,11 @@
 
 namespace engine::detail {
 
+// The broadphase of the physics world (GridBroadphase.cpp): Bullet's trees, and a grid for the
+// colliders for which `inGrid` is true.
+btDbvtBroadphase* NewGridBroadphase(btOverlappingPairCache* cache, float bucketSide, int maxBuckets,
+                                    bool (*inGrid)(const void* clientObject));
+
 namespace {
 
 constexpr int kColliderObject = 1;
@@ -68,6 +73,12 @@ ColliderProxy& ColliderOf(const btCollisionObject* o) {
 }
 BodyProxy& BodyOf(const btCollisionObject* o) {
     return *static_cast<BodyProxy*>(o->getUserPointer());
+}
+
+// The colliders without a rigid body go to the broadphase's grid: no two of them ever pair.
+bool InGrid(const void* clientObject) {
+    auto* o = static_cast<const btCollisionObject*>(clientObject);
+    return o->getUserIndex() == kColliderObject && !ColliderOf(o).body;
 }
 
 // Bullet's dynamics world walks every collision object several times a step (bounding
@@ -255,7 +266,8 @@ struct BulletWorld::Impl {
         dispatcher->rules = &rules;
         pairCache = std::make_unique<btHashedOverlappingPairCache>();
         pairCache->setOverlapFilterCallback(&filter);
-        broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
+        broadphase.reset(
+            NewGridBroadphase(pairCache.get(), settings.gridBucketSide, settings.gridMaxBuckets, &InGrid));
         world = std::make_unique<BodyWorld>(dispatcher.get(), broadphase.get(), &solver, &config);
         world->setGravity(ToBt(settings.gravity));
         world->setForceUpdateAllAabbs(false);

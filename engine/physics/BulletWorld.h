@@ -10,8 +10,10 @@
 // are used for contacts only. Contacts are found from the broadphase's pairs with an exact
 // oriented-box test, so Bullet's narrowphase runs only for pairs that need a response.
 //
-// Static and moved-by-transform collision objects are kept asleep: the per-step passes of
-// Bullet skip them, and they are updated only when their transform is reported moved.
+// The broadphase keeps the colliders without a rigid body in a grid beside its trees
+// (GridBroadphase.cpp). Static and moved-by-transform collision objects are kept asleep: the
+// per-step passes of Bullet skip them, and they are updated only when their transform is
+// reported moved.
 #include <memory>
 #include <utility>
 #include <vector>
