@@ -259,6 +259,7 @@ struct BulletWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     std::unique_ptr<BodyWorld> world;
     std::vector<ColliderProxy*> pendingInsert;
+    uint64_t epoch = 1;
 
     Impl(const PhysicsSettings& s, const PairRules& r) : settings(s), rules(r) {
         filter.rules = &rules;
@@ -326,6 +327,7 @@ std::unique_ptr<BodyProxy> BulletWorld::NewBody(float mass) {
 bool BulletWorld::UpdateShape(ColliderProxy& proxy) {
     BtCollider& p = Bt(proxy);
     ComputeBox(p);
+    p.boxEpoch = m->epoch;
     bool resized = p.box.half != p.shapeHalf;
     if (resized) {
         p.shapeHalf = p.box.half;
@@ -568,8 +570,17 @@ void BulletWorld::ColliderPairs(std::vector<ColliderPair>& out) const {
         auto* o0 = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
         auto* o1 = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
         if (o0->getUserIndex() != kColliderObject || o1->getUserIndex() != kColliderObject) continue;
-        out.emplace_back(&ColliderOf(o0), &ColliderOf(o1));
+        // Bullet leaves this word of a pair to its broadphase, and ours has no use for it.
+        out.push_back({&ColliderOf(o0), &ColliderOf(o1), &pairs[i].m_internalInfo1});
     }
+}
+
+uint64_t BulletWorld::epoch() const {
+    return m->epoch;
+}
+
+void BulletWorld::NextEpoch() {
+    ++m->epoch;
 }
 
 Vec3 BulletWorld::gravity() const {

@@ -103,7 +103,9 @@ struct PhysicsWorld::Impl {
 
     void CollectAndReportContacts() {
         bullet.ColliderPairs(candidates);
-        contacts.Collect(candidates);
+        contacts.Collect(candidates, bullet.epoch());
+        // A box changed from here on (by a callback, or between steps) is tested again.
+        bullet.NextEpoch();
         contacts.Report();
     }
 
@@ -463,6 +465,9 @@ size_t PhysicsWorld::bodyCount() const {
 }
 size_t PhysicsWorld::overlapCount() const {
     return m->contacts.overlapCount();
+}
+uint64_t PhysicsWorld::contactBoxTests() const {
+    return m->contacts.boxTests();
 }
 size_t PhysicsWorld::ignoredPairCount() const {
     return m->ignored.size();
