@@ -96,6 +96,12 @@ void ContactTracker::Report() {
     m_pending.clear();
 }
 
+void ContactTracker::Reserve(size_t n) {
+    m_current.reserve(n);
+    m_previous.reserve(n);
+    m_pending.reserve(2 * n);
+}
+
 void ContactTracker::Forget(const ColliderProxy* p) {
     std::erase_if(m_previous, [p](const Overlap& o) { return o.a == p || o.b == p; });
 }

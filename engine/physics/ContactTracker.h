@@ -25,6 +25,9 @@ public:
     void Collect(std::span<const ColliderPair> candidates, uint64_t epoch);
     // Sends Begin, Stay and End for the change since the last step's overlaps.
     void Report();
+    // Room for `n` overlaps a step, made while a level loads rather than when a step first
+    // meets that many.
+    void Reserve(size_t n);
     // A collider leaves: its overlaps go without an End.
     void Forget(const ColliderProxy* p);
 

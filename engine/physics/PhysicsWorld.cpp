@@ -231,6 +231,11 @@ struct PhysicsWorld::Impl {
         p->body = FindBodyFor(c);
         p->index = colliders.size();
         colliders.push_back(std::move(owned));
+        // A step's pairs and overlaps are rarely more than the colliders: room for that many.
+        if (candidates.capacity() < colliders.size()) {
+            candidates.reserve(2 * colliders.size());
+            contacts.Reserve(2 * colliders.size());
+        }
         c.m_proxy = p;
         c.m_world = &owner;
         bullet.UpdateShape(*p);  // at its final place before it enters the broadphase
