@@ -104,10 +104,12 @@ void BM_DigFieldFrame(benchmark::State& state) {
     for (int i = 0; i < 2000; ++i) field.Frame();
     long long frames = 0;
     const long long before = bench::MallocCount();
+    bench::TraceAllocations(true);
     for (auto _ : state) {
         field.Frame();
         ++frames;
     }
+    bench::TraceAllocations(false);
     state.counters["allocs/frame"] = double(bench::MallocCount() - before) / double(frames ? frames : 1);
     state.counters["cells"] = double(state.range(0));
     state.counters["depth"] = -field.vehicles[0]->position().y;

@@ -1,13 +1,14 @@
 // Real races, headless as `deepline --headless --autoplay` plays them: each level's shipped
 // plan at 60 frames a second, the game scene with its user interface, no drawing device.
-// Per level: the CPU time of a frame (median and 99th percentile), the glyph atlases baked
+// Per level: the CPU time of a frame (the thread's own clock, so time the machine gives to
+// other processes is not counted; median and 99th percentile), the glyph atlases baked
 // after the level's first frame, and the heap allocations (counted at malloc, Bullet's
 // included) per steady frame: a frame in which no object or component was created,
 // destroyed or switched on or off, no routine was started and no drill was rebuilt.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -25,6 +26,13 @@
 #include "game/level_flow/LevelManager.h"
 
 namespace {
+
+// The CPU time this thread has used, in milliseconds.
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return 1e3 * static_cast<double>(t.tv_sec) + 1e-6 * static_cast<double>(t.tv_nsec);
+}
 
 struct RaceFigures {
     double medianMs = 0, p99Ms = 0;
@@ -78,16 +86,21 @@ RaceFigures PlayLevel(int level) {
         const uint64_t meshes = vehicleMeshes();
         const size_t routines = eng->scene().routineCount();
         const long long mallocs = bench::MallocCount();
-        auto t0 = std::chrono::steady_clock::now();
+        bench::TraceAllocations(i > 0);
+        const double t0 = ThreadCpuMs();
         eng->Frame(dt);
-        ms.push_back(1e3 * std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(ThreadCpuMs() - t0);
+        bench::TraceAllocations(false);
         const long long made = bench::MallocCount() - mallocs;
         if (atlasesAtFirstFrame < 0) atlasesAtFirstFrame = engine::FontCache::Instance().atlasesBaked();
-        if (i > 0 && engine::SceneObject::hierarchyVersion() == version &&
-            eng->scene().routineCount() <= routines && vehicleMeshes() == meshes) {
+        const bool steady = i > 0 && engine::SceneObject::hierarchyVersion() == version &&
+                            eng->scene().routineCount() <= routines && vehicleMeshes() == meshes;
+        if (steady) {
             ++out.steadyFrames;
             out.steadyAllocations += made;
         }
+        // The traced allocations above this line were made in a steady frame or not.
+        if (made) bench::TraceNote(steady ? "-- steady frame\n" : "-- busy frame\n");
     }
     out.finished = player.finished() && player.error().empty();
     out.error = player.error() + eng->contentError();

@@ -164,6 +164,15 @@ private:
     void DeactivateComponents(SceneObject& obj);
     void QueueStart(Component* c);
     void QueueMoved(Transform* t) { m_moved.push_back(t); }
+    // A transform started or stopped being tracked: each tracked transform is queued at most
+    // once a step, so the queue keeps room for all of them and never grows mid-race.
+    void CountTracked(bool on) {
+        if (!on) {
+            if (m_trackedTransforms) --m_trackedTransforms;
+            return;
+        }
+        if (m_moved.capacity() < ++m_trackedTransforms) m_moved.reserve(2 * m_trackedTransforms);
+    }
     void DestroyTreeNow(SceneObject* obj);
     void DestroyComponentNow(Component* c, bool sendCallbacks);
     // Whether `c` gets the per-frame callbacks now: started, alive, enabled, on an active object.
@@ -192,6 +201,7 @@ private:
     std::vector<SceneObject*> m_pendingDestroy;
     std::vector<Component*> m_pendingDestroyComponents;
     std::vector<Transform*> m_moved;
+    size_t m_trackedTransforms = 0;
     std::vector<std::unique_ptr<SceneSystem>> m_systems;  // in the order they were made
     std::vector<SceneSystem*> m_systemSlots;              // by slot number; null: not made yet
     uint64_t m_nextOrder = 0;

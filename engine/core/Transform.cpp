@@ -20,6 +20,7 @@ void Transform::MarkDirty() {
 }
 
 void Transform::SetTracked(bool tracked) {
+    if (tracked != m_tracked && m_owner->scene()) m_owner->scene()->CountTracked(tracked);
     m_tracked = tracked;
     if (tracked && m_dirty && !m_queuedAsMoved && m_owner->scene()) {
         m_queuedAsMoved = true;

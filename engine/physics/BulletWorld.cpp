@@ -13,6 +13,11 @@
 
 namespace engine::detail {
 
+// The broadphase of the physics world (GridBroadphase.cpp): Bullet's trees, and a grid for the
+// colliders for which `inGrid` is true.
+btDbvtBroadphase* NewGridBroadphase(btOverlappingPairCache* cache, float bucketSide, int maxBuckets,
+                                    bool (*inGrid)(const void* clientObject));
+
 namespace {
 
 constexpr int kColliderObject = 1;
@@ -68,6 +73,12 @@ ColliderProxy& ColliderOf(const btCollisionObject* o) {
 }
 BodyProxy& BodyOf(const btCollisionObject* o) {
     return *static_cast<BodyProxy*>(o->getUserPointer());
+}
+
+// The colliders without a rigid body go to the broadphase's grid: no two of them ever pair.
+bool InGrid(const void* clientObject) {
+    auto* o = static_cast<const btCollisionObject*>(clientObject);
+    return o->getUserIndex() == kColliderObject && !ColliderOf(o).body;
 }
 
 // Bullet's dynamics world walks every collision object several times a step (bounding
@@ -248,6 +259,7 @@ struct BulletWorld::Impl {
     btSequentialImpulseConstraintSolver solver;
     std::unique_ptr<BodyWorld> world;
     std::vector<ColliderProxy*> pendingInsert;
+    uint64_t epoch = 1;
 
     Impl(const PhysicsSettings& s, const PairRules& r) : settings(s), rules(r) {
         filter.rules = &rules;
@@ -255,7 +267,8 @@ struct BulletWorld::Impl {
         dispatcher->rules = &rules;
         pairCache = std::make_unique<btHashedOverlappingPairCache>();
         pairCache->setOverlapFilterCallback(&filter);
-        broadphase = std::make_unique<btDbvtBroadphase>(pairCache.get());
+        broadphase.reset(
+            NewGridBroadphase(pairCache.get(), settings.gridBucketSide, settings.gridMaxBuckets, &InGrid));
         world = std::make_unique<BodyWorld>(dispatcher.get(), broadphase.get(), &solver, &config);
         world->setGravity(ToBt(settings.gravity));
         world->setForceUpdateAllAabbs(false);
@@ -314,6 +327,7 @@ std::unique_ptr<BodyProxy> BulletWorld::NewBody(float mass) {
 bool BulletWorld::UpdateShape(ColliderProxy& proxy) {
     BtCollider& p = Bt(proxy);
     ComputeBox(p);
+    p.boxEpoch = m->epoch;
     bool resized = p.box.half != p.shapeHalf;
     if (resized) {
         p.shapeHalf = p.box.half;
@@ -556,8 +570,17 @@ void BulletWorld::ColliderPairs(std::vector<ColliderPair>& out) const {
         auto* o0 = static_cast<btCollisionObject*>(pairs[i].m_pProxy0->m_clientObject);
         auto* o1 = static_cast<btCollisionObject*>(pairs[i].m_pProxy1->m_clientObject);
         if (o0->getUserIndex() != kColliderObject || o1->getUserIndex() != kColliderObject) continue;
-        out.emplace_back(&ColliderOf(o0), &ColliderOf(o1));
+        // Bullet leaves this word of a pair to its broadphase, and ours has no use for it.
+        out.push_back({&ColliderOf(o0), &ColliderOf(o1), &pairs[i].m_internalInfo1});
     }
+}
+
+uint64_t BulletWorld::epoch() const {
+    return m->epoch;
+}
+
+void BulletWorld::NextEpoch() {
+    ++m->epoch;
 }
 
 Vec3 BulletWorld::gravity() const {

@@ -10,8 +10,11 @@
 // are used for contacts only. Contacts are found from the broadphase's pairs with an exact
 // oriented-box test, so Bullet's narrowphase runs only for pairs that need a response.
 //
-// Static and moved-by-transform collision objects are kept asleep: the per-step passes of
-// Bullet skip them, and they are updated only when their transform is reported moved.
+// The broadphase keeps the colliders without a rigid body in a grid beside its trees
+// (GridBroadphase.cpp). Static and moved-by-transform collision objects are kept asleep: the
+// per-step passes of Bullet skip them, and they are updated only when their transform is
+// reported moved.
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -22,8 +25,13 @@
 
 namespace engine::detail {
 
-// Two colliders whose collision objects the broadphase paired.
-using ColliderPair = std::pair<ColliderProxy*, ColliderProxy*>;
+// Two colliders whose collision objects the broadphase paired, and the pair's memo of its last
+// box test (kept with the broadphase's pair: 0, or the test's epoch times two plus the answer).
+struct ColliderPair {
+    ColliderProxy* a;
+    ColliderProxy* b;
+    void** memo;
+};
 
 class BulletWorld {
 public:
@@ -86,6 +94,10 @@ public:
     void DropDisallowedPairs();
     // The formed pairs between two collider objects, into `out` (cleared first).
     void ColliderPairs(std::vector<ColliderPair>& out) const;
+    // The epoch of box changes: UpdateShape marks a collider's box with it. The contacts of
+    // a step are collected at one epoch, and the next begins right after.
+    uint64_t epoch() const;
+    void NextEpoch();
 
     Vec3 gravity() const;
 

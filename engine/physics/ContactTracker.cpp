@@ -9,12 +9,25 @@
 
 namespace engine::detail {
 
-void ContactTracker::Collect(std::span<const ColliderPair> candidates) {
+void ContactTracker::Collect(std::span<const ColliderPair> candidates, uint64_t epoch) {
     m_current.clear();
     // Room to spare at once, so that the lists grow in few steps (Report swaps the two).
     if (m_current.capacity() < candidates.size()) m_current.reserve(2 * candidates.size());
-    for (auto [a, b] : candidates) {
-        if (!m_rules.Reports(*a, *b, true) || !a->box.Overlaps(b->box)) continue;
+    for (const ColliderPair& pair : candidates) {
+        ColliderProxy* a = pair.a;
+        ColliderProxy* b = pair.b;
+        if (!m_rules.Reports(*a, *b, true)) continue;
+        const auto memo = reinterpret_cast<uintptr_t>(*pair.memo);
+        const uint64_t tested = memo >> 1;
+        bool overlap;
+        if (tested && a->boxEpoch <= tested && b->boxEpoch <= tested) {
+            overlap = memo & 1;
+        } else {
+            overlap = a->box.Overlaps(b->box);
+            *pair.memo = reinterpret_cast<void*>(static_cast<uintptr_t>(epoch << 1 | uint64_t(overlap)));
+            ++m_boxTests;
+        }
+        if (!overlap) continue;
         if (b->order() < a->order()) std::swap(a, b);
         m_current.push_back({a->order(), b->order(), a, b});
     }
@@ -81,6 +94,12 @@ void ContactTracker::Report() {
     }
     m_dispatching = false;
     m_pending.clear();
+}
+
+void ContactTracker::Reserve(size_t n) {
+    m_current.reserve(n);
+    m_previous.reserve(n);
+    m_pending.reserve(2 * n);
 }
 
 void ContactTracker::Forget(const ColliderProxy* p) {

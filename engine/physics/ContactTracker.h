@@ -19,16 +19,23 @@ class ContactTracker {
 public:
     explicit ContactTracker(const PairRules& rules) : m_rules(rules) {}
 
-    // This step's overlaps: the reporting pairs among `candidates` whose boxes overlap.
-    void Collect(std::span<const ColliderPair> candidates);
+    // This step's overlaps: the reporting pairs among `candidates` whose boxes overlap. A pair
+    // whose boxes have not changed since its last test (at an earlier epoch) keeps that answer;
+    // the others are tested, once each, and remember the answer at `epoch`.
+    void Collect(std::span<const ColliderPair> candidates, uint64_t epoch);
     // Sends Begin, Stay and End for the change since the last step's overlaps.
     void Report();
+    // Room for `n` overlaps a step, made while a level loads rather than when a step first
+    // meets that many.
+    void Reserve(size_t n);
     // A collider leaves: its overlaps go without an End.
     void Forget(const ColliderProxy* p);
 
     // True while callbacks are being sent (proxies must stay allocated until it ends).
     bool dispatching() const { return m_dispatching; }
     size_t overlapCount() const { return m_previous.size(); }
+    // Box tests made so far.
+    uint64_t boxTests() const { return m_boxTests; }
 
 private:
     struct Overlap {
@@ -52,6 +59,7 @@ private:
     std::vector<Pending> m_pending;
     std::vector<Component*> m_receivers;
     bool m_dispatching = false;
+    uint64_t m_boxTests = 0;
 };
 
 }  // namespace detail

@@ -30,6 +30,7 @@ struct ColliderProxy {
     Transform* transform = nullptr;
     BodyProxy* body = nullptr;  // the rigid body it belongs to
     OrientedBox box;
+    uint64_t boxEpoch = 0;  // the epoch its box last changed in (BulletWorld::epoch)
     bool inWorld = false;
     bool pending = false;  // waiting to enter the broadphase with the next batch
     size_t pendingIndex = 0;

@@ -20,6 +20,11 @@ struct PhysicsSettings {
     // level loaded) rebuilds the broadphase trees once.
     size_t treeRebuildBatch = 64;
     size_t treeRebuildShare = 8;
+    // Colliders without a rigid body sit in the broadphase's grid of square buckets of this
+    // side (world units); one whose box touches more than `gridMaxBuckets` of them is kept
+    // in a list tested against every move of the others.
+    float gridBucketSide = 1.0f;
+    int gridMaxBuckets = 64;
     // Ignored pairs of destroyed colliders are purged at the end of a frame once there are
     // more than this many and they are more than half of the set.
     size_t purgeDeadPairs = 1024;

@@ -103,7 +103,9 @@ struct PhysicsWorld::Impl {
 
     void CollectAndReportContacts() {
         bullet.ColliderPairs(candidates);
-        contacts.Collect(candidates);
+        contacts.Collect(candidates, bullet.epoch());
+        // A box changed from here on (by a callback, or between steps) is tested again.
+        bullet.NextEpoch();
         contacts.Report();
     }
 
@@ -229,6 +231,11 @@ struct PhysicsWorld::Impl {
         p->body = FindBodyFor(c);
         p->index = colliders.size();
         colliders.push_back(std::move(owned));
+        // A step's pairs and overlaps are rarely more than the colliders: room for that many.
+        if (candidates.capacity() < colliders.size()) {
+            candidates.reserve(2 * colliders.size());
+            contacts.Reserve(2 * colliders.size());
+        }
         c.m_proxy = p;
         c.m_world = &owner;
         bullet.UpdateShape(*p);  // at its final place before it enters the broadphase
@@ -463,6 +470,9 @@ size_t PhysicsWorld::bodyCount() const {
 }
 size_t PhysicsWorld::overlapCount() const {
     return m->contacts.overlapCount();
+}
+uint64_t PhysicsWorld::contactBoxTests() const {
+    return m->contacts.boxTests();
 }
 size_t PhysicsWorld::ignoredPairCount() const {
     return m->ignored.size();

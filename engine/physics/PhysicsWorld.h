@@ -7,6 +7,7 @@
 // (nothing else is touched), forces are applied, the bodies are stepped, simulated bodies
 // write their pose back, and contacts are reported from the difference between the sorted
 // overlap sets of this step and the last.
+#include <cstdint>
 #include <memory>
 #include <span>
 
@@ -57,6 +58,9 @@ public:
     size_t bodyCount() const;
     size_t overlapCount() const;  // reporting pairs overlapping after the last step
     size_t ignoredPairCount() const;
+    // Exact box tests the contacts have made so far (a pair whose boxes did not change since
+    // its last test is not tested again).
+    uint64_t contactBoxTests() const;
 
 private:
     struct Impl;

@@ -178,10 +178,13 @@ void Mesh::BeginRebuild() {
     m_subMeshes.front().clear();
 }
 
-void Mesh::BeginSizedRebuild(size_t vertexCount, size_t indexCount) {
+void Mesh::BeginSizedRebuild(size_t vertexCount, size_t indexCount, bool uvs) {
     m_vertices.resize(vertexCount);
     m_normals.resize(vertexCount);
-    m_uv.clear();
+    if (uvs)
+        m_uv.resize(vertexCount);
+    else
+        m_uv.clear();
     m_subMeshes.resize(1);
     m_subMeshes.front().resize(indexCount);
 }

@@ -109,13 +109,23 @@ public:
              std::span<uint32_t>(m_subMeshes.front()), bounds);
         EndRebuild(&bounds);
     }
+    // The same with the texture coordinates too, written in place:
+    // fill(vertices, normals, uv, triangles, bounds).
+    template <class Fill>
+    void RebuildSizedWithUVs(size_t vertexCount, size_t indexCount, Fill&& fill) {
+        BeginSizedRebuild(vertexCount, indexCount, true);
+        BoundsBuilder bounds;
+        fill(std::span<Vec3>(m_vertices), std::span<Vec3>(m_normals), std::span<Vec2>(m_uv),
+             std::span<uint32_t>(m_subMeshes.front()), bounds);
+        EndRebuild(&bounds);
+    }
 
     // Bumped on every change, so a device knows when to upload again.
     uint64_t version() const { return m_version; }
 
 private:
     void BeginRebuild();
-    void BeginSizedRebuild(size_t vertexCount, size_t indexCount);
+    void BeginSizedRebuild(size_t vertexCount, size_t indexCount, bool uvs = false);
     void EndRebuild(const BoundsBuilder* measured);
 
     std::string m_name;

@@ -24,6 +24,10 @@ void ParticleEmitter::OnEnable() {
     }
     m_pending = 0;
     m_burstPending = true;
+    // Room for as many particles as the emitter may have, when it is switched on rather than
+    // at its first emission a frame later: emitting never allocates.
+    if (m_particles.capacity() < static_cast<size_t>(std::max(m_maxParticles, 0)))
+        m_particles.reserve(static_cast<size_t>(std::max(m_maxParticles, 0)));
 }
 
 void ParticleEmitter::OnDisable() {
@@ -37,7 +41,7 @@ void ParticleEmitter::Emit(int n) {
     if (dir == Vec3(0.0f)) dir = Vec3(0, 1, 0);
     float baseAngle = std::atan2(dir.y, dir.x);
     float half = glm::radians(std::clamp(m_spread, 0.0f, 360.0f)) * 0.5f;
-    // Room for as many particles as the emitter may have, once: emitting never allocates after.
+    // A maximum raised since the emitter was switched on.
     if (n > 0 && m_particles.capacity() < static_cast<size_t>(std::max(m_maxParticles, 0)))
         m_particles.reserve(static_cast<size_t>(std::max(m_maxParticles, 0)));
     for (int i = 0; i < n && static_cast<int>(m_particles.size()) < m_maxParticles; ++i) {

@@ -21,7 +21,10 @@ void RockShove::OnContactStay(engine::Collider& other) {
     if (!m_started) OnStart();
     // The tunnel is as wide as the vehicle's trigger boxes.
     float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
-    for (engine::BoxCollider* box : other.sceneObject().GetComponents<engine::BoxCollider>()) {
+    // Read in place: a list of the boxes on every step of a stay would allocate.
+    for (const auto& component : other.sceneObject().components()) {
+        auto* box = dynamic_cast<engine::BoxCollider*>(component.get());
+        if (!box || box->destroyed()) continue;
         engine::Bounds b = box->bounds();
         lo = std::min(lo, b.min().x);
         hi = std::max(hi, b.max().x);

@@ -1,9 +1,20 @@
 #include "game/effects/ScreenConfetti.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Engine.h"
 #include "engine/render/DrawList2D.h"
+#include "engine/ui/Text.h"
+
+void ScreenConfetti::OnStart() {
+    m_pieces.reserve(static_cast<size_t>(std::max(m_count, 0)) + 1);
+    const engine::Canvas* over = m_over.get();
+    if (!over) return;
+    std::vector<engine::Text*> texts;
+    over->sceneObject().GetComponentsInChildren(texts, true);
+    for (const engine::Text* t : texts) t->Atlas(over->scaleFactor());
+}
 
 void ScreenConfetti::OnUpdate() {
     engine::SceneObject* f = m_follow.get();

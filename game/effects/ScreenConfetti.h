@@ -16,6 +16,10 @@
 
 class ScreenConfetti : public engine::Component {
 public:
+    // Bakes the glyph atlases of the layer drawn over the pieces (a switched-off canvas, which
+    // nothing else prepares) and makes room for the pieces, at the level's load rather than at
+    // the win.
+    void OnStart() override;
     void OnUpdate() override;
     void OnDrawGui() override;
     int pieceCount() const { return static_cast<int>(m_pieces.size()); }

@@ -8,27 +8,26 @@
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList2D.h"
 
-std::vector<engine::Vec2> StrokeEcho::ScreenPoints() const {
-    std::vector<engine::Vec2> out;
+void StrokeEcho::ScreenPoints(std::vector<engine::Vec2>& out) const {
+    out.clear();
     engine::LineRenderer* line = m_line.get();
     engine::Camera* cam = engine::Camera::main();
-    if (!line || !cam || !line->isActiveAndEnabled()) return out;
-    out.reserve(line->positions().size());
+    if (!line || !cam || !line->isActiveAndEnabled()) return;
     for (engine::Vec3 p : line->positions()) {
         engine::Vec3 w = line->useWorldSpace() ? p : line->transform().TransformPoint(p);
         engine::Vec3 s = cam->WorldToScreenPoint(w);
         out.emplace_back(s.x, s.y);
     }
-    return out;
 }
 
 void StrokeEcho::OnLateUpdate() {
     // The panel empties its line on the release; the stroke it showed until then is kept.
-    std::vector<engine::Vec2> now = ScreenPoints();
-    if (now.empty() && m_live.size() >= 2) m_kept = m_live;
+    // The lists trade storage, so a frame allocates only when a stroke outgrows them.
+    ScreenPoints(m_scratch);
+    if (m_scratch.empty() && m_live.size() >= 2) m_kept = m_live;
     // A new stroke replaces it once it is more than a tap.
-    if (now.size() >= 2) m_kept.clear();
-    m_live = std::move(now);
+    if (m_scratch.size() >= 2) m_kept.clear();
+    m_live.swap(m_scratch);
     if (engine::SceneObject* hint = m_hint.get()) {
         bool show = m_live.empty() && m_kept.empty();
         if (hint->activeSelf() != show) hint->SetActive(show);
@@ -65,7 +64,8 @@ void StrokeEcho::OnDrawGui() {
     // The dots overlap, so a see-through colour would build up where they do: the kept stroke
     // has an opaque colour of its own, the stroke's blended into the tray's.
     DrawStroke(m_kept, m_keptColor);
-    DrawStroke(ScreenPoints(), m_color);
+    ScreenPoints(m_scratch);
+    DrawStroke(m_scratch, m_color);
 }
 
 void StrokeEcho::Describe(engine::TypeBuilder<StrokeEcho>& t) {

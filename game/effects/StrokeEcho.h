@@ -23,7 +23,8 @@ public:
     static void Describe(engine::TypeBuilder<StrokeEcho>& t);
 
 private:
-    std::vector<engine::Vec2> ScreenPoints() const;
+    // The line's points on the screen now, into `out`.
+    void ScreenPoints(std::vector<engine::Vec2>& out) const;
     void DrawStroke(const std::vector<engine::Vec2>& points, engine::Color color) const;
 
     engine::Ref<engine::LineRenderer> m_line;
@@ -35,4 +36,5 @@ private:
 
     std::vector<engine::Vec2> m_live;  // the stroke as drawn so far (last frame's)
     std::vector<engine::Vec2> m_kept;
+    std::vector<engine::Vec2> m_scratch;
 };

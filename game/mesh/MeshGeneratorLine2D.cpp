@@ -260,10 +260,16 @@ void Sweep(std::span<const SectionPoint> section, std::span<const Vec3> p, Vec3*
 
 void MeshGeneratorLine2D::TextureCoordinates(std::span<const SectionPoint> section, std::span<const Vec3> p,
                                              std::vector<Vec2>& uv) {
-    const size_t m = section.size(), n = p.size();
     uv.clear();
+    if (p.size() < 2) return;
+    uv.resize(VertexCount(section.size(), p.size()));
+    TextureCoordinates(section, p, uv.data());
+}
+
+void MeshGeneratorLine2D::TextureCoordinates(std::span<const SectionPoint> section, std::span<const Vec3> p,
+                                             Vec2* uv) {
+    const size_t m = section.size(), n = p.size();
     if (n < 2) return;
-    uv.reserve(VertexCount(m, n));
     // u: the share of the section's outline walked up to each point.
     std::vector<float> u(m, 0.0f);
     float outline = 0.0f;
@@ -277,19 +283,21 @@ void MeshGeneratorLine2D::TextureCoordinates(std::span<const SectionPoint> secti
     // within the first repeat (whole repeats taken off): the same look, and v stays small enough
     // for float precision on however long a stroke.
     float along = 0.0f;
-    for (size_t k = 0; k < m; ++k) uv.emplace_back(u[k], along);
+    Vec2* out = uv;
+    for (size_t k = 0; k < m; ++k) *out++ = Vec2(u[k], along);
     for (size_t i = 1; i < n; ++i) {
         along -= std::floor(along);
         const float next = along + glm::length(p[i] - p[i - 1]) / kTextureLength;
         for (size_t j = 0; j + 1 < m; ++j) {
-            uv.emplace_back(u[j], along);      // A
-            uv.emplace_back(u[j + 1], along);  // B
-            uv.emplace_back(u[j], next);       // C
-            uv.emplace_back(u[j + 1], next);   // D
+            out[0] = Vec2(u[j], along);      // A
+            out[1] = Vec2(u[j + 1], along);  // B
+            out[2] = Vec2(u[j], next);       // C
+            out[3] = Vec2(u[j + 1], next);   // D
+            out += 4;
         }
         along = next;
     }
-    for (size_t k = 0; k < m; ++k) uv.emplace_back(u[k], along);
+    for (size_t k = 0; k < m; ++k) *out++ = Vec2(u[k], along);
 }
 
 std::shared_ptr<engine::Mesh> MeshGeneratorLine2D::Generate(std::span<const SectionPoint> sectionPoints,
@@ -300,15 +308,14 @@ std::shared_ptr<engine::Mesh> MeshGeneratorLine2D::Generate(std::span<const Sect
     const size_t m = sectionPoints.size(), n = pointsPositions.size();
     const size_t vertexCount = n >= 2 ? VertexCount(m, n) : 0,
                  indexCount = n >= 2 ? 3 * TriangleCount(m, n) : 0;
-    mesh->RebuildSized(vertexCount, indexCount,
-                       [&](std::span<Vec3> vertices, std::span<Vec3> normals, std::span<uint32_t> triangles,
-                           engine::BoundsBuilder& bounds) {
-                           Sweep(sectionPoints, pointsPositions, vertices.data(), normals.data(),
-                                 triangles.data(), bounds);
-                       });
-    // The rebuild leaves the mesh without texture coordinates; the sweep's follow.
-    std::vector<Vec2> uv;
-    TextureCoordinates(sectionPoints, pointsPositions, uv);
-    mesh->SetUVs(std::move(uv));
+    // Positions, normals, triangles and texture coordinates all go straight into the mesh's
+    // own storage: a rebuild of a drill of the same size allocates nothing.
+    mesh->RebuildSizedWithUVs(vertexCount, indexCount,
+                              [&](std::span<Vec3> vertices, std::span<Vec3> normals, std::span<Vec2> uv,
+                                  std::span<uint32_t> triangles, engine::BoundsBuilder& bounds) {
+                                  Sweep(sectionPoints, pointsPositions, vertices.data(), normals.data(),
+                                        triangles.data(), bounds);
+                                  TextureCoordinates(sectionPoints, pointsPositions, uv.data());
+                              });
     return mesh;
 }

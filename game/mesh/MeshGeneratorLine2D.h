@@ -52,6 +52,9 @@ public:
     static void TextureCoordinates(std::span<const SectionPoint> sectionPoints,
                                    std::span<const engine::Vec3> pointsPositions,
                                    std::vector<engine::Vec2>& uv);
+    // The same into `uv`, which has room for the sweep's VertexCount.
+    static void TextureCoordinates(std::span<const SectionPoint> sectionPoints,
+                                   std::span<const engine::Vec3> pointsPositions, engine::Vec2* uv);
 
     // The right axis shared by every frame of the sweep.
     static engine::Vec3 RightAxis() { return {0.0f, 0.0f, -1.0f}; }

@@ -15,6 +15,8 @@ bool IsVehicle(const engine::Collider& c) {
 }  // namespace
 
 void WaterPocket::OnStart() {
+    // Both vehicles may be inside at once: the first contact allocates nothing.
+    m_strokes.reserve(2);
     if (SpriteCleaner* cleaner = m_cleaner.get()) cleaner->Init(DrawState::Clean);
 }
 

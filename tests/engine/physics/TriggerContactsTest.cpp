@@ -259,3 +259,40 @@ TEST_F(TriggerContacts, VehicleSinkingThroughAGroundFieldMeetsEachCellOfItsColum
 }
 
 }  // namespace physics_test
+
+namespace physics_test {
+
+TEST_F(TriggerContacts, PairsWhoseBoxesDidNotChangeKeepTheirAnswerWithoutATest) {
+    BoxCollider* car = KinematicTrigger("Car", Vec3(0, 0, 0), Vec3(3.0f, 3.0f, 1.0f));
+    ContactLog* log = Log(car);
+    std::vector<BoxCollider*> cells;
+    for (int i = 0; i < 8; ++i)
+        cells.push_back(Box("C" + std::to_string(i), Vec3(-1.4f + 0.4f * float(i), 0, 0), Vec3(0.3f)));
+    h.Step();
+    const uint64_t first = world().contactBoxTests();
+    EXPECT_GE(first, 8u);
+    for (int i = 0; i < 5; ++i) h.Step();
+    EXPECT_EQ(world().contactBoxTests(), first) << "nothing moved: no pair is tested again";
+    EXPECT_EQ(log->Frames("stay", "C3").size(), 6u) << "and every step still stays";
+
+    // One cell leaves and one shrinks (still inside): those two pairs are tested again, and
+    // only they.
+    cells[0]->transform().SetPosition(Vec3(10, 0, 0));
+    cells[5]->SetSize(Vec3(0.1f));
+    h.Step();
+    EXPECT_EQ(world().contactBoxTests(), first + 2);
+    EXPECT_EQ(log->Frames("end", "C0"), std::vector<uint64_t>{frame()});
+    EXPECT_NE(log->At(frame()).find("stay:C5"), std::string::npos) << log->At(frame());
+
+    // A box changed between steps, by a callback or by game code, is tested at the next step.
+    cells[1]->transform().SetPosition(Vec3(-20, 0, 0));
+    h.Step();
+    EXPECT_EQ(log->Frames("end", "C1"), std::vector<uint64_t>{frame()});
+    // The trigger moving makes every pair of it a new question.
+    const uint64_t before = world().contactBoxTests();
+    car->transform().SetPosition(Vec3(0.05f, 0, 0));
+    h.Step();
+    EXPECT_GE(world().contactBoxTests(), before + 6);
+}
+
+}  // namespace physics_test
