@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <fmt/format.h>
 
 #include "App.h"
 #include "engine/core/SceneObject.h"
@@ -62,7 +63,38 @@ struct SceneScale {
 };
 SceneScale* g_scale = nullptr;
 
+// Start-up, one step a task (a message to the page's own window, not a timer, so no
+// clamping): each step is short, so the page stays responsive and the loading screen is drawn
+// while the game starts. Once started, the frames follow the display (animation frames).
+void StartTask() {
+    static bool immediate = false;
+    if (!immediate) {
+        immediate = true;
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    }
+    const int status = g_app->StartStep();
+    if (status < 0) return;
+    if (status > 0) {
+        // The step printed why; the page shows it.
+        emscripten_cancel_main_loop();
+        EM_ASM(
+            {
+                if (Module.deeplineEnded) Module.deeplineEnded($0);
+            },
+            status);
+        return;
+    }
+    g_scale = new SceneScale;
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
+
 void BrowserFrame(void*) {
+    if (!g_app->started()) {
+        StartTask();
+        return;
+    }
+    double t0 = emscripten_get_now();
+    static int nf = 0;
     g_scale->Frame(g_app->engine());
     if (!g_app->Step()) {
         int status = g_app->Finish();
@@ -74,6 +106,7 @@ void BrowserFrame(void*) {
             status);
         return;
     }
+    if (++nf < 8) fmt::print(stderr, "TIMING frame {} {:.1f} ms at {:.1f}\n", nf, emscripten_get_now() - t0, t0);
     if (!g_firstFrameTold && g_app->engine().frameCount() > 0) {
         g_firstFrameTold = true;
         EM_ASM({
@@ -86,8 +119,9 @@ void BrowserFrame(void*) {
 
 void RunInBrowser(std::unique_ptr<App> app) {
     g_app = app.release();
-    g_scale = new SceneScale;
-    emscripten_set_main_loop_arg(BrowserFrame, nullptr, 0, 1);
+    // A timer for the first call (an animation frame may wait for the page's first paint);
+    // the start steps then switch to messages (StartTask).
+    emscripten_set_main_loop_arg(BrowserFrame, nullptr, 1000, 1);
     __builtin_unreachable();
 }
 

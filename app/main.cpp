@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include "App.h"
 #include "CommandLine.h"
@@ -157,6 +160,9 @@ void SetUpLog(const CommandLine& c, bool inBrowser) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+    fmt::print(stderr, "TIMING main {:.1f}\n", emscripten_get_now());
+#endif
     CommandLine c;
     if (std::optional<int> status = CommandLine::Parse(argc, argv, c)) return *status;
 #ifdef __EMSCRIPTEN__
@@ -176,6 +182,9 @@ int main(int argc, char** argv) {
         player.SetPlan(std::move(*plan));
     }
     RegisterGameTypes();
+#ifdef __EMSCRIPTEN__
+    fmt::print(stderr, "TIMING types {:.1f}\n", emscripten_get_now());
+#endif
     engine::EngineOptions opts;
     opts.assetsDir = FindAssets(c.assets);
     std::string settingsPath = c.settings.empty() ? engine::SettingsStore::DefaultPath() : c.settings;
@@ -198,11 +207,10 @@ int main(int argc, char** argv) {
 
     // The app lives on the heap: a browser runs its frames after main has returned.
     auto game = std::make_unique<App>(c.game, opts, std::move(player));
-    if (int status = game->Start()) return status;
 #ifdef __EMSCRIPTEN__
-    RunInBrowser(std::move(game));
-    return 0;
+    RunInBrowser(std::move(game));  // starts it in steps, between which the page is drawn
 #else
+    if (int status = game->Start()) return status;
     return game->Run();
 #endif
 }

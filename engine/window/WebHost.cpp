@@ -2,7 +2,8 @@
 // engine's pointer, the drawing buffer kept at the canvas's CSS size times the device pixel
 // ratio, pause while the page is hidden or a phone is held sideways (the page shows a "turn
 // your phone" notice then), the engine's vibrations on the browser's vibration motor where it
-// has one, and the loss and return of the GL context.
+// has one, the sound output opened at the first touch, and the loss and return of the GL
+// context.
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -12,6 +13,8 @@
 #include <iterator>
 #include <string>
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/settings/SettingsStore.h"
@@ -119,7 +122,16 @@ private:
     }
 
     void Pointer(Vec2 p, bool held) {
+        if (held) OpenSound();
         if (m_engine) m_engine->input().SetRawPointer(p, held);
+    }
+
+    // The sound output is opened at the first touch, click or key, inside the event: a page
+    // may start its sound only then, and opening it costs the start-up a long task.
+    void OpenSound() {
+        if (m_soundOpened || !m_engine) return;
+        m_soundOpened = true;
+        m_engine->audio().MoveToDevice(CreateAudioDevice(true));
     }
 
     // The first finger down is the pointer until it lifts; other fingers are ignored.
@@ -166,6 +178,7 @@ private:
         else if (code == "Enter")
             k = Key::Enter;
         if (k == Key::Count) return EM_FALSE;  // the browser keeps its own keys
+        self->OpenSound();
         self->m_keys[static_cast<int>(k)] = true;
         return EM_TRUE;
     }
@@ -199,6 +212,7 @@ private:
     bool m_sideways = false;  // a phone held in landscape: paused behind the page's notice
     int m_vibrations = 0;     // the engine's vibration count already passed on
     bool m_lost = false, m_restored = false;
+    bool m_soundOpened = false;
     bool m_keys[static_cast<int>(Key::Count)] = {};
 };
 
