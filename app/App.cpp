@@ -52,104 +52,105 @@ int App::Start() {
 int App::StartStep() {
     const AppConfig& c = m_config;
     switch (m_startStep) {
-    case kHostStep: {
-        TMARK("start");
+        case kHostStep: {
+            TMARK("start");
 #ifdef __EMSCRIPTEN__
-        // In a browser the host is the page's canvas, always.
-        std::string err;
-        m_host = engine::CreateWebHost(&err);
-        if (!m_host) {
-            fmt::print(stderr, "deepline: {}\n", err);
-            return 3;
-        }
-#else
-        // The host: a window when there is a display, else the offscreen context when pixels
-        // are wanted, else nothing at all.
-        if (!c.headless && engine::DisplayAvailable()) {
-            engine::WindowOptions wo;
-            wo.width = c.width;
-            wo.height = c.height;
-            wo.fullscreen = c.fullscreen;
+            // In a browser the host is the page's canvas, always.
             std::string err;
-            m_host = engine::CreateGlfwWindow(wo, &err);
-            if (!m_host) fmt::print(stderr, "deepline: {}; running headless\n", err);
-        }
-        if (!m_host && !c.screenshot.empty()) {
-            std::string err;
-            m_host = engine::CreateOffscreenContext(c.width, c.height, &err);
+            m_host = engine::CreateWebHost(&err);
             if (!m_host) {
                 fmt::print(stderr, "deepline: {}\n", err);
                 return 3;
             }
-        }
-#endif
-        m_windowed = m_host && m_host->hasWindow();
-        if (m_windowed) {
-            m_options.screenWidth = m_host->width();
-            m_options.screenHeight = m_host->height();
-        }
-        break;
-    }
-    case kDeviceStep:
-        TMARK("host");
-        m_null = std::make_unique<engine::NullRenderDevice>();
-#ifdef __EMSCRIPTEN__
-        // The programs are checked once the steps up to kProgramsStep have run.
-        if (m_host && !MakeDevice(true)) return 3;
 #else
-        if (m_host && !MakeDevice()) return 3;
-#endif
-        break;
-    case kEngineStep:
-        TMARK("device");
-        m_engine = std::make_unique<engine::Engine>(m_options);
-        m_engine->SetRenderBackend(m_gl ? static_cast<engine::RenderBackend*>(m_gl.get()) : m_null.get());
-        break;
-    case kAudioStep: {
-        TMARK("engine");
-        engine::Engine& eng = *m_engine;
-#ifndef __EMSCRIPTEN__
-        // Sound in a window; a headless run is silent and says so once. (A browser's host opens
-        // the sound at the page's first touch.)
-        eng.audio().SetDevice(engine::CreateAudioDevice(m_windowed));
-#endif
-        // An autoplay owns the pointer from the first frame: the window's real cursor is not heard.
-        if (c.autoplay) eng.input().SetScripted(true);
-        eng.onBeginFrame = [this] {
-            if (m_windowed) m_host->PollEvents(*m_engine);
-            if (m_config.autoplay) m_player.Step(*m_engine);
-        };
-        if (c.autoplay) eng.onFixedStep = [this] { m_player.FixedStep(*m_engine); };
-        if (m_host) m_host->Attach(eng);
-        if (c.level >= 1) LevelManager::SelectLevel(c.level);
-        break;
-    }
-    case kFrameworkStep:
-        TMARK("audio");
-        // The framework installs itself before the first scene, and is disposed at exit.
-        Tavok::Core::InstallFramework(*m_engine);
-        m_frameworkInstalled = true;
-        break;
-    case kProgramsStep:
-        TMARK("framework");
-        if (m_gl) {
-            try {
-                if (!m_gl->ProgramsReady()) return -1;  // the driver is still building them
-            } catch (const std::exception& e) {
-                fmt::print(stderr, "deepline: {}\n", e.what());
-                return 3;
+            // The host: a window when there is a display, else the offscreen context when pixels
+            // are wanted, else nothing at all.
+            if (!c.headless && engine::DisplayAvailable()) {
+                engine::WindowOptions wo;
+                wo.width = c.width;
+                wo.height = c.height;
+                wo.fullscreen = c.fullscreen;
+                std::string err;
+                m_host = engine::CreateGlfwWindow(wo, &err);
+                if (!m_host) fmt::print(stderr, "deepline: {}; running headless\n", err);
             }
+            if (!m_host && !c.screenshot.empty()) {
+                std::string err;
+                m_host = engine::CreateOffscreenContext(c.width, c.height, &err);
+                if (!m_host) {
+                    fmt::print(stderr, "deepline: {}\n", err);
+                    return 3;
+                }
+            }
+#endif
+            m_windowed = m_host && m_host->hasWindow();
+            if (m_windowed) {
+                m_options.screenWidth = m_host->width();
+                m_options.screenHeight = m_host->height();
+            }
+            break;
         }
-        break;
-    case kSceneStep:
-        TMARK("programs");
-        if (!m_engine->LoadSceneNow(c.scene)) return 2;  // the error is on the console (and in the log) already
-        m_limited = c.framesGiven || !c.screenshot.empty();
-        if (m_host) m_last = m_host->Now();
-        TMARK("scene");
-        break;
-    default:
-        return 0;
+        case kDeviceStep:
+            TMARK("host");
+            m_null = std::make_unique<engine::NullRenderDevice>();
+#ifdef __EMSCRIPTEN__
+            // The programs are checked once the steps up to kProgramsStep have run.
+            if (m_host && !MakeDevice(true)) return 3;
+#else
+            if (m_host && !MakeDevice()) return 3;
+#endif
+            break;
+        case kEngineStep:
+            TMARK("device");
+            m_engine = std::make_unique<engine::Engine>(m_options);
+            m_engine->SetRenderBackend(m_gl ? static_cast<engine::RenderBackend*>(m_gl.get()) : m_null.get());
+            break;
+        case kAudioStep: {
+            TMARK("engine");
+            engine::Engine& eng = *m_engine;
+#ifndef __EMSCRIPTEN__
+            // Sound in a window; a headless run is silent and says so once. (A browser's host opens
+            // the sound at the page's first touch.)
+            eng.audio().SetDevice(engine::CreateAudioDevice(m_windowed));
+#endif
+            // An autoplay owns the pointer from the first frame: the window's real cursor is not heard.
+            if (c.autoplay) eng.input().SetScripted(true);
+            eng.onBeginFrame = [this] {
+                if (m_windowed) m_host->PollEvents(*m_engine);
+                if (m_config.autoplay) m_player.Step(*m_engine);
+            };
+            if (c.autoplay) eng.onFixedStep = [this] { m_player.FixedStep(*m_engine); };
+            if (m_host) m_host->Attach(eng);
+            if (c.level >= 1) LevelManager::SelectLevel(c.level);
+            break;
+        }
+        case kFrameworkStep:
+            TMARK("audio");
+            // The framework installs itself before the first scene, and is disposed at exit.
+            Tavok::Core::InstallFramework(*m_engine);
+            m_frameworkInstalled = true;
+            break;
+        case kProgramsStep:
+            TMARK("framework");
+            if (m_gl) {
+                try {
+                    if (!m_gl->ProgramsReady()) return -1;  // the driver is still building them
+                } catch (const std::exception& e) {
+                    fmt::print(stderr, "deepline: {}\n", e.what());
+                    return 3;
+                }
+            }
+            break;
+        case kSceneStep:
+            TMARK("programs");
+            if (!m_engine->LoadSceneNow(c.scene))
+                return 2;  // the error is on the console (and in the log) already
+            m_limited = c.framesGiven || !c.screenshot.empty();
+            if (m_host) m_last = m_host->Now();
+            TMARK("scene");
+            break;
+        default:
+            return 0;
     }
     ++m_startStep;
     return m_startStep == kStarted ? 0 : -1;

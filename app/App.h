@@ -90,7 +90,16 @@ public:
 
 private:
     // The steps of Start, in order.
-    enum StartSteps { kHostStep, kDeviceStep, kEngineStep, kAudioStep, kFrameworkStep, kProgramsStep, kSceneStep, kStarted };
+    enum StartSteps {
+        kHostStep,
+        kDeviceStep,
+        kEngineStep,
+        kAudioStep,
+        kFrameworkStep,
+        kProgramsStep,
+        kSceneStep,
+        kStarted
+    };
     bool MakeDevice(bool checkProgramsLater = false);
     // An autoplay's run is over at game time `time`: kResultSeconds after its result.
     bool AutoplayOverAt(double time) const;

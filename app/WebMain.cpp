@@ -8,11 +8,11 @@
 
 #include <emscripten/emscripten.h>
 #include <emscripten/heap.h>
+#include <fmt/format.h>
 #include <malloc.h>
 
 #include <nlohmann/json.hpp>
 #include <string>
-#include <fmt/format.h>
 
 #include "App.h"
 #include "engine/core/SceneObject.h"
@@ -106,7 +106,8 @@ void BrowserFrame(void*) {
             status);
         return;
     }
-    if (++nf < 8) fmt::print(stderr, "TIMING frame {} {:.1f} ms at {:.1f}\n", nf, emscripten_get_now() - t0, t0);
+    if (++nf < 8)
+        fmt::print(stderr, "TIMING frame {} {:.1f} ms at {:.1f}\n", nf, emscripten_get_now() - t0, t0);
     if (!g_firstFrameTold && g_app->engine().frameCount() > 0) {
         g_firstFrameTold = true;
         EM_ASM({

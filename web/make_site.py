@@ -100,10 +100,18 @@ def main():
     for name, target in files.items():
         if name.startswith("icons/"):
             page = page.replace(f'"{name}"', f'"{target}"')
-    # The game's script loads without holding up the page: the loading screen is drawn while
-    # the script, the wasm and the data download, and the game starts in short steps, between
-    # which the browser paints and takes input.
-    loader = '<script async src=%s></script>' % json.dumps(files["deepline.js"])
+    # The game's script (and with it the wasm and data downloads) starts once the loading screen
+    # has been painted: the page shows at once, and nothing of the game waits for that paint. A
+    # page in the background (which paints nothing) and a browser that does not report paints
+    # start it at once; a paint that is never reported, after a second.
+    loader = ("<script>(function () { var started = false; function load() { if (started) return; "
+              "started = true; var s = document.createElement('script'); s.src = %s; "
+              "document.body.appendChild(s); } "
+              "if (document.hidden || typeof PerformanceObserver === 'undefined' || "
+              "(PerformanceObserver.supportedEntryTypes || []).indexOf('paint') < 0) { setTimeout(load, 0); return; } "
+              "new PerformanceObserver(function () { setTimeout(load, 0); }).observe({ type: 'paint', buffered: true }); "
+              "document.addEventListener('visibilitychange', load); setTimeout(load, 1000); })();</script>"
+              % json.dumps(files["deepline.js"]))
     tag = '<script async type="text/javascript" src="deepline.js"></script>'
     if tag not in page:
         print("make_site: the page does not load deepline.js as " + tag, file=sys.stderr)

@@ -193,7 +193,8 @@ GLuint Compile(GLenum type, const char* body) {
 struct PendingProgram {
     GLuint program = 0, vs = 0, fs = 0;
 
-    PendingProgram(const char* vsBody, const char* fsBody, const char* defines = "", const char* vsDefines = "")
+    PendingProgram(const char* vsBody, const char* fsBody, const char* defines = "",
+                   const char* vsDefines = "")
         : vs(Compile(GL_VERTEX_SHADER, (std::string(vsDefines) + vsBody).c_str())),
           fs(Compile(GL_FRAGMENT_SHADER, (std::string(defines) + fsBody).c_str())) {
         program = glCreateProgram();
@@ -640,13 +641,21 @@ struct GlRenderDevice::Impl {
         if (g.version != t->version()) {
             if (!g.id) glGenTextures(1, &g.id);
             glBindTexture(GL_TEXTURE_2D, g.id);
-            const auto& px = t->GetPixels32();
-            bool valid = t->width() > 0 && t->height() > 0 &&
-                         px.size() == static_cast<size_t>(t->width()) * static_cast<size_t>(t->height());
-            static const Color32 kWhite{255, 255, 255, 255};
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, valid ? t->width() : 1, valid ? t->height() : 1, 0,
-                         GL_RGBA, GL_UNSIGNED_BYTE, valid ? static_cast<const void*>(px.data()) : &kWhite);
+            if (const std::vector<uint8_t>* one = t->singleChannel(); one && !one->empty()) {
+                // One byte a pixel (a glyph atlas, drawn with its alpha from red).
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width(), t->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                             one->data());
+            } else {
+                const auto& px = t->GetPixels32();
+                bool valid = t->width() > 0 && t->height() > 0 &&
+                             px.size() == static_cast<size_t>(t->width()) * static_cast<size_t>(t->height());
+                static const Color32 kWhite{255, 255, 255, 255};
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, valid ? t->width() : 1, valid ? t->height() : 1, 0,
+                             GL_RGBA, GL_UNSIGNED_BYTE,
+                             valid ? static_cast<const void*>(px.data()) : &kWhite);
+            }
             GLint filter = t->filterMode() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
             GLint wrap = t->wrapMode() == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -927,7 +936,8 @@ struct GlRenderDevice::Impl {
     }
 };
 
-GlRenderDevice::GlRenderDevice(bool offscreen, bool checkProgramsLater) : m_impl(std::make_unique<Impl>(offscreen)) {
+GlRenderDevice::GlRenderDevice(bool offscreen, bool checkProgramsLater)
+    : m_impl(std::make_unique<Impl>(offscreen)) {
     if (!checkProgramsLater) m_impl->CheckPrograms();
 }
 

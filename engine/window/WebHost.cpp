@@ -26,6 +26,10 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
+void EnableExtensions(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context) {
+    emscripten_webgl_enable_extension(context, "KHR_parallel_shader_compile");
+}
+
 class WebHost : public PlatformWindow {
 public:
     explicit WebHost(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context) : m_context(context) {
@@ -90,6 +94,7 @@ public:
         if (!m_restored) return false;
         m_restored = false;
         emscripten_webgl_make_context_current(m_context);
+        EnableExtensions(m_context);
         return true;
     }
 
@@ -227,6 +232,9 @@ std::unique_ptr<PlatformWindow> CreateWebHost(std::string* error) {
     a.depth = EM_TRUE;
     a.stencil = EM_TRUE;
     a.antialias = EM_FALSE;
+    // Only the extensions the device uses are switched on (all of them, the default, is a
+    // tenth of a second at start-up): the programs built in the background.
+    a.enableExtensionsByDefault = EM_FALSE;
     // Reading the canvas back from page script (the browser tests) needs the buffer kept.
     a.preserveDrawingBuffer = EM_ASM_INT({ return Module.preserveDrawingBuffer ? 1 : 0; });
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &a);
@@ -235,6 +243,7 @@ std::unique_ptr<PlatformWindow> CreateWebHost(std::string* error) {
         return nullptr;
     }
     emscripten_webgl_make_context_current(ctx);
+    EnableExtensions(ctx);
     return std::make_unique<WebHost>(ctx);
 }
 
