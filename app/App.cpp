@@ -3,9 +3,13 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
+#include "engine/assets/Assets.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/GlRenderDevice.h"
@@ -130,6 +134,9 @@ int App::StartStep() {
             Tavok::Core::InstallFramework(*m_engine);
             m_frameworkInstalled = true;
             break;
+        case kPreloadStep:
+            if (PreloadOne()) return -1;
+            break;
         case kProgramsStep:
             TMARK("framework");
             if (m_gl) {
@@ -154,6 +161,54 @@ int App::StartStep() {
     }
     ++m_startStep;
     return m_startStep == kStarted ? 0 : -1;
+}
+
+namespace {
+
+// Every template a scene file names ({"template": "Prefabs/..."}), in the order they appear.
+void CollectTemplates(const nlohmann::json& j, std::vector<std::string>& out) {
+    if (j.is_object()) {
+        if (auto t = j.find("template"); t != j.end() && t->is_string()) {
+            const std::string& name = t->get_ref<const std::string&>();
+            if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+        }
+        for (const auto& [key, value] : j.items()) CollectTemplates(value, out);
+    } else if (j.is_array()) {
+        for (const auto& value : j) CollectTemplates(value, out);
+    }
+}
+
+}  // namespace
+
+// The scene's templates and the stored level's are read and built into the asset cache one a
+// step, so that loading the scene and its first frame find them there. Only a cache is warmed:
+// a template that fails here is left for the scene's own load to report.
+bool App::PreloadOne() {
+    engine::AssetStore& assets = m_engine->assets();
+    if (!m_preloadListed) {
+        m_preloadListed = true;
+        TMARK("listing");
+        std::ifstream in(assets.SceneFile(m_config.scene));
+        nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+        if (!scene.is_discarded()) CollectTemplates(scene, m_preload);
+        const int level = m_engine->settings().GetInt(LevelManager::kLevelKey, 0);
+        m_preload.push_back(LevelManager::kLevelPrefix + std::to_string(level));
+        std::reverse(m_preload.begin(), m_preload.end());  // taken from the back
+        TMARK(m_preload.size());
+    }
+    while (!m_preload.empty()) {
+        std::string path = std::move(m_preload.back());
+        m_preload.pop_back();
+        TMARK(path);
+        try {
+            if (!assets.TemplateExists(path)) continue;
+            assets.LoadTemplateOrThrow(path);
+        } catch (const std::exception&) {
+            continue;  // reported where the scene loads it
+        }
+        return true;
+    }
+    return false;
 }
 
 bool App::MakeDevice(bool checkProgramsLater) {

@@ -5,6 +5,7 @@
 // nothing a frame uses may live in main's locals).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Autoplay.h"
 #include "engine/core/Engine.h"
@@ -96,10 +97,14 @@ private:
         kEngineStep,
         kAudioStep,
         kFrameworkStep,
+        kPreloadStep,
         kProgramsStep,
         kSceneStep,
         kStarted
     };
+    // Loads one more of the templates the scene and its level will use into the asset cache;
+    // false once none is left.
+    bool PreloadOne();
     bool MakeDevice(bool checkProgramsLater = false);
     // An autoplay's run is over at game time `time`: kResultSeconds after its result.
     bool AutoplayOverAt(double time) const;
@@ -113,6 +118,8 @@ private:
     std::unique_ptr<engine::Engine> m_engine;
     Autoplay m_player;
     int m_startStep = kHostStep;
+    std::vector<std::string> m_preload;  // templates left to load ahead of the scene
+    bool m_preloadListed = false;
     bool m_windowed = false;
     bool m_frameworkInstalled = false;
     bool m_screenshotFailed = false;
