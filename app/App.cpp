@@ -18,12 +18,6 @@
 #include "engine/window/PlatformWindow.h"
 #include "framework/core/installers/InstallFramework.h"
 #include "game/level_flow/LevelManager.h"
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-#define TMARK(x) fmt::print(stderr, "TIMING {} {:.1f}\n", x, emscripten_get_now())
-#else
-#define TMARK(x)
-#endif
 
 FrameTimes::FrameTimes(float dt, float jitter, uint64_t seed)
     : m_dt(dt), m_jitter(jitter), m_state(seed * 0x9e3779b97f4a7c15ull + 0x2545f4914f6cdd1dull) {}
@@ -57,7 +51,6 @@ int App::StartStep() {
     const AppConfig& c = m_config;
     switch (m_startStep) {
         case kHostStep: {
-            TMARK("start");
 #ifdef __EMSCRIPTEN__
             // In a browser the host is the page's canvas, always.
             std::string err;
@@ -95,7 +88,6 @@ int App::StartStep() {
             break;
         }
         case kDeviceStep:
-            TMARK("host");
             m_null = std::make_unique<engine::NullRenderDevice>();
 #ifdef __EMSCRIPTEN__
             // The programs are checked once the steps up to kProgramsStep have run.
@@ -105,12 +97,10 @@ int App::StartStep() {
 #endif
             break;
         case kEngineStep:
-            TMARK("device");
             m_engine = std::make_unique<engine::Engine>(m_options);
             m_engine->SetRenderBackend(m_gl ? static_cast<engine::RenderBackend*>(m_gl.get()) : m_null.get());
             break;
         case kAudioStep: {
-            TMARK("engine");
             engine::Engine& eng = *m_engine;
 #ifndef __EMSCRIPTEN__
             // Sound in a window; a headless run is silent and says so once. (A browser's host opens
@@ -129,7 +119,6 @@ int App::StartStep() {
             break;
         }
         case kFrameworkStep:
-            TMARK("audio");
             // The framework installs itself before the first scene, and is disposed at exit.
             Tavok::Core::InstallFramework(*m_engine);
             m_frameworkInstalled = true;
@@ -138,7 +127,6 @@ int App::StartStep() {
             if (PreloadOne()) return -1;
             break;
         case kProgramsStep:
-            TMARK("framework");
             if (m_gl) {
                 try {
                     if (!m_gl->ProgramsReady()) return -1;  // the driver is still building them
@@ -149,12 +137,10 @@ int App::StartStep() {
             }
             break;
         case kSceneStep:
-            TMARK("programs");
             if (!m_engine->LoadSceneNow(c.scene))
                 return 2;  // the error is on the console (and in the log) already
             m_limited = c.framesGiven || !c.screenshot.empty();
             if (m_host) m_last = m_host->Now();
-            TMARK("scene");
             break;
         default:
             return 0;
@@ -187,19 +173,16 @@ bool App::PreloadOne() {
     engine::AssetStore& assets = m_engine->assets();
     if (!m_preloadListed) {
         m_preloadListed = true;
-        TMARK("listing");
         std::ifstream in(assets.SceneFile(m_config.scene));
         nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
         if (!scene.is_discarded()) CollectTemplates(scene, m_preload);
         const int level = m_engine->settings().GetInt(LevelManager::kLevelKey, 0);
         m_preload.push_back(LevelManager::kLevelPrefix + std::to_string(level));
         std::reverse(m_preload.begin(), m_preload.end());  // taken from the back
-        TMARK(m_preload.size());
     }
     while (!m_preload.empty()) {
         std::string path = std::move(m_preload.back());
         m_preload.pop_back();
-        TMARK(path);
         try {
             if (!assets.TemplateExists(path)) continue;
             assets.LoadTemplateOrThrow(path);

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#ifdef __EMSCRIPTEN__
-#include <emscripten/emscripten.h>
-#endif
 
 #include "App.h"
 #include "CommandLine.h"
@@ -160,9 +157,6 @@ void SetUpLog(const CommandLine& c, bool inBrowser) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef __EMSCRIPTEN__
-    fmt::print(stderr, "TIMING main {:.1f}\n", emscripten_get_now());
-#endif
     CommandLine c;
     if (std::optional<int> status = CommandLine::Parse(argc, argv, c)) return *status;
 #ifdef __EMSCRIPTEN__
@@ -182,9 +176,6 @@ int main(int argc, char** argv) {
         player.SetPlan(std::move(*plan));
     }
     RegisterGameTypes();
-#ifdef __EMSCRIPTEN__
-    fmt::print(stderr, "TIMING types {:.1f}\n", emscripten_get_now());
-#endif
     engine::EngineOptions opts;
     opts.assetsDir = FindAssets(c.assets);
     std::string settingsPath = c.settings.empty() ? engine::SettingsStore::DefaultPath() : c.settings;

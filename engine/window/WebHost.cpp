@@ -2,8 +2,8 @@
 // engine's pointer, the drawing buffer kept at the canvas's CSS size times the device pixel
 // ratio, pause while the page is hidden or a phone is held sideways (the page shows a "turn
 // your phone" notice then), the engine's vibrations on the browser's vibration motor where it
-// has one, the sound output opened at the first touch, and the loss and return of the GL
-// context.
+// has one, the sound output opened at the first touch, the loss and return of the GL
+// context, and the frames stopped while nothing moves (SleepUntilEvent) until the next event.
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -26,6 +26,20 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
+bool g_sleeping = false;
+bool g_woken = false;
+
+// Every event the game hears: the frames go on (and start again if they sleep).
+void Heard() {
+    g_woken = true;
+    WakeFromSleep();
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+    Heard();
+    return EM_FALSE;
+}
+
 void EnableExtensions(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context) {
     emscripten_webgl_enable_extension(context, "KHR_parallel_shader_compile");
 }
@@ -45,6 +59,7 @@ public:
         emscripten_set_visibilitychange_callback(this, true, OnVisibility);
         emscripten_set_webglcontextlost_callback(kCanvas, this, true, OnContextLost);
         emscripten_set_webglcontextrestored_callback(kCanvas, this, true, OnContextRestored);
+        emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnResize);
         EmscriptenVisibilityChangeEvent v{};
         if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) m_visible = !v.hidden;
     }
@@ -141,6 +156,7 @@ private:
 
     // The first finger down is the pointer until it lifts; other fingers are ignored.
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+        Heard();
         auto* self = static_cast<WebHost*>(user);
         for (int i = 0; i < e->numTouches; ++i) {
             const EmscriptenTouchPoint& t = e->touches[i];
@@ -160,6 +176,7 @@ private:
     }
 
     static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+        Heard();
         auto* self = static_cast<WebHost*>(user);
         if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) self->m_mouseHeld = true;
@@ -173,6 +190,7 @@ private:
     }
 
     static EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
+        Heard();
         auto* self = static_cast<WebHost*>(user);
         std::string code = e->code;
         Key k = Key::Count;
@@ -189,18 +207,21 @@ private:
     }
 
     static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+        Heard();
         static_cast<WebHost*>(user)->m_visible = !e->hidden;
         return EM_FALSE;
     }
 
     static EM_BOOL OnContextLost(int, const void*, void* user) {
         Log::Warning("web: the GL context was lost; waiting for it to come back");
+        Heard();
         static_cast<WebHost*>(user)->m_lost = true;
         return EM_TRUE;  // asks the browser to restore it
     }
 
     static EM_BOOL OnContextRestored(int, const void*, void* user) {
         Log::Info("web: the GL context is back; uploading again");
+        Heard();
         auto* self = static_cast<WebHost*>(user);
         self->m_lost = false;
         self->m_restored = true;
@@ -258,6 +279,24 @@ std::unique_ptr<PlatformWindow> CreateOffscreenContext(int, int, std::string* er
 }
 bool DisplayAvailable() {
     return false;
+}
+
+void SleepUntilEvent() {
+    if (g_sleeping) return;
+    g_sleeping = true;
+    emscripten_pause_main_loop();
+}
+
+void WakeFromSleep() {
+    if (!g_sleeping) return;
+    g_sleeping = false;
+    emscripten_resume_main_loop();
+}
+
+bool WokenSinceLastFrame() {
+    const bool woken = g_woken;
+    g_woken = false;
+    return woken;
 }
 
 }  // namespace engine

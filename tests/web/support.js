@@ -87,11 +87,19 @@ function state(page) {
   return page.evaluate(() => window.deepline.state());
 }
 
-// Waits until the game has run `n` more frames.
+// Waits until the game has run `n` more frames. The frames stop while the game waits on the
+// player with nothing moving: they are woken as often as an event would (every half second).
 async function frames(page, n) {
   const start = (await state(page)).frame;
   // Generous: a software-rendered phone screen on a busy two-core machine runs a few frames a second.
-  await page.waitForFunction((f) => window.deepline.state().frame >= f, start + n, { timeout: 60000 });
+  await page.waitForFunction((f) => {
+    const now = performance.now();
+    if (!(window.deepline.wokenAt > now - 500)) {
+      window.deepline.wokenAt = now;
+      window.deepline.wake();
+    }
+    return window.deepline.state().frame >= f;
+  }, start + n, { timeout: 60000, polling: 100 });
 }
 
 // Raw touch events through the DevTools protocol (a drag has no high-level call).
