@@ -142,6 +142,19 @@ int App::StartStep() {
             m_limited = c.framesGiven || !c.screenshot.empty();
             if (m_host) m_last = m_host->Now();
             break;
+        case kFirstFrameStep:
+#ifdef __EMSCRIPTEN__
+            // In a browser the scene's first frame (its starts: the level laid out, the text's
+            // atlases baked) runs as a task of its own, drawn nowhere; the next, the first one
+            // shown, has the uploads and the drawing.
+            if (m_gl && m_config.screenshot.empty()) {
+                m_engine->SetRenderBackend(m_null.get());
+                m_engine->Frame(m_config.dt);
+                m_engine->SetRenderBackend(m_gl.get());
+                if (m_host) m_last = m_host->Now();
+            }
+#endif
+            break;
         default:
             return 0;
     }

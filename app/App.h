@@ -100,6 +100,7 @@ private:
         kPreloadStep,
         kProgramsStep,
         kSceneStep,
+        kFirstFrameStep,
         kStarted
     };
     // Loads one more of the templates the scene and its level will use into the asset cache;

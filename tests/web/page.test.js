@@ -204,7 +204,7 @@ test('long frames draw the scene at fewer pixels, down to 1.5 per CSS pixel, the
   });
   await page.goto(server.url + '/deepline.html');
   await h.ready(page);
-  await page.waitForFunction(() => window.deepline.state().sceneScale === 0.5, null, { timeout: 30000 });
+  await h.waitAwake(page, () => window.deepline.state().sceneScale === 0.5, null, 30000);
   await h.frames(page, 40);
   const s = await h.state(page);
   assert.equal(s.sceneScale, 0.5, 'not below 1.5 device pixels per CSS pixel');
