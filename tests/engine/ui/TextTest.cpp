@@ -85,6 +85,7 @@ TEST(Texture2D, ASingleChannelHoldsOnlyWhileThePixelsAreTheSources) {
     ASSERT_NE(t.singleChannel(), nullptr);
     EXPECT_TRUE(t.opaque()) << "found from the channel";
     t.SetPixel32(0, 0, {255, 0, 0, 128});
+    t.Apply();
     EXPECT_EQ(t.singleChannel(), nullptr) << "written pixels are plain RGBA ones";
     EXPECT_FALSE(t.opaque());
     t.SetPixelSource(3, 2, grey, channel);
