@@ -140,10 +140,9 @@ TEST(AudioSystem, TheNullDeviceSaysOnceThatThereIsNoSound) {
 
 namespace {
 
-// A device that keeps what it was told: the voices started on it (with gain and loop) and the
-// master gain.
-class ListeningDevice : public AudioDevice {
-public:
+// A device that writes down what it was told (into a record that outlives it): the voices
+// started on it (with gain and loop), those stopped, and the master gain.
+struct Heard {
     struct Started {
         uint64_t voice;
         float gain;
@@ -152,14 +151,22 @@ public:
     std::vector<Started> started;
     std::vector<uint64_t> stopped;
     float master = -1.0f;
+};
+
+class ListeningDevice : public AudioDevice {
+public:
+    explicit ListeningDevice(Heard& heard) : m_heard(heard) {}
     bool hasOutput() const override { return true; }
     std::string name() const override { return "listening"; }
     void Start(uint64_t voice, const AudioClip&, float gain, bool loop) override {
-        started.push_back({voice, gain, loop});
+        m_heard.started.push_back({voice, gain, loop});
     }
     void SetGain(uint64_t, float) override {}
-    void Stop(uint64_t voice) override { stopped.push_back(voice); }
-    void SetMasterGain(float gain) override { master = gain; }
+    void Stop(uint64_t voice) override { m_heard.stopped.push_back(voice); }
+    void SetMasterGain(float gain) override { m_heard.master = gain; }
+
+private:
+    Heard& m_heard;
 };
 
 }  // namespace
@@ -167,22 +174,19 @@ public:
 TEST(AudioSystem, ADeviceOpenedWhileTheGameRunsTakesOverTheLoopsAndNotTheOneShots) {
     support::Harness h;
     AudioSystem& a = h.engine().audio();
-    auto first = std::make_unique<ListeningDevice>();
-    ListeningDevice* old = first.get();
-    a.SetDevice(std::move(first));
+    Heard old, now;
+    a.SetDevice(std::make_unique<ListeningDevice>(old));
     uint64_t loop = a.PlayLooped(Clip(1), 0.4f);
     uint64_t shot = a.PlayOneShot(Clip(5), 1.0f);
     a.SetMuted(true);
 
-    auto second = std::make_unique<ListeningDevice>();
-    ListeningDevice* now = second.get();
-    a.MoveToDevice(std::move(second));
-    EXPECT_EQ(old->stopped, (std::vector<uint64_t>{loop, shot})) << "nothing plays on in the old device";
-    ASSERT_EQ(now->started.size(), 1u);
-    EXPECT_EQ(now->started[0].voice, loop);
-    EXPECT_FLOAT_EQ(now->started[0].gain, 0.4f);
-    EXPECT_TRUE(now->started[0].loop);
-    EXPECT_FLOAT_EQ(now->master, 0.0f) << "still muted";
+    a.MoveToDevice(std::make_unique<ListeningDevice>(now));
+    EXPECT_EQ(old.stopped, (std::vector<uint64_t>{loop, shot})) << "nothing plays on in the old device";
+    ASSERT_EQ(now.started.size(), 1u);
+    EXPECT_EQ(now.started[0].voice, loop);
+    EXPECT_FLOAT_EQ(now.started[0].gain, 0.4f);
+    EXPECT_TRUE(now.started[0].loop);
+    EXPECT_FLOAT_EQ(now.master, 0.0f) << "still muted";
     EXPECT_TRUE(a.IsPlaying(loop));
     EXPECT_FALSE(a.IsPlaying(shot));
     a.SetGain(loop, 0.9f);
