@@ -145,10 +145,12 @@ web-test: web
 	cd build/web && ctest --output-on-failure -j $(WEB_JOBS)
 	node --test --test-concurrency=1 tests/web/
 
-# Download size, time to the first frame and frames per second in headless Chromium, then
+# Download size, time to the first frame and frames per second in headless Chromium, the
+# start-up's long tasks (and the blocking time they make on a phone four times slower), then
 # Lighthouse's mobile audit of the site as `make serve` serves it (the four scores).
 web-bench: web
 	node bench/web/figures.js
+	node bench/web/tasks.js
 	scripts/web-lighthouse build/web/site
 
 serve: web

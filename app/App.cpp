@@ -3,9 +3,13 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
 
+#include "engine/assets/Assets.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/render/GlRenderDevice.h"
@@ -38,74 +42,174 @@ App::~App() {
 }
 
 int App::Start() {
-    const AppConfig& c = m_config;
-#ifdef __EMSCRIPTEN__
-    // In a browser the host is the page's canvas, always.
-    {
-        std::string err;
-        m_host = engine::CreateWebHost(&err);
-        if (!m_host) {
-            fmt::print(stderr, "deepline: {}\n", err);
-            return 3;
-        }
-    }
-#else
-    // The host: a window when there is a display, else the offscreen context when pixels are
-    // wanted, else nothing at all.
-    if (!c.headless && engine::DisplayAvailable()) {
-        engine::WindowOptions wo;
-        wo.width = c.width;
-        wo.height = c.height;
-        wo.fullscreen = c.fullscreen;
-        std::string err;
-        m_host = engine::CreateGlfwWindow(wo, &err);
-        if (!m_host) fmt::print(stderr, "deepline: {}; running headless\n", err);
-    }
-    if (!m_host && !c.screenshot.empty()) {
-        std::string err;
-        m_host = engine::CreateOffscreenContext(c.width, c.height, &err);
-        if (!m_host) {
-            fmt::print(stderr, "deepline: {}\n", err);
-            return 3;
-        }
-    }
-#endif
-    m_windowed = m_host && m_host->hasWindow();
-    if (m_windowed) {
-        m_options.screenWidth = m_host->width();
-        m_options.screenHeight = m_host->height();
-    }
-
-    m_null = std::make_unique<engine::NullRenderDevice>();
-    if (m_host && !MakeDevice()) return 3;
-
-    m_engine = std::make_unique<engine::Engine>(m_options);
-    engine::Engine& eng = *m_engine;
-    eng.SetRenderBackend(m_gl ? static_cast<engine::RenderBackend*>(m_gl.get()) : m_null.get());
-    // Sound in a window (and in a browser, once the page has been touched); a headless run is
-    // silent and says so once.
-    eng.audio().SetDevice(engine::CreateAudioDevice(m_windowed));
-    // An autoplay owns the pointer from the first frame: the window's real cursor is not heard.
-    if (c.autoplay) eng.input().SetScripted(true);
-    eng.onBeginFrame = [this] {
-        if (m_windowed) m_host->PollEvents(*m_engine);
-        if (m_config.autoplay) m_player.Step(*m_engine);
-    };
-    if (c.autoplay) eng.onFixedStep = [this] { m_player.FixedStep(*m_engine); };
-    if (m_host) m_host->Attach(eng);
-    if (c.level >= 1) LevelManager::SelectLevel(c.level);
-    // The framework installs itself before the first scene, and is disposed at exit.
-    Tavok::Core::InstallFramework(eng);
-    m_frameworkInstalled = true;
-    if (!eng.LoadSceneNow(c.scene)) return 2;  // the error is on the console (and in the log) already
-    m_limited = c.framesGiven || !c.screenshot.empty();
-    if (m_host) m_last = m_host->Now();
-    return 0;
+    int status = -1;
+    while (status < 0) status = StartStep();
+    return status;
 }
 
-bool App::MakeDevice() {
+int App::StartStep() {
+    const AppConfig& c = m_config;
+    switch (m_startStep) {
+        case kHostStep: {
+#ifdef __EMSCRIPTEN__
+            // In a browser the host is the page's canvas, always.
+            std::string err;
+            m_host = engine::CreateWebHost(&err);
+            if (!m_host) {
+                fmt::print(stderr, "deepline: {}\n", err);
+                return 3;
+            }
+#else
+            // The host: a window when there is a display, else the offscreen context when pixels
+            // are wanted, else nothing at all.
+            if (!c.headless && engine::DisplayAvailable()) {
+                engine::WindowOptions wo;
+                wo.width = c.width;
+                wo.height = c.height;
+                wo.fullscreen = c.fullscreen;
+                std::string err;
+                m_host = engine::CreateGlfwWindow(wo, &err);
+                if (!m_host) fmt::print(stderr, "deepline: {}; running headless\n", err);
+            }
+            if (!m_host && !c.screenshot.empty()) {
+                std::string err;
+                m_host = engine::CreateOffscreenContext(c.width, c.height, &err);
+                if (!m_host) {
+                    fmt::print(stderr, "deepline: {}\n", err);
+                    return 3;
+                }
+            }
+#endif
+            m_windowed = m_host && m_host->hasWindow();
+            if (m_windowed) {
+                m_options.screenWidth = m_host->width();
+                m_options.screenHeight = m_host->height();
+            }
+            break;
+        }
+        case kDeviceStep:
+            m_null = std::make_unique<engine::NullRenderDevice>();
+#ifdef __EMSCRIPTEN__
+            // The programs are checked once the steps up to kProgramsStep have run.
+            if (m_host && !MakeDevice(true)) return 3;
+#else
+            if (m_host && !MakeDevice()) return 3;
+#endif
+            break;
+        case kEngineStep:
+            m_engine = std::make_unique<engine::Engine>(m_options);
+            m_engine->SetRenderBackend(m_gl ? static_cast<engine::RenderBackend*>(m_gl.get()) : m_null.get());
+            break;
+        case kAudioStep: {
+            engine::Engine& eng = *m_engine;
+#ifndef __EMSCRIPTEN__
+            // Sound in a window; a headless run is silent and says so once. (A browser's host opens
+            // the sound at the page's first touch.)
+            eng.audio().SetDevice(engine::CreateAudioDevice(m_windowed));
+#endif
+            // An autoplay owns the pointer from the first frame: the window's real cursor is not heard.
+            if (c.autoplay) eng.input().SetScripted(true);
+            eng.onBeginFrame = [this] {
+                if (m_windowed) m_host->PollEvents(*m_engine);
+                if (m_config.autoplay) m_player.Step(*m_engine);
+            };
+            if (c.autoplay) eng.onFixedStep = [this] { m_player.FixedStep(*m_engine); };
+            if (m_host) m_host->Attach(eng);
+            if (c.level >= 1) LevelManager::SelectLevel(c.level);
+            break;
+        }
+        case kFrameworkStep:
+            // The framework installs itself before the first scene, and is disposed at exit.
+            Tavok::Core::InstallFramework(*m_engine);
+            m_frameworkInstalled = true;
+            break;
+        case kPreloadStep:
+            if (PreloadOne()) return -1;
+            break;
+        case kProgramsStep:
+            if (m_gl) {
+                try {
+                    if (!m_gl->ProgramsReady()) return -1;  // the driver is still building them
+                } catch (const std::exception& e) {
+                    fmt::print(stderr, "deepline: {}\n", e.what());
+                    return 3;
+                }
+            }
+            break;
+        case kSceneStep:
+            if (!m_engine->LoadSceneNow(c.scene))
+                return 2;  // the error is on the console (and in the log) already
+            m_limited = c.framesGiven || !c.screenshot.empty();
+            if (m_host) m_last = m_host->Now();
+            break;
+        case kFirstFrameStep:
+#ifdef __EMSCRIPTEN__
+            // In a browser the scene's first frame (its starts: the level laid out, the text's
+            // atlases baked) runs as a task of its own, drawn nowhere; the next, the first one
+            // shown, has the uploads and the drawing.
+            if (m_gl && m_config.screenshot.empty()) {
+                m_engine->SetRenderBackend(m_null.get());
+                m_engine->Frame(m_config.dt);
+                m_engine->SetRenderBackend(m_gl.get());
+                if (m_host) m_last = m_host->Now();
+            }
+#endif
+            break;
+        default:
+            return 0;
+    }
+    ++m_startStep;
+    return m_startStep == kStarted ? 0 : -1;
+}
+
+namespace {
+
+// Every template a scene file names ({"template": "Prefabs/..."}), in the order they appear.
+void CollectTemplates(const nlohmann::json& j, std::vector<std::string>& out) {
+    if (j.is_object()) {
+        if (auto t = j.find("template"); t != j.end() && t->is_string()) {
+            const std::string& name = t->get_ref<const std::string&>();
+            if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+        }
+        for (const auto& [key, value] : j.items()) CollectTemplates(value, out);
+    } else if (j.is_array()) {
+        for (const auto& value : j) CollectTemplates(value, out);
+    }
+}
+
+}  // namespace
+
+// The scene's templates and the stored level's are read and built into the asset cache one a
+// step, so that loading the scene and its first frame find them there. Only a cache is warmed:
+// a template that fails here is left for the scene's own load to report.
+bool App::PreloadOne() {
+    engine::AssetStore& assets = m_engine->assets();
+    if (!m_preloadListed) {
+        m_preloadListed = true;
+        std::ifstream in(assets.SceneFile(m_config.scene));
+        nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
+        if (!scene.is_discarded()) CollectTemplates(scene, m_preload);
+        const int level = m_engine->settings().GetInt(LevelManager::kLevelKey, 0);
+        m_preload.push_back(LevelManager::kLevelPrefix + std::to_string(level));
+        std::reverse(m_preload.begin(), m_preload.end());  // taken from the back
+    }
+    while (!m_preload.empty()) {
+        std::string path = std::move(m_preload.back());
+        m_preload.pop_back();
+        try {
+            if (!assets.TemplateExists(path)) continue;
+            assets.LoadTemplateOrThrow(path);
+        } catch (const std::exception&) {
+            continue;  // reported where the scene loads it
+        }
+        return true;
+    }
+    return false;
+}
+
+bool App::MakeDevice(bool checkProgramsLater) {
     try {
-        m_gl = std::make_unique<engine::GlRenderDevice>(!m_windowed);
+        m_gl = std::make_unique<engine::GlRenderDevice>(!m_windowed, checkProgramsLater);
     } catch (const std::exception& e) {
         fmt::print(stderr, "deepline: {}\n", e.what());
         return false;

@@ -5,6 +5,7 @@
 // nothing a frame uses may live in main's locals).
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Autoplay.h"
 #include "engine/core/Engine.h"
@@ -61,6 +62,12 @@ public:
     // engine, installs the framework and loads the scene. 0 when ready, else the exit
     // status, with the error printed.
     int Start();
+    // Start one step at a time, for a host that must have control back between steps (a
+    // browser draws the page and takes input between two tasks): -1 while steps are left,
+    // else what Start returns. In a browser the render device's programs are built while
+    // the later steps run, and the step that waits for them gives control back until they are.
+    int StartStep();
+    bool started() const { return m_startStep == kStarted; }
     // Runs to the end: every frame of a headless run, or the window's loop. Then Finish.
     int Run();
     // The frames of a headless run without Finish: 0, or 2 when the level's content broke (the
@@ -83,7 +90,23 @@ public:
     void DropRenderDevice();
 
 private:
-    bool MakeDevice();
+    // The steps of Start, in order.
+    enum StartSteps {
+        kHostStep,
+        kDeviceStep,
+        kEngineStep,
+        kAudioStep,
+        kFrameworkStep,
+        kPreloadStep,
+        kProgramsStep,
+        kSceneStep,
+        kFirstFrameStep,
+        kStarted
+    };
+    // Loads one more of the templates the scene and its level will use into the asset cache;
+    // false once none is left.
+    bool PreloadOne();
+    bool MakeDevice(bool checkProgramsLater = false);
     // An autoplay's run is over at game time `time`: kResultSeconds after its result.
     bool AutoplayOverAt(double time) const;
     void TakeScreenshot(const std::string& path);
@@ -95,6 +118,9 @@ private:
     std::unique_ptr<engine::NullRenderDevice> m_null;
     std::unique_ptr<engine::Engine> m_engine;
     Autoplay m_player;
+    int m_startStep = kHostStep;
+    std::vector<std::string> m_preload;  // templates left to load ahead of the scene
+    bool m_preloadListed = false;
     bool m_windowed = false;
     bool m_frameworkInstalled = false;
     bool m_screenshotFailed = false;

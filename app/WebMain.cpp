@@ -1,4 +1,5 @@
-// The browser runs the frames: one App::Step per animation frame. The page's script learns
+// The browser runs the frames: one App::Step per animation frame, none while the game waits
+// on the player with nothing moving (until the page has an event). The page's script learns
 // of the first frame drawn and of the end of a run, and can read a small summary of the
 // game's state (its tests and its loading screen use it).
 // The scene's render scale follows the time between frames (RenderScale), unless the page
@@ -21,6 +22,7 @@
 #include "engine/settings/SettingsStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/window/PlatformWindow.h"
 #include "engine/window/RenderScale.h"
 #include "game/level_flow/LevelManager.h"
 #include "game/vehicles/PlayerController.h"
@@ -40,6 +42,9 @@ struct SceneScale {
     SceneScale() {
         fixed = EM_ASM_DOUBLE({ return Module.deeplineSceneScale || 0; });
     }
+
+    // The next frame follows a stop (the frames slept): the time between them is no frame time.
+    void Rest() { last = 0; }
 
     void Frame(engine::Engine& eng) {
         auto* gl = dynamic_cast<engine::GlRenderDevice*>(eng.renderBackend());
@@ -62,23 +67,77 @@ struct SceneScale {
 };
 SceneScale* g_scale = nullptr;
 
-void BrowserFrame(void*) {
-    g_scale->Frame(g_app->engine());
-    if (!g_app->Step()) {
-        int status = g_app->Finish();
-        emscripten_cancel_main_loop();
-        EM_ASM(
-            {
-                if (Module.deeplineEnded) Module.deeplineEnded($0);
-            },
-            status);
+void EndRun(int status) {
+    emscripten_cancel_main_loop();
+    EM_ASM(
+        {
+            if (Module.deeplineEnded) Module.deeplineEnded($0);
+        },
+        status);
+}
+
+// Start-up, one step a task (a message to the page's own window, not a timer, so no
+// clamping): each step is short, so the page stays responsive and the loading screen is drawn
+// while the game starts. Once started, the frames follow the display (animation frames).
+void StartTask() {
+    static bool immediate = false;
+    if (!immediate) {
+        immediate = true;
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+    }
+    const int status = g_app->StartStep();
+    if (status < 0) return;
+    if (status > 0) {
+        EndRun(status);  // the step printed why; the page shows it
         return;
     }
-    if (!g_firstFrameTold && g_app->engine().frameCount() > 0) {
+    g_scale = new SceneScale;
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
+
+// Nothing moves that the player waits on: the start card waiting for START (no finger down,
+// no race, no result), or the game paused behind the page's notice. A scripted pointer (an
+// autoplay) is never waited on.
+bool Waiting(engine::Engine& eng) {
+    if (eng.input().scripted() || eng.input().held() || eng.input().pressed() || eng.input().released())
+        return false;
+    if (eng.paused()) return true;
+    const LevelManager* m = LevelManager::Instance();
+    const PlayerController* p = PlayerController::Instance();
+    return m && p && !p->MIsStartLevel() && m->result() == RaceResult::None;
+}
+
+// Once the game has been waiting this long, the frames stop until the page has an event
+// (engine::SleepUntilEvent): a still start card costs the phone nothing.
+constexpr double kSleepAfterSeconds = 2.0;
+double g_waitingSince = -1;  // ms, or -1 while something moves
+
+void BrowserFrame(void*) {
+    if (!g_app->started()) {
+        StartTask();
+        return;
+    }
+    engine::Engine& eng = g_app->engine();
+    g_scale->Frame(eng);
+    if (!g_app->Step()) {
+        EndRun(g_app->Finish());
+        return;
+    }
+    if (!g_firstFrameTold && eng.frameCount() > 0) {
         g_firstFrameTold = true;
         EM_ASM({
             if (Module.deeplineFirstFrame) Module.deeplineFirstFrame();
         });
+    }
+    const double now = emscripten_get_now();
+    if (!Waiting(eng) || engine::WokenSinceLastFrame()) {
+        g_waitingSince = -1;
+    } else if (g_waitingSince < 0) {
+        g_waitingSince = now;
+    } else if (now - g_waitingSince >= kSleepAfterSeconds * 1000.0) {
+        g_waitingSince = -1;
+        g_scale->Rest();
+        engine::SleepUntilEvent();
     }
 }
 
@@ -86,9 +145,15 @@ void BrowserFrame(void*) {
 
 void RunInBrowser(std::unique_ptr<App> app) {
     g_app = app.release();
-    g_scale = new SceneScale;
-    emscripten_set_main_loop_arg(BrowserFrame, nullptr, 0, 1);
+    // A timer for the first call (an animation frame may wait for the page's first paint);
+    // the start steps then switch to messages (StartTask).
+    emscripten_set_main_loop_arg(BrowserFrame, nullptr, 1000, 1);
     __builtin_unreachable();
+}
+
+// Frames again for a while, as after an event (the page calls it when it comes back into view).
+extern "C" EMSCRIPTEN_KEEPALIVE void deepline_wake() {
+    engine::WakeFromSleep();
 }
 
 // The game's state as JSON: frame, screen, stored level, race state and result, the

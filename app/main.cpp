@@ -198,11 +198,10 @@ int main(int argc, char** argv) {
 
     // The app lives on the heap: a browser runs its frames after main has returned.
     auto game = std::make_unique<App>(c.game, opts, std::move(player));
-    if (int status = game->Start()) return status;
 #ifdef __EMSCRIPTEN__
-    RunInBrowser(std::move(game));
-    return 0;
+    RunInBrowser(std::move(game));  // starts it in steps, between which the page is drawn
 #else
+    if (int status = game->Start()) return status;
     return game->Run();
 #endif
 }

@@ -52,7 +52,7 @@ function(deepline_web_app target)
   target_link_options(${target} PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sENVIRONMENT=web -sMINIFY_HTML=0
     -sINITIAL_MEMORY=64MB -lidbfs.js
-    "-sEXPORTED_FUNCTIONS=['_main','_deepline_state']"
+    "-sEXPORTED_FUNCTIONS=['_main','_deepline_state','_deepline_wake']"
     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','UTF8ToString','addRunDependency','removeRunDependency']"
     "SHELL:--shell-file ${page}" "SHELL:--pre-js ${glue}"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets" "SHELL:--exclude-file *.wav"

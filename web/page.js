@@ -10,7 +10,8 @@
 //  - the service worker (sw.js) registered once the game runs, so the next visit starts from
 //    the cache and plays offline; a new build that takes over before this page has all its
 //    files reloads the page, so a page never runs on two builds' files;
-//  - window.deepline: the game's state for the page's tests and the figures they measure.
+//  - window.deepline: the game's state for the page's tests and the figures they measure, and
+//    wake(), which starts the frames again if they stopped while nothing moved.
 'use strict';
 
 (function () {
@@ -35,6 +36,11 @@
     state() {
       if (!Module._deepline_state) return null;
       return JSON.parse(UTF8ToString(Module._deepline_state()));
+    },
+    // Frames again for a while (they stop while the game waits on the player with nothing
+    // moving, until the page has an event).
+    wake() {
+      if (Module._deepline_wake) Module._deepline_wake();
     },
   };
   window.deepline = page;

@@ -24,6 +24,14 @@ void AudioSystem::SetDevice(std::unique_ptr<AudioDevice> device) {
     ApplyMaster();
 }
 
+void AudioSystem::MoveToDevice(std::unique_ptr<AudioDevice> device) {
+    for (const Voice& v : m_voices) m_device->Stop(v.id);
+    m_device = device ? std::move(device) : std::make_unique<NullAudioDevice>();
+    std::erase_if(m_voices, [](const Voice& v) { return !v.loop; });
+    for (const Voice& v : m_voices) m_device->Start(v.id, *v.clip, v.gain, true);
+    ApplyMaster();
+}
+
 uint64_t AudioSystem::Play(std::shared_ptr<AudioClip> clip, float gain, bool loop) {
     if (!clip || clip->samples().empty()) return 0;
     Voice v;

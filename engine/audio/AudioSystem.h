@@ -29,6 +29,9 @@ public:
     ~AudioSystem();
 
     void SetDevice(std::unique_ptr<AudioDevice> device);
+    // Hands the voices over to a device opened while the game runs (a browser opens its sound
+    // output at the first touch): looped voices go on playing on it, one-shots end.
+    void MoveToDevice(std::unique_ptr<AudioDevice> device);
     AudioDevice& device() { return *m_device; }
 
     // One-shots of one clip started within this many seconds of each other are heard as one.

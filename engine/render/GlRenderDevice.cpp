@@ -10,6 +10,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -179,35 +180,82 @@ GLuint Compile(GLenum type, const char* body) {
     const char* src[2] = {kHeader, body};
     glShaderSource(s, 2, src, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetShaderInfoLog(s, sizeof log, nullptr, log);
-        glDeleteShader(s);
-        throw std::runtime_error(std::string("shader does not compile: ") + log);
-    }
     return s;
 }
 
-GLuint Link(const char* vs, const char* fs, const char* defines = "", const char* vsDefines = "") {
-    GLuint v = Compile(GL_VERTEX_SHADER, (std::string(vsDefines) + vs).c_str()),
-           f = Compile(GL_FRAGMENT_SHADER, (std::string(defines) + fs).c_str());
-    GLuint p = glCreateProgram();
-    glAttachShader(p, v);
-    glAttachShader(p, f);
-    glLinkProgram(p);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        glDeleteProgram(p);
-        throw std::runtime_error(std::string("shader program does not link: ") + log);
+#ifndef GL_COMPLETION_STATUS_KHR
+#define GL_COMPLETION_STATUS_KHR 0x91B1
+#endif
+
+// A program being built: its shaders are compiled and linked without asking for their status
+// (each question waits for the driver, and in a browser for the GPU process), so the driver
+// can build all of them at once; Check asks once they are all under way.
+struct PendingProgram {
+    GLuint program = 0, vs = 0, fs = 0;
+
+    PendingProgram(const char* vsBody, const char* fsBody, const char* defines = "",
+                   const char* vsDefines = "")
+        : vs(Compile(GL_VERTEX_SHADER, (std::string(vsDefines) + vsBody).c_str())),
+          fs(Compile(GL_FRAGMENT_SHADER, (std::string(defines) + fsBody).c_str())) {
+        program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
     }
-    return p;
+
+    // True once the driver has finished (always, without the parallel-compile extension).
+    bool Done(bool parallel) const {
+        if (!parallel || !vs) return true;
+        GLint done = 0;
+        glGetProgramiv(program, GL_COMPLETION_STATUS_KHR, &done);
+        return done != 0;
+    }
+
+    // The linked program; throws with the compiler's or linker's log when it failed.
+    GLuint Check() {
+        if (!vs) return program;
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        std::string error;
+        if (!ok) {
+            char log[2048] = {};
+            for (GLuint s : {vs, fs}) {
+                GLint compiled = 0;
+                glGetShaderiv(s, GL_COMPILE_STATUS, &compiled);
+                if (!compiled && error.empty()) {
+                    glGetShaderInfoLog(s, sizeof log, nullptr, log);
+                    error = std::string("shader does not compile: ") + log;
+                }
+            }
+            if (error.empty()) {
+                glGetProgramInfoLog(program, sizeof log, nullptr, log);
+                error = std::string("shader program does not link: ") + log;
+            }
+        }
+        glDetachShader(program, vs);
+        glDetachShader(program, fs);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        vs = fs = 0;
+        if (!ok) {
+            glDeleteProgram(program);
+            program = 0;
+            throw std::runtime_error(error);
+        }
+        return program;
+    }
+};
+
+// The context builds programs in the background (KHR_parallel_shader_compile).
+bool ParallelShaderCompile() {
+    GLint n = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &n);
+    for (GLint i = 0; i < n; ++i) {
+        const GLubyte* e = glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i));
+        if (e && std::string_view(reinterpret_cast<const char*>(e)).ends_with("KHR_parallel_shader_compile"))
+            return true;
+    }
+    return false;
 }
 
 constexpr uint64_t kEvictAfterFrames = 180;
@@ -241,11 +289,15 @@ struct GlRenderDevice::Impl {
     struct QuadProgram {
         GLuint id = 0;
         GLint vp = -1, tex = -1;
+        QuadProgram() = default;
         explicit QuadProgram(GLuint p)
             : id(p), vp(glGetUniformLocation(p, "uVP")), tex(glGetUniformLocation(p, "uTex")) {}
     };
     QuadProgram quadProgram, maskProgram, plainProgram, stencilProgram;
     GLint uCutoff = -1;
+    // The programs until they are checked (CheckPrograms), in the order of programs().
+    std::vector<PendingProgram> pending;
+    bool parallelCompile = false;
     // Quads stream through one of two vertex buffers: the scene's and the overlay's (the user
     // interface), so the scene's buffer keeps the masks' stencil writes from frame to frame
     // while the builder keeps them (FrameData::maskPass) and only the rest is uploaded.
@@ -302,18 +354,15 @@ struct GlRenderDevice::Impl {
     std::vector<glm::mat3> batchNormal;
     std::unordered_map<uint64_t, GpuTexture> textures;
 
-    explicit Impl(bool off)
-        : offscreen(off),
-          quadProgram(Link(kQuadVs, kQuadFs)),
-          maskProgram(Link(kQuadVs, kQuadFs, "#define MASK_PASS\n")),
-          plainProgram(Link(kPlainQuadVs, kPlainQuadFs)),
-          stencilProgram(Link(kStencilVs, kStencilFs)) {
-        meshProgram = Link(kMeshVs, kMeshFs);
-        batchProgram =
-            Link(kMeshVs, kMeshFs, "", ("#define BATCH " + std::to_string(kMaxMeshBatch) + "\n").c_str());
-        meshU.Find(meshProgram);
-        batchU.Find(batchProgram);
-        uCutoff = glGetUniformLocation(maskProgram.id, "uCutoff");
+    explicit Impl(bool off) : offscreen(off), parallelCompile(ParallelShaderCompile()) {
+        pending.reserve(6);
+        pending.emplace_back(kQuadVs, kQuadFs);
+        pending.emplace_back(kQuadVs, kQuadFs, "#define MASK_PASS\n");
+        pending.emplace_back(kPlainQuadVs, kPlainQuadFs);
+        pending.emplace_back(kStencilVs, kStencilFs);
+        pending.emplace_back(kMeshVs, kMeshFs);
+        pending.emplace_back(kMeshVs, kMeshFs, "",
+                             ("#define BATCH " + std::to_string(kMaxMeshBatch) + "\n").c_str());
 
         glGenTextures(1, &white);
         glBindTexture(GL_TEXTURE_2D, white);
@@ -345,6 +394,42 @@ struct GlRenderDevice::Impl {
         glBindVertexArray(0);
     }
 
+    bool ProgramsDone() const {
+        for (const PendingProgram& p : pending)
+            if (!p.Done(parallelCompile)) return false;
+        return true;
+    }
+
+    // Checks the programs (waiting for the driver if it is still building them) and finds
+    // their uniforms; throws when one failed. Nothing once done.
+    void CheckPrograms() {
+        if (pending.empty()) return;
+        std::vector<GLuint> ids;
+        std::string error;
+        for (PendingProgram& p : pending) {
+            try {
+                ids.push_back(p.Check());
+            } catch (const std::runtime_error& e) {
+                if (error.empty()) error = e.what();
+                ids.push_back(0);
+            }
+        }
+        pending.clear();
+        if (!error.empty()) {
+            for (GLuint id : ids) glDeleteProgram(id);
+            throw std::runtime_error(error);
+        }
+        quadProgram = QuadProgram(ids[0]);
+        maskProgram = QuadProgram(ids[1]);
+        plainProgram = QuadProgram(ids[2]);
+        stencilProgram = QuadProgram(ids[3]);
+        meshProgram = ids[4];
+        batchProgram = ids[5];
+        meshU.Find(meshProgram);
+        batchU.Find(batchProgram);
+        uCutoff = glGetUniformLocation(maskProgram.id, "uCutoff");
+    }
+
     // The frame's quads into the stream's buffer: all of them, or, when the buffer still holds
     // the frame's mask pass at its start, the rest only.
     void UploadQuads(const FrameData& f, QuadStream& q) {
@@ -366,6 +451,10 @@ struct GlRenderDevice::Impl {
     }
 
     ~Impl() {
+        for (PendingProgram& p : pending) {
+            for (GLuint sh : {p.vs, p.fs}) glDeleteShader(sh);
+            glDeleteProgram(p.program);
+        }
         for (auto& [id, m] : meshes) FreeMesh(m);
         for (auto& [id, b] : batches) FreeBatch(b);
         for (auto& [id, t] : textures) glDeleteTextures(1, &t.id);
@@ -552,13 +641,21 @@ struct GlRenderDevice::Impl {
         if (g.version != t->version()) {
             if (!g.id) glGenTextures(1, &g.id);
             glBindTexture(GL_TEXTURE_2D, g.id);
-            const auto& px = t->GetPixels32();
-            bool valid = t->width() > 0 && t->height() > 0 &&
-                         px.size() == static_cast<size_t>(t->width()) * static_cast<size_t>(t->height());
-            static const Color32 kWhite{255, 255, 255, 255};
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, valid ? t->width() : 1, valid ? t->height() : 1, 0,
-                         GL_RGBA, GL_UNSIGNED_BYTE, valid ? static_cast<const void*>(px.data()) : &kWhite);
+            if (const std::vector<uint8_t>* one = t->singleChannel(); one && !one->empty()) {
+                // One byte a pixel (a glyph atlas, drawn with its alpha from red).
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t->width(), t->height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                             one->data());
+            } else {
+                const auto& px = t->GetPixels32();
+                bool valid = t->width() > 0 && t->height() > 0 &&
+                             px.size() == static_cast<size_t>(t->width()) * static_cast<size_t>(t->height());
+                static const Color32 kWhite{255, 255, 255, 255};
+                glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, valid ? t->width() : 1, valid ? t->height() : 1, 0,
+                             GL_RGBA, GL_UNSIGNED_BYTE,
+                             valid ? static_cast<const void*>(px.data()) : &kWhite);
+            }
             GLint filter = t->filterMode() == FilterMode::Point ? GL_NEAREST : GL_LINEAR;
             GLint wrap = t->wrapMode() == WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
@@ -839,7 +936,17 @@ struct GlRenderDevice::Impl {
     }
 };
 
-GlRenderDevice::GlRenderDevice(bool offscreen) : m_impl(std::make_unique<Impl>(offscreen)) {}
+GlRenderDevice::GlRenderDevice(bool offscreen, bool checkProgramsLater)
+    : m_impl(std::make_unique<Impl>(offscreen)) {
+    if (!checkProgramsLater) m_impl->CheckPrograms();
+}
+
+bool GlRenderDevice::ProgramsReady() {
+    if (m_impl->pending.empty()) return true;
+    if (!m_impl->ProgramsDone()) return false;
+    m_impl->CheckPrograms();
+    return true;
+}
 GlRenderDevice::~GlRenderDevice() = default;
 
 size_t GlRenderDevice::cachedUploads() const {
@@ -862,6 +969,7 @@ std::string GlRenderDevice::RendererName() {
 // fragment costs, even one the stencil rejects).
 void GlRenderDevice::RenderScene(Scene& scene) {
     Impl& d = *m_impl;
+    d.CheckPrograms();
     ++d.frame;
     Engine& e = scene.engine();
     Camera* cam = Camera::MainOf(scene);
@@ -934,6 +1042,7 @@ int GlRenderDevice::OpaqueBottomRows(const DrawList2D& list, int width) {
 
 void GlRenderDevice::Present(Scene& scene) {
     Impl& d = *m_impl;
+    d.CheckPrograms();
     Engine& e = scene.engine();
     int w = e.screenWidth(), h = e.screenHeight();
     if (m_scenePending) {

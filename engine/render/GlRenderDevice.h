@@ -20,11 +20,18 @@ class DrawList2D;
 class GlRenderDevice : public RenderBackend {
 public:
     // `offscreen`: draw into an own framebuffer (no window). Throws std::runtime_error when
-    // the context cannot run the device (shaders fail to build).
-    explicit GlRenderDevice(bool offscreen);
+    // the context cannot run the device (shaders fail to build). With `checkProgramsLater` the
+    // shader programs are only started here: the driver may build them in the background
+    // (KHR_parallel_shader_compile), and they are checked by ProgramsReady or, at the latest,
+    // by the first frame drawn (which then throws instead).
+    explicit GlRenderDevice(bool offscreen, bool checkProgramsLater = false);
     ~GlRenderDevice() override;
     GlRenderDevice(const GlRenderDevice&) = delete;
     GlRenderDevice& operator=(const GlRenderDevice&) = delete;
+
+    // True once the shader programs are built and checked; false while the driver is still
+    // building them in the background. Throws std::runtime_error when one failed to build.
+    bool ProgramsReady();
 
     void RenderScene(Scene& scene) override;
     void Present(Scene& scene) override;

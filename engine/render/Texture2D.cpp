@@ -56,12 +56,20 @@ std::vector<Color32>& Texture2D::pixels() {
     return m_pixels;
 }
 
-void Texture2D::SetPixelSource(int w, int h, PixelSource make) {
+void Texture2D::SetPixelSource(int w, int h, PixelSource make,
+                               std::shared_ptr<const std::vector<uint8_t>> channel) {
     m_width = std::max(0, w);
     m_height = std::max(0, h);
     m_source = std::move(make);
+    m_channel = std::move(channel);
     std::vector<Color32>().swap(m_pixels);
     ++m_version;
+}
+
+const std::vector<uint8_t>* Texture2D::singleChannel() const {
+    if (!m_source || !m_channel) return nullptr;
+    return m_channel->size() == static_cast<size_t>(m_width) * static_cast<size_t>(m_height) ? m_channel.get()
+                                                                                             : nullptr;
 }
 
 void Texture2D::ReleaseMadePixels() const {
@@ -80,9 +88,14 @@ void Texture2D::SetPixel32(int x, int y, Color32 c) {
 
 bool Texture2D::opaque() const {
     if (m_opaqueVersion != m_version) {
-        const std::vector<Color32>& px = GetPixels32();
-        m_opaque =
-            !px.empty() && std::all_of(px.begin(), px.end(), [](const Color32& c) { return c.a == 255; });
+        if (const std::vector<uint8_t>* one = singleChannel()) {
+            m_opaque =
+                !one->empty() && std::all_of(one->begin(), one->end(), [](uint8_t c) { return c == 255; });
+        } else {
+            const std::vector<Color32>& px = GetPixels32();
+            m_opaque =
+                !px.empty() && std::all_of(px.begin(), px.end(), [](const Color32& c) { return c.a == 255; });
+        }
         m_opaqueVersion = m_version;
     }
     return m_opaque;

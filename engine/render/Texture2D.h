@@ -2,6 +2,7 @@
 // An RGBA32 texture with pixel access; Apply marks the pixels for upload.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "engine/assets/Assets.h"
@@ -55,7 +56,13 @@ public:
     // one byte of coverage a pixel): `make` fills width * height pixels whenever they are read,
     // and the device frees them again once it holds them. Writing pixels makes them plain ones.
     using PixelSource = std::function<void(std::vector<Color32>& pixels)>;
-    void SetPixelSource(int width, int height, PixelSource make);
+    // `channel`, when given, is the same picture as one byte a pixel (every channel of a made
+    // pixel holds it), row by row from the bottom-left: a device may upload it alone, as red.
+    void SetPixelSource(int width, int height, PixelSource make,
+                        std::shared_ptr<const std::vector<uint8_t>> channel = nullptr);
+    // The source's single channel, while the pixels are the source's and it is width * height
+    // long; null otherwise.
+    const std::vector<uint8_t>* singleChannel() const;
     // Frees the pixels a source made (the device calls it after an upload); nothing otherwise.
     void ReleaseMadePixels() const;
 
@@ -88,6 +95,7 @@ private:
     // Made on demand when m_source is set.
     mutable std::vector<Color32> m_pixels;
     PixelSource m_source;
+    std::shared_ptr<const std::vector<uint8_t>> m_channel;
     uint64_t m_version = 0;
     uint64_t m_uid;
     FilterMode m_filter = FilterMode::Bilinear;

@@ -68,25 +68,30 @@ FontAtlas::FontAtlas(std::shared_ptr<const FontFace> face, bool bold, int pixelS
     m_descent = descent * m_scale;
     m_lineGap = gap * m_scale;
 
-    std::vector<stbtt_packedchar> packed(kSlots);
-    stbtt_pack_range ranges[2] = {};
+    // Only the characters the face has a glyph for are packed (and the fallback, which every
+    // face has): a face cut to ASCII (the web build's) bakes no Latin-1 boxes for missing glyphs.
+    std::vector<int> codepoints;
+    std::vector<int> glyphIndex(kSlots, 0);
+    for (uint32_t s = 0; s < kSlots; ++s) {
+        const int cp = static_cast<int>(s < kAsciiCount ? kAsciiFirst + s : kLatinFirst + (s - kAsciiCount));
+        glyphIndex[s] = stbtt_FindGlyphIndex(&info, cp);
+        if (glyphIndex[s] != 0 || static_cast<uint32_t>(cp) == kFallback) codepoints.push_back(cp);
+    }
+    std::vector<stbtt_packedchar> packed(codepoints.size());
+    stbtt_pack_range ranges[1] = {};
     ranges[0].font_size = STBTT_POINT_SIZE(static_cast<float>(pixelSize));
-    ranges[0].first_unicode_codepoint_in_range = static_cast<int>(kAsciiFirst);
-    ranges[0].num_chars = static_cast<int>(kAsciiCount);
+    ranges[0].array_of_unicode_codepoints = codepoints.data();
+    ranges[0].num_chars = static_cast<int>(codepoints.size());
     ranges[0].chardata_for_range = packed.data();
-    ranges[1].font_size = ranges[0].font_size;
-    ranges[1].first_unicode_codepoint_in_range = static_cast<int>(kLatinFirst);
-    ranges[1].num_chars = static_cast<int>(kLatinCount);
-    ranges[1].chardata_for_range = packed.data() + kAsciiCount;
 
     // The glyphs' boxes first, then the smallest texture (a power of two each way, at most
     // twice as wide as tall) they pack into: a glyph's bitmap does not depend on where it
     // lies, so only the texture's size and the texture coordinates follow from this.
-    std::vector<stbrp_rect> rects(kSlots);
+    std::vector<stbrp_rect> rects(codepoints.size());
     stbtt_pack_context pc;
     stbtt_PackBegin(&pc, nullptr, 4096, 4096, 0, 1, nullptr);
     stbtt_PackSetOversampling(&pc, 1, 1);
-    const int count = stbtt_PackFontRangesGatherRects(&pc, &info, ranges, 2, rects.data());
+    const int count = stbtt_PackFontRangesGatherRects(&pc, &info, ranges, 1, rects.data());
     stbtt_PackEnd(&pc);
     double area = 0;
     for (int i = 0; i < count; ++i) area += static_cast<double>(rects[i].w) * rects[i].h;
@@ -103,12 +108,12 @@ FontAtlas::FontAtlas(std::shared_ptr<const FontFace> face, bool bold, int pixelS
         bitmap.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
         if (!stbtt_PackBegin(&pc, bitmap.data(), width, height, 0, 1, nullptr)) break;
         stbtt_PackSetOversampling(&pc, 1, 1);
-        stbtt_PackFontRangesGatherRects(&pc, &info, ranges, 2, rects.data());
+        stbtt_PackFontRangesGatherRects(&pc, &info, ranges, 1, rects.data());
         stbtt_PackFontRangesPackRects(&pc, rects.data(), count);
         bool all = true;
         for (int i = 0; i < count; ++i) all = all && rects[i].was_packed;
         if (all || (width >= 4096 && height >= 4096)) {
-            stbtt_PackFontRangesRenderIntoRects(&pc, &info, ranges, 2, rects.data());
+            stbtt_PackFontRangesRenderIntoRects(&pc, &info, ranges, 1, rects.data());
             stbtt_PackEnd(&pc);
             break;
         }
@@ -118,34 +123,38 @@ FontAtlas::FontAtlas(std::shared_ptr<const FontFace> face, bool bold, int pixelS
     const float invW = 1.0f / static_cast<float>(width), invH = 1.0f / static_cast<float>(height);
     m_glyphs.resize(kSlots);
     for (uint32_t s = 0; s < kSlots; ++s) {
-        const stbtt_packedchar& p = packed[s];
-        uint32_t cp = s < kAsciiCount ? kAsciiFirst + s : kLatinFirst + (s - kAsciiCount);
         GlyphInfo& g = m_glyphs[s];
+        g.slot = static_cast<int>(s);
+        g.index = glyphIndex[s];
+    }
+    for (size_t i = 0; i < codepoints.size(); ++i) {
+        const stbtt_packedchar& p = packed[i];
+        GlyphInfo& g = m_glyphs[static_cast<size_t>(SlotOf(static_cast<uint32_t>(codepoints[i])))];
         g.offsetMin = Vec2(p.xoff, -p.yoff2);
         g.offsetMax = Vec2(p.xoff2, -p.yoff);
         // The texture is stored bottom row first, the baked bitmap top row first.
         g.uvMin = Vec2(p.x0 * invW, 1.0f - p.y1 * invH);
         g.uvMax = Vec2(p.x1 * invW, 1.0f - p.y0 * invH);
         g.advance = p.xadvance;
-        g.slot = static_cast<int>(s);
-        g.index = stbtt_FindGlyphIndex(&info, static_cast<int>(cp));
         if (p.x1 <= p.x0 || p.y1 <= p.y0) g.offsetMax = g.offsetMin;  // nothing drawn (space)
     }
 
-    // Only the coverage is kept (a quarter of the RGBA pixels); the device gets the pixels
-    // made from it when it uploads and frees them afterwards.
+    // Only the coverage is kept (a quarter of the RGBA pixels), bottom row first as the texture
+    // is: the device uploads it as one channel, and RGBA pixels are made from it only when read.
+    for (int row = 0; row < height / 2; ++row)
+        std::swap_ranges(bitmap.begin() + static_cast<ptrdiff_t>(row) * width,
+                         bitmap.begin() + static_cast<ptrdiff_t>(row + 1) * width,
+                         bitmap.begin() + static_cast<ptrdiff_t>(height - 1 - row) * width);
     auto coverage = std::make_shared<const std::vector<unsigned char>>(std::move(bitmap));
-    m_texture.SetPixelSource(width, height, [coverage, width, height](std::vector<Color32>& px) {
-        for (int row = 0; row < height; ++row) {
-            const unsigned char* src =
-                coverage->data() + static_cast<size_t>(row) * static_cast<size_t>(width);
-            Color32* dst = px.data() + static_cast<size_t>(height - 1 - row) * static_cast<size_t>(width);
-            for (int x = 0; x < width; ++x) {
-                uint8_t c = src[x];
-                dst[x] = Color32{c, c, c, c};
+    m_texture.SetPixelSource(
+        width, height,
+        [coverage](std::vector<Color32>& px) {
+            for (size_t i = 0; i < px.size(); ++i) {
+                const uint8_t c = (*coverage)[i];
+                px[i] = Color32{c, c, c, c};
             }
-        }
-    });
+        },
+        coverage);
     m_texture.SetAssetPath(
         fmt::format("Builtin/Fonts/{}/{}", bold ? "DejaVuSans-Bold" : "DejaVuSans", pixelSize));
     m_texture.Apply();

@@ -58,4 +58,15 @@ std::unique_ptr<PlatformWindow> CreateWebHost(std::string* error = nullptr);
 // True when a display server is named in the environment.
 bool DisplayAvailable();
 
+#ifdef __EMSCRIPTEN__
+// The browser's frame loop stops until the page's next event for the game: a touch, a click
+// or mouse move, a key, a change of the window's size or the page's visibility, the GL
+// context lost or back, or WakeFromSleep. For a game with nothing moving on screen.
+void SleepUntilEvent();
+// Starts the frames again if they sleep.
+void WakeFromSleep();
+// True once after any such event since the last call (the frames go on for a while then).
+bool WokenSinceLastFrame();
+#endif
+
 }  // namespace engine

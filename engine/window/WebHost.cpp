@@ -2,7 +2,8 @@
 // engine's pointer, the drawing buffer kept at the canvas's CSS size times the device pixel
 // ratio, pause while the page is hidden or a phone is held sideways (the page shows a "turn
 // your phone" notice then), the engine's vibrations on the browser's vibration motor where it
-// has one, and the loss and return of the GL context.
+// has one, the sound output opened at the first touch, the loss and return of the GL
+// context, and the frames stopped while nothing moves (SleepUntilEvent) until the next event.
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -12,6 +13,8 @@
 #include <iterator>
 #include <string>
 
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/settings/SettingsStore.h"
@@ -22,6 +25,24 @@ namespace engine {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+
+bool g_sleeping = false;
+bool g_woken = false;
+
+// Every event the game hears: the frames go on (and start again if they sleep).
+void Heard() {
+    g_woken = true;
+    WakeFromSleep();
+}
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+    Heard();
+    return EM_FALSE;
+}
+
+void EnableExtensions(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context) {
+    emscripten_webgl_enable_extension(context, "KHR_parallel_shader_compile");
+}
 
 class WebHost : public PlatformWindow {
 public:
@@ -38,6 +59,7 @@ public:
         emscripten_set_visibilitychange_callback(this, true, OnVisibility);
         emscripten_set_webglcontextlost_callback(kCanvas, this, true, OnContextLost);
         emscripten_set_webglcontextrestored_callback(kCanvas, this, true, OnContextRestored);
+        emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnResize);
         EmscriptenVisibilityChangeEvent v{};
         if (emscripten_get_visibility_status(&v) == EMSCRIPTEN_RESULT_SUCCESS) m_visible = !v.hidden;
     }
@@ -87,6 +109,7 @@ public:
         if (!m_restored) return false;
         m_restored = false;
         emscripten_webgl_make_context_current(m_context);
+        EnableExtensions(m_context);
         return true;
     }
 
@@ -119,11 +142,21 @@ private:
     }
 
     void Pointer(Vec2 p, bool held) {
+        if (held) OpenSound();
         if (m_engine) m_engine->input().SetRawPointer(p, held);
+    }
+
+    // The sound output is opened at the first touch, click or key, inside the event: a page
+    // may start its sound only then, and opening it costs the start-up a long task.
+    void OpenSound() {
+        if (m_soundOpened || !m_engine) return;
+        m_soundOpened = true;
+        m_engine->audio().MoveToDevice(CreateAudioDevice(true));
     }
 
     // The first finger down is the pointer until it lifts; other fingers are ignored.
     static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+        Heard();
         auto* self = static_cast<WebHost*>(user);
         for (int i = 0; i < e->numTouches; ++i) {
             const EmscriptenTouchPoint& t = e->touches[i];
@@ -143,6 +176,7 @@ private:
     }
 
     static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+        Heard();
         auto* self = static_cast<WebHost*>(user);
         if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) self->m_mouseHeld = true;
@@ -156,6 +190,7 @@ private:
     }
 
     static EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* e, void* user) {
+        Heard();
         auto* self = static_cast<WebHost*>(user);
         std::string code = e->code;
         Key k = Key::Count;
@@ -166,23 +201,27 @@ private:
         else if (code == "Enter")
             k = Key::Enter;
         if (k == Key::Count) return EM_FALSE;  // the browser keeps its own keys
+        self->OpenSound();
         self->m_keys[static_cast<int>(k)] = true;
         return EM_TRUE;
     }
 
     static EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+        Heard();
         static_cast<WebHost*>(user)->m_visible = !e->hidden;
         return EM_FALSE;
     }
 
     static EM_BOOL OnContextLost(int, const void*, void* user) {
         Log::Warning("web: the GL context was lost; waiting for it to come back");
+        Heard();
         static_cast<WebHost*>(user)->m_lost = true;
         return EM_TRUE;  // asks the browser to restore it
     }
 
     static EM_BOOL OnContextRestored(int, const void*, void* user) {
         Log::Info("web: the GL context is back; uploading again");
+        Heard();
         auto* self = static_cast<WebHost*>(user);
         self->m_lost = false;
         self->m_restored = true;
@@ -199,6 +238,7 @@ private:
     bool m_sideways = false;  // a phone held in landscape: paused behind the page's notice
     int m_vibrations = 0;     // the engine's vibration count already passed on
     bool m_lost = false, m_restored = false;
+    bool m_soundOpened = false;
     bool m_keys[static_cast<int>(Key::Count)] = {};
 };
 
@@ -213,6 +253,9 @@ std::unique_ptr<PlatformWindow> CreateWebHost(std::string* error) {
     a.depth = EM_TRUE;
     a.stencil = EM_TRUE;
     a.antialias = EM_FALSE;
+    // Only the extensions the device uses are switched on (all of them, the default, is a
+    // tenth of a second at start-up): the programs built in the background.
+    a.enableExtensionsByDefault = EM_FALSE;
     // Reading the canvas back from page script (the browser tests) needs the buffer kept.
     a.preserveDrawingBuffer = EM_ASM_INT({ return Module.preserveDrawingBuffer ? 1 : 0; });
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(kCanvas, &a);
@@ -221,6 +264,7 @@ std::unique_ptr<PlatformWindow> CreateWebHost(std::string* error) {
         return nullptr;
     }
     emscripten_webgl_make_context_current(ctx);
+    EnableExtensions(ctx);
     return std::make_unique<WebHost>(ctx);
 }
 
@@ -235,6 +279,24 @@ std::unique_ptr<PlatformWindow> CreateOffscreenContext(int, int, std::string* er
 }
 bool DisplayAvailable() {
     return false;
+}
+
+void SleepUntilEvent() {
+    if (g_sleeping) return;
+    g_sleeping = true;
+    emscripten_pause_main_loop();
+}
+
+void WakeFromSleep() {
+    if (!g_sleeping) return;
+    g_sleeping = false;
+    emscripten_resume_main_loop();
+}
+
+bool WokenSinceLastFrame() {
+    const bool woken = g_woken;
+    g_woken = false;
+    return woken;
 }
 
 }  // namespace engine

@@ -50,6 +50,33 @@ test('the page loads in the phone viewport without console errors, at the screen
   await page.context().close();
 });
 
+test('the start card with nothing moving stops the frames until an event, and the game goes on from where it was', async () => {
+  const { page } = await openGame();
+  const frame = async () => (await h.state(page)).frame;
+  // Waiting on the player: after a couple of seconds no frame is drawn.
+  await page.waitForFunction(() => {
+    const f = window.deepline.state().frame;
+    const still = window.deepline.lastFrame === f;
+    window.deepline.lastFrame = f;
+    return still;
+  }, null, { timeout: 20000, polling: 1000 });
+  const asleep = await frame();
+  await page.waitForTimeout(1000);
+  assert.equal(await frame(), asleep, 'no frames while nothing moves');
+  // A key, a mouse move, a size change: the frames start again, the game as it was.
+  for (const wake of [() => page.keyboard.press('Shift'), () => page.mouse.move(20, 20),
+                      () => page.setViewportSize({ width: 390, height: 843 })]) {
+    const before = await frame();
+    await wake();
+    await page.waitForFunction((f) => window.deepline.state().frame > f + 3, before, { timeout: 10000 });
+  }
+  const s = await h.state(page);
+  assert.equal(s.started, false);
+  assert.ok(s.startButton, 'still on the start card');
+  assert.deepEqual(page.errors, []);
+  await page.context().close();
+});
+
 test('a touch drag in the panel reshapes the player\'s drill, then a tap on START starts the race', async () => {
   const { page, s } = await openGame();
   const before = s.drill;
@@ -177,7 +204,7 @@ test('long frames draw the scene at fewer pixels, down to 1.5 per CSS pixel, the
   });
   await page.goto(server.url + '/deepline.html');
   await h.ready(page);
-  await page.waitForFunction(() => window.deepline.state().sceneScale === 0.5, null, { timeout: 30000 });
+  await h.waitAwake(page, () => window.deepline.state().sceneScale === 0.5, null, 30000);
   await h.frames(page, 40);
   const s = await h.state(page);
   assert.equal(s.sceneScale, 0.5, 'not below 1.5 device pixels per CSS pixel');

@@ -87,11 +87,25 @@ function state(page) {
   return page.evaluate(() => window.deepline.state());
 }
 
-// Waits until the game has run `n` more frames.
+// Waits until `predicate(arg)` holds in the page, waking the game's frames as often as an
+// event would (every half second): they stop while the game waits on the player with nothing
+// moving, and a test that watches the start card would otherwise wait for ever.
+function waitAwake(page, predicate, arg, timeout = 60000) {
+  return page.waitForFunction(([body, a]) => {
+    const now = performance.now();
+    if (!(window.deepline.wokenAt > now - 500)) {
+      window.deepline.wokenAt = now;
+      window.deepline.wake();
+    }
+    return (0, eval)('(' + body + ')')(a);
+  }, [predicate.toString(), arg], { timeout, polling: 100 });
+}
+
+// Waits until the game has run `n` more frames (woken as waitAwake does).
 async function frames(page, n) {
   const start = (await state(page)).frame;
   // Generous: a software-rendered phone screen on a busy two-core machine runs a few frames a second.
-  await page.waitForFunction((f) => window.deepline.state().frame >= f, start + n, { timeout: 60000 });
+  await waitAwake(page, (f) => window.deepline.state().frame >= f, start + n);
 }
 
 // Raw touch events through the DevTools protocol (a drag has no high-level call).
@@ -137,4 +151,4 @@ async function shot(page, name) {
   await page.screenshot({ path: path.join(shotsDir, name + '.png') });
 }
 
-module.exports = { chromium, kBrowser, kBrowserFlags, root, buildDir, siteDir, serve, launch, launchProfile, phonePage, ready, state, frames, touch, drag, startButtonCss, shot, kPhone };
+module.exports = { chromium, kBrowser, kBrowserFlags, root, buildDir, siteDir, serve, launch, launchProfile, phonePage, ready, state, frames, waitAwake, touch, drag, startButtonCss, shot, kPhone };

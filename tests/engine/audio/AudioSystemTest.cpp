@@ -137,3 +137,58 @@ TEST(AudioSystem, TheNullDeviceSaysOnceThatThereIsNoSound) {
     EXPECT_EQ(h.log().Count("audio: headless run"), 1u);
     EXPECT_TRUE(h.log().texts(LogLevel::Error).empty());
 }
+
+namespace {
+
+// A device that writes down what it was told (into a record that outlives it): the voices
+// started on it (with gain and loop), those stopped, and the master gain.
+struct Heard {
+    struct Started {
+        uint64_t voice;
+        float gain;
+        bool loop;
+    };
+    std::vector<Started> started;
+    std::vector<uint64_t> stopped;
+    float master = -1.0f;
+};
+
+class ListeningDevice : public AudioDevice {
+public:
+    explicit ListeningDevice(Heard& heard) : m_heard(heard) {}
+    bool hasOutput() const override { return true; }
+    std::string name() const override { return "listening"; }
+    void Start(uint64_t voice, const AudioClip&, float gain, bool loop) override {
+        m_heard.started.push_back({voice, gain, loop});
+    }
+    void SetGain(uint64_t, float) override {}
+    void Stop(uint64_t voice) override { m_heard.stopped.push_back(voice); }
+    void SetMasterGain(float gain) override { m_heard.master = gain; }
+
+private:
+    Heard& m_heard;
+};
+
+}  // namespace
+
+TEST(AudioSystem, ADeviceOpenedWhileTheGameRunsTakesOverTheLoopsAndNotTheOneShots) {
+    support::Harness h;
+    AudioSystem& a = h.engine().audio();
+    Heard old, now;
+    a.SetDevice(std::make_unique<ListeningDevice>(old));
+    uint64_t loop = a.PlayLooped(Clip(1), 0.4f);
+    uint64_t shot = a.PlayOneShot(Clip(5), 1.0f);
+    a.SetMuted(true);
+
+    a.MoveToDevice(std::make_unique<ListeningDevice>(now));
+    EXPECT_EQ(old.stopped, (std::vector<uint64_t>{loop, shot})) << "nothing plays on in the old device";
+    ASSERT_EQ(now.started.size(), 1u);
+    EXPECT_EQ(now.started[0].voice, loop);
+    EXPECT_FLOAT_EQ(now.started[0].gain, 0.4f);
+    EXPECT_TRUE(now.started[0].loop);
+    EXPECT_FLOAT_EQ(now.master, 0.0f) << "still muted";
+    EXPECT_TRUE(a.IsPlaying(loop));
+    EXPECT_FALSE(a.IsPlaying(shot));
+    a.SetGain(loop, 0.9f);
+    EXPECT_FLOAT_EQ(a.Find(loop)->gain, 0.9f);
+}

@@ -1,5 +1,6 @@
 // The frame's screen-space quads, drawn by Present over the scene.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "OffscreenGl.h"
 #include "engine/render/DrawList2D.h"
@@ -50,6 +51,52 @@ TEST(DrawList2DRender, PlainRoundedTexturedAndGlyphQuads) {
     p->quads.clear();
     h.Step();
     EXPECT_TRUE(support::Near(gl.device().ReadPixels().At(60, 35), {0, 0, 0, 255}));
+}
+
+// Glyph coverage uploaded as one channel, and a device whose programs are built in the
+// background and checked later: the same pixels as RGBA coverage and programs checked at once.
+TEST(DrawList2DRender, OneChannelGlyphsAndProgramsCheckedLaterDrawTheSamePixels) {
+    DEEPLINE_SKIP_WITHOUT_OFFSCREEN_GL();
+    support::Harness h;
+    support::OffscreenGl gl(h);
+    ASSERT_TRUE(gl.ok());
+    support::AddOrthoCamera(h.scene(), {0, 0, 0, 1});
+    auto* p = h.scene().CreateObject("Gui")->AddComponent<support::QuadPainter>();
+    auto channel = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{0, 128, 255});
+    for (bool later : {false, true}) {
+        for (bool oneChannel : {false, true}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "programs checked later " << later << ", one channel " << oneChannel);
+            auto glyph = std::make_shared<Texture2D>();
+            glyph->SetPixelSource(
+                3, 1,
+                [channel](std::vector<Color32>& px) {
+                    for (size_t i = 0; i < px.size(); ++i) {
+                        const uint8_t c = (*channel)[i];
+                        px[i] = {c, c, c, c};
+                    }
+                },
+                oneChannel ? channel : nullptr);
+            glyph->SetFilterMode(FilterMode::Point);
+            Quad2D text;
+            text.min = {0, 100};
+            text.max = {300, 140};
+            text.color = {1, 0.5f, 0, 1};
+            text.texture = glyph.get();
+            text.alphaFromRed = true;
+            p->quads = {text};
+            GlRenderDevice device(true, later);
+            for (int i = 0; i < 5000 && !device.ProgramsReady(); ++i) usleep(1000);
+            EXPECT_TRUE(device.ProgramsReady());
+            h.engine().SetRenderBackend(&device);
+            h.Step();
+            FrameImage img = device.ReadPixels();
+            EXPECT_TRUE(support::Near(img.At(50, 120), {0, 0, 0, 255})) << "no coverage";
+            EXPECT_TRUE(support::Near(img.At(150, 120), {128, 64, 0, 255})) << "half";
+            EXPECT_TRUE(support::Near(img.At(250, 120), {255, 128, 0, 255})) << "full";
+            h.engine().SetRenderBackend(&gl.device());
+        }
+    }
 }
 
 TEST(DrawList2DRender, QuadsSharingATextureAreOneBatch) {

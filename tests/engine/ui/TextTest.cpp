@@ -60,6 +60,38 @@ TEST(FontAtlas, HoldsGlyphCoverageInTheRedChannel) {
     }
 }
 
+TEST(FontAtlas, ItsOneChannelIsItsPixelsCoverageRowForRow) {
+    const FontAtlas& a = Atlas(false, 40);
+    const engine::Texture2D& tex = a.texture();
+    const std::vector<uint8_t>* one = tex.singleChannel();
+    ASSERT_NE(one, nullptr) << "the device may upload the coverage alone";
+    const std::vector<engine::Color32>& px = tex.GetPixels32();
+    ASSERT_EQ(one->size(), px.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < px.size(); ++i)
+        differ += (*one)[i] != px[i].r || px[i].r != px[i].a || px[i].g != px[i].r || px[i].b != px[i].r;
+    EXPECT_EQ(differ, 0u) << "same rows in the same order (bottom first), grey pixels";
+    EXPECT_FALSE(tex.opaque());
+}
+
+TEST(Texture2D, ASingleChannelHoldsOnlyWhileThePixelsAreTheSources) {
+    auto channel = std::make_shared<const std::vector<uint8_t>>(std::vector<uint8_t>{255, 255, 255, 255});
+    auto grey = [channel](std::vector<engine::Color32>& px) {
+        for (size_t i = 0; i < px.size(); ++i)
+            px[i] = {(*channel)[i], (*channel)[i], (*channel)[i], (*channel)[i]};
+    };
+    engine::Texture2D t;
+    t.SetPixelSource(2, 2, grey, channel);
+    ASSERT_NE(t.singleChannel(), nullptr);
+    EXPECT_TRUE(t.opaque()) << "found from the channel";
+    t.SetPixel32(0, 0, {255, 0, 0, 128});
+    t.Apply();
+    EXPECT_EQ(t.singleChannel(), nullptr) << "written pixels are plain RGBA ones";
+    EXPECT_FALSE(t.opaque());
+    t.SetPixelSource(3, 2, grey, channel);
+    EXPECT_EQ(t.singleChannel(), nullptr) << "a channel of another size is not the texture's";
+}
+
 TEST(FontAtlas, IsCachedPerFaceAndSize) {
     const FontAtlas* a = &Atlas(false, 20);
     EXPECT_EQ(FontCache::Instance().Get(false, 20), a);
