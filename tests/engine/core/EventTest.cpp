@@ -13,8 +13,8 @@ using Handler = std::function<void(int)>;
 TEST(Event, ListenersRunInOrderAndRemoveTakesTheToken) {
     engine::Event<Handler> ev;
     std::vector<std::string> got;
-    auto a = ev.Add([&](int v) { got.push_back(std::string("a").append(std::to_string(v))); });
-    ev.Add([&](int v) { got.push_back(std::string("b").append(std::to_string(v))); });
+    auto a = ev.Add([&](int v) { got.push_back("a" + std::to_string(v)); });
+    ev.Add([&](int v) { got.push_back("b" + std::to_string(v)); });
     ev.Raise(1);
     EXPECT_TRUE(ev.Remove(a));
     EXPECT_FALSE(ev.Remove(a));
