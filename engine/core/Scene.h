@@ -91,10 +91,18 @@ public:
     template <class T>
     std::vector<T*> FindComponents(bool includeInactive = false) const {
         std::vector<T*> out;
+        FindComponents(out, includeInactive);
+        return out;
+    }
+    // The same into `out` (cleared first; its storage is reused).
+    template <class T>
+    void FindComponents(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
         for (auto& o : m_objects)
             if (!o->m_dead && (includeInactive || o->activeInHierarchy()))
-                for (T* t : o->GetComponents<T>()) out.push_back(t);
-        return out;
+                for (auto& c : o->m_components)
+                    if (!c->m_dead)
+                        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
     }
     size_t componentCount() const { return m_all.size(); }
 

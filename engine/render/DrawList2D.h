@@ -22,6 +22,12 @@ struct Quad2D {
 
 class DrawList2D {
 public:
+    // Quads the list has room for from the start: a frame's interface and two strokes echoed
+    // dot by dot fit, so drawing a long stroke mid-race does not grow it (a frame that draws
+    // more grows it once, and the list keeps that room).
+    static constexpr size_t kReservedQuads = 2048;
+
+    DrawList2D() { m_quads.reserve(kReservedQuads); }
     void Add(const Quad2D& q) { m_quads.push_back(q); }
     const std::vector<Quad2D>& quads() const { return m_quads; }
     void Clear() { m_quads.clear(); }

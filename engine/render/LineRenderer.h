@@ -11,6 +11,8 @@ public:
     int positionCount() const { return static_cast<int>(m_positions.size()); }
     // Grows with zero points or drops the tail; positions already set keep their values.
     void SetPositionCount(int n);
+    // Room for `n` positions, so that a line growing up to that count never allocates.
+    void ReservePositions(int n) { m_positions.reserve(static_cast<size_t>(n < 0 ? 0 : n)); }
     // Ignored outside 0..positionCount()-1.
     void SetPosition(int index, Vec3 p);
     // The zero vector outside 0..positionCount()-1.
@@ -27,6 +29,7 @@ public:
 
     Bounds bounds() const override;
 
+    void OnWake() override { EnrolWorld(RenderKind::Line); }
     void OnEnable() override { JoinWorld(RenderKind::Line); }
     void OnDisable() override { LeaveWorld(RenderKind::Line); }
 

@@ -10,6 +10,7 @@ class MeshRenderer : public Renderer {
 public:
     // World-space box around the mesh's bounds.
     Bounds bounds() const override;
+    void OnWake() override { EnrolWorld(RenderKind::Mesh); }
     void OnEnable() override { JoinWorld(RenderKind::Mesh); }
     void OnDisable() override { LeaveWorld(RenderKind::Mesh); }
     static void Describe(TypeBuilder<MeshRenderer>& t) {}

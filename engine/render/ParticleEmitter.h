@@ -49,6 +49,7 @@ public:
 
     Bounds bounds() const override;
 
+    void OnWake() override { EnrolWorld(RenderKind::Particles); }
     void OnEnable() override;
     void OnDisable() override;
     void OnUpdate() override;

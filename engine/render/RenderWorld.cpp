@@ -32,6 +32,17 @@ void RenderWorld::Remove(Renderer* r, RenderKind kind) {
     r->m_worldIndex = -1;
 }
 
+void RenderWorld::Enrol(RenderKind kind) {
+    const int k = static_cast<int>(kind);
+    auto& list = m_lists[k];
+    if (list.capacity() < ++m_members[k]) list.reserve(2 * m_members[k]);
+}
+
+void RenderWorld::Unenrol(RenderKind kind) {
+    auto& members = m_members[static_cast<int>(kind)];
+    if (members > 0) --members;
+}
+
 Camera* RenderWorld::mainCamera() const {
     Camera* tagged = nullptr;
     Camera* first = nullptr;

@@ -24,6 +24,10 @@ public:
     void Remove(Camera* c);
     void Add(Renderer* r, RenderKind kind);
     void Remove(Renderer* r, RenderKind kind);
+    // A renderer of `kind` exists in the scene (enabled or not): its list keeps room for every
+    // member, so enabling one mid-game never grows it.
+    void Enrol(RenderKind kind);
+    void Unenrol(RenderKind kind);
 
     Camera* mainCamera() const;
     const std::vector<Camera*>& cameras() const { return m_cameras; }
@@ -32,6 +36,7 @@ public:
 private:
     std::vector<Camera*> m_cameras;
     std::vector<Renderer*> m_lists[static_cast<int>(RenderKind::Count)];
+    size_t m_members[static_cast<int>(RenderKind::Count)] = {};
 };
 
 }  // namespace engine

@@ -38,6 +38,20 @@ void Renderer::LeaveWorld(RenderKind kind) {
         if (RenderWorld* w = s->FindSystem<RenderWorld>()) w->Remove(this, kind);
 }
 
+void Renderer::EnrolWorld(RenderKind kind) {
+    Scene* s = scene();
+    if (!s || m_enrolled >= 0) return;
+    s->System<RenderWorld>().Enrol(kind);
+    m_enrolled = static_cast<int>(kind);
+}
+
+void Renderer::OnDestroy() {
+    if (m_enrolled < 0) return;
+    if (Scene* s = scene())
+        if (RenderWorld* w = s->FindSystem<RenderWorld>()) w->Unenrol(static_cast<RenderKind>(m_enrolled));
+    m_enrolled = -1;
+}
+
 void Renderer::Describe(TypeBuilder<Renderer>& t) {
     t.Field("m_materials", &Renderer::m_materials);
     t.Field("m_sortingOrder", &Renderer::m_sortingOrder);

@@ -33,6 +33,8 @@ public:
 
     virtual Bounds bounds() const { return {transform().position(), Vec3(0.0f)}; }
 
+    void OnDestroy() override;
+
     static void Describe(TypeBuilder<Renderer>& t);
 
 protected:
@@ -40,11 +42,15 @@ protected:
     // Registers with / leaves the scene's render list of `kind`.
     void JoinWorld(RenderKind kind);
     void LeaveWorld(RenderKind kind);
+    // Counts this renderer among the scene's of `kind` (on wake, enabled or not), so the list
+    // it joins when enabled already has room for it.
+    void EnrolWorld(RenderKind kind);
 
     std::vector<std::shared_ptr<Material>> m_materials;
     std::vector<bool> m_owned;  // which entries are this renderer's own copies
     int m_sortingOrder = 0;
     int m_worldIndex = -1;  // place in the scene's render list while enabled
+    int m_enrolled = -1;    // the kind counted by EnrolWorld, until destroyed
 };
 
 }  // namespace engine

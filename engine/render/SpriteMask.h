@@ -27,6 +27,7 @@ public:
     void SetRimWidth(float w) { m_rimWidth = w; }
     Bounds bounds() const override;
 
+    void OnWake() override { EnrolWorld(RenderKind::Mask); }
     void OnEnable() override { JoinWorld(RenderKind::Mask); }
     void OnDisable() override { LeaveWorld(RenderKind::Mask); }
 

@@ -46,6 +46,7 @@ public:
 
     Bounds bounds() const override;
 
+    void OnWake() override { EnrolWorld(RenderKind::Sprite); }
     void OnEnable() override { JoinWorld(RenderKind::Sprite); }
     void OnDisable() override { LeaveWorld(RenderKind::Sprite); }
 

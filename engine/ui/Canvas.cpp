@@ -122,6 +122,20 @@ void Canvas::Emit(DrawList2D& list) const {
     }
 }
 
+void Canvas::OnWake() {
+    if (Scene* s = scene()) {
+        s->System<UiPointerRouter>().Enrol();
+        m_enrolled = true;
+    }
+}
+
+void Canvas::OnDestroy() {
+    if (!m_enrolled) return;
+    m_enrolled = false;
+    if (Scene* s = scene())
+        if (UiPointerRouter* r = s->FindSystem<UiPointerRouter>()) r->Unenrol();
+}
+
 void Canvas::OnUpdate() {
     if (Scene* s = scene()) s->System<UiPointerRouter>().Process();
 }

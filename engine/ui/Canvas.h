@@ -57,8 +57,10 @@ public:
     // Adds this canvas's quads to `list` (what the GUI phase does).
     void Emit(DrawList2D& list) const;
 
+    void OnWake() override;
     void OnUpdate() override;
     void OnDrawGui() override;
+    void OnDestroy() override;
 
     static void Describe(TypeBuilder<Canvas>& t);
 
@@ -93,6 +95,7 @@ private:
     mutable float m_preparedScale = 0.0f;
 
     Vec2 m_referenceResolution = kReferenceResolution;
+    bool m_enrolled = false;  // counted by the scene's pointer router
 };
 
 }  // namespace engine

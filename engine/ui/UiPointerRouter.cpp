@@ -9,18 +9,30 @@ namespace engine {
 
 Button* UiPointerRouter::ButtonAt(Vec2 point) const {
     SceneObject* top = nullptr;
-    for (Canvas* canvas : m_scene.FindComponents<Canvas>()) {
+    m_scene.FindComponents(m_canvases);
+    for (Canvas* canvas : m_canvases) {
         if (!canvas->enabled()) continue;
         canvas->ForEachElement([&](SceneObject& o, const Rect& r) {
             if (r.Contains(point) && canvas->IsHitTarget(o)) top = &o;
         });
     }
     for (SceneObject* o = top; o; o = o->parentObject()) {
-        for (Button* b : o->GetComponents<Button>())
+        o->GetComponents(m_buttons);
+        for (Button* b : m_buttons)
             if (b->enabled()) return b->interactable() ? b : nullptr;
         if (o->GetComponent<Canvas>()) break;
     }
     return nullptr;
+}
+
+void UiPointerRouter::Enrol() {
+    if (m_canvases.capacity() < ++m_members) m_canvases.reserve(2 * m_members);
+    // Room for the buttons of the object hit: an object seldom carries more than one.
+    if (m_buttons.capacity() < 4) m_buttons.reserve(4);
+}
+
+void UiPointerRouter::Unenrol() {
+    if (m_members > 0) --m_members;
 }
 
 bool UiPointerRouter::IsPressedOver(const Button& b) const {

@@ -15,6 +15,8 @@ void LineManager::OnWake() {
 
 void LineManager::OnStart() {
     m_points.clear();
+    m_points.reserve(kStrokeReserve);
+    if (engine::LineRenderer* line = m_lineRenderer.get()) line->ReservePositions(kStrokeReserve);
     // Read once: later changes of the screen size do not change the coefficients.
     m_xScreenCof = kReferenceWidth / static_cast<float>(engine::Screen::width());
     m_yScreenCof = kReferenceHeight / static_cast<float>(engine::Screen::height());

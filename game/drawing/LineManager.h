@@ -24,6 +24,9 @@ public:
 
     static constexpr float kReferenceWidth = 1080.0f;
     static constexpr float kReferenceHeight = 1920.0f;
+    // Points of a stroke the panel has room for from the start (a longer one grows the
+    // storage once, which is then kept for the strokes after it).
+    static constexpr int kStrokeReserve = 512;
 
     static LineManager* Instance() { return _instance.get(); }
 

@@ -7,6 +7,7 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/DrawList2D.h"
+#include "game/drawing/LineManager.h"
 
 void StrokeEcho::ScreenPoints(std::vector<engine::Vec2>& out) const {
     out.clear();
@@ -18,6 +19,13 @@ void StrokeEcho::ScreenPoints(std::vector<engine::Vec2>& out) const {
         engine::Vec3 s = cam->WorldToScreenPoint(w);
         out.emplace_back(s.x, s.y);
     }
+}
+
+void StrokeEcho::OnStart() {
+    // Room for a stroke as long as the panel keeps room for, so echoing it never allocates.
+    m_live.reserve(LineManager::kStrokeReserve);
+    m_kept.reserve(LineManager::kStrokeReserve);
+    m_scratch.reserve(LineManager::kStrokeReserve);
 }
 
 void StrokeEcho::OnLateUpdate() {

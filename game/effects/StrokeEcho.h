@@ -16,6 +16,7 @@
 
 class StrokeEcho : public engine::Component {
 public:
+    void OnStart() override;
     void OnLateUpdate() override;
     void OnDrawGui() override;
     // The finished stroke kept on the tray, in screen pixels (empty: none).

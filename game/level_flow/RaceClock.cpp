@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -39,6 +40,7 @@ void RaceClock::Hook() {
     // The level (and its finish line) is built in the manager's first frame.
     if (m_hooked || !manager || !finish || !manager->started()) return;
     m_hooked = true;
+    for (std::string& text : m_resultTexts) text.reserve(kResultTextReserve);
     if (PlayerController* p = PlayerController::Instance()) m_player = &p->sceneObject();
     if (BotController* b = BotController::Instance()) m_bot = &b->sceneObject();
     m_level = manager->level();
@@ -139,9 +141,14 @@ void RaceClock::Decide(bool playerWon) {
 }
 
 void RaceClock::ShowTimes() {
-    std::string text = ResultText(m_playerWon, m_playerTime, m_botTime,
-                                  m_newBest ? m_playerTime : m_previousBest, m_newBest);
-    if (engine::Text* t = (m_playerWon ? m_winTimes : m_loseTimes).get()) t->SetText(text);
+    engine::Text* t = (m_playerWon ? m_winTimes : m_loseTimes).get();
+    if (!t) return;
+    // Each showing hands over one of the texts sized at load; past them a text is made anew.
+    std::string& text = m_resultTexts[std::min(m_resultsShown, kResultShowings - 1)];
+    ++m_resultsShown;
+    WriteResultText(text, m_playerWon, m_playerTime, m_botTime, m_newBest ? m_playerTime : m_previousBest,
+                    m_newBest);
+    t->SetText(std::move(text));
 }
 
 float RaceClock::Progress(const engine::SceneObject* vehicle, float startEdge) const {
@@ -176,20 +183,45 @@ std::string RaceClock::FormatSeconds(double s) {
     return std::isfinite(s) ? fmt::format("{:.2f} s", s) : std::string("--");
 }
 
+namespace {
+// "12.34 s" (or "--"), appended to `out`.
+void AppendSeconds(std::string& out, double s) {
+    if (std::isfinite(s))
+        fmt::format_to(std::back_inserter(out), "{:.2f} s", s);
+    else
+        out += "--";
+}
+}  // namespace
+
 std::string RaceClock::ResultText(bool playerWon, double you, double bot, double best, bool newBest) {
-    std::string text = fmt::format("You {}   Bot {}\n", FormatSeconds(you), FormatSeconds(bot));
+    std::string text;
+    WriteResultText(text, playerWon, you, bot, best, newBest);
+    return text;
+}
+
+void RaceClock::WriteResultText(std::string& out, bool playerWon, double you, double bot, double best,
+                                bool newBest) {
+    out.clear();
+    out += "You ";
+    AppendSeconds(out, you);
+    out += "   Bot ";
+    AppendSeconds(out, bot);
+    out += '\n';
     double margin = std::abs(bot - you);
     if (std::isfinite(margin))
-        text += fmt::format("{} by {:.2f} s\n", playerWon ? "You won" : "The bot won", margin);
+        fmt::format_to(std::back_inserter(out), "{} by {:.2f} s\n", playerWon ? "You won" : "The bot won",
+                       margin);
     else
-        text += playerWon ? "You won\n" : "The bot won\n";
-    if (newBest)
-        text += fmt::format("New best time: {}", FormatSeconds(best));
-    else if (std::isfinite(best))
-        text += fmt::format("Best on this level: {}", FormatSeconds(best));
-    else
-        text += "No best time on this level yet";
-    return text;
+        out += playerWon ? "You won\n" : "The bot won\n";
+    if (newBest) {
+        out += "New best time: ";
+        AppendSeconds(out, best);
+    } else if (std::isfinite(best)) {
+        out += "Best on this level: ";
+        AppendSeconds(out, best);
+    } else {
+        out += "No best time on this level yet";
+    }
 }
 
 void RaceClock::Describe(engine::TypeBuilder<RaceClock>& t) {

@@ -55,6 +55,9 @@ public:
     static double StoredBestTime(int level);
     // The result screen's lines: both times, the margin, the best time.
     static std::string ResultText(bool playerWon, double you, double bot, double best, bool newBest);
+    // The same into `out` (cleared first; within its capacity nothing is allocated).
+    static void WriteResultText(std::string& out, bool playerWon, double you, double bot, double best,
+                                bool newBest);
     // "12.34 s" (or "--" for an unknown time).
     static std::string FormatSeconds(double s);
 
@@ -80,4 +83,10 @@ private:
     float m_playerStartEdge = 0, m_botStartEdge = 0, m_finishEdge = 0;
     int m_level = 0;        // the template
     int m_levelNumber = 1;  // as the player counts it
+    // The result is shown when the race is decided and again when the loser reaches the line:
+    // a text for each, sized when the clock hooks up, so the finish allocates nothing.
+    static constexpr int kResultShowings = 2;
+    static constexpr size_t kResultTextReserve = 192;
+    std::string m_resultTexts[kResultShowings];
+    int m_resultsShown = 0;
 };
