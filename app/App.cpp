@@ -164,34 +164,52 @@ int App::StartStep() {
 
 namespace {
 
-// Every template a scene file names ({"template": "Prefabs/..."}), in the order they appear.
-void CollectTemplates(const nlohmann::json& j, std::vector<std::string>& out) {
+// Every template a scene file names ({"template": "Prefabs/..."}) and every shared asset
+// ({"asset": "Sounds/..."}), each in the order they appear.
+void CollectReferences(const nlohmann::json& j, std::vector<std::string>& templates,
+                       std::vector<std::string>& assets) {
     if (j.is_object()) {
-        if (auto t = j.find("template"); t != j.end() && t->is_string()) {
-            const std::string& name = t->get_ref<const std::string&>();
-            if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
-        }
-        for (const auto& [key, value] : j.items()) CollectTemplates(value, out);
+        auto add = [&j](const char* key, std::vector<std::string>& out) {
+            if (auto t = j.find(key); t != j.end() && t->is_string()) {
+                const std::string& name = t->get_ref<const std::string&>();
+                if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+            }
+        };
+        add("template", templates);
+        add("asset", assets);
+        for (const auto& [key, value] : j.items()) CollectReferences(value, templates, assets);
     } else if (j.is_array()) {
-        for (const auto& value : j) CollectTemplates(value, out);
+        for (const auto& value : j) CollectReferences(value, templates, assets);
     }
 }
 
 }  // namespace
 
-// The scene's templates and the stored level's are read and built into the asset cache one a
-// step, so that loading the scene and its first frame find them there. Only a cache is warmed:
-// a template that fails here is left for the scene's own load to report.
+// The scene's shared assets (its sounds decoded, ...), then its templates and the stored level's,
+// are read and built into the asset cache one a step, so that loading the scene and its first
+// frame find them there. Only a cache is warmed: what fails here is left for the scene's own
+// load to report.
 bool App::PreloadOne() {
     engine::AssetStore& assets = m_engine->assets();
     if (!m_preloadListed) {
         m_preloadListed = true;
         std::ifstream in(assets.SceneFile(m_config.scene));
         nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
-        if (!scene.is_discarded()) CollectTemplates(scene, m_preload);
+        if (!scene.is_discarded()) CollectReferences(scene, m_preload, m_preloadAssets);
         const int level = m_engine->settings().GetInt(LevelManager::kLevelKey, 0);
         m_preload.push_back(LevelManager::kLevelPrefix + std::to_string(level));
         std::reverse(m_preload.begin(), m_preload.end());  // taken from the back
+        std::reverse(m_preloadAssets.begin(), m_preloadAssets.end());
+    }
+    while (!m_preloadAssets.empty()) {
+        std::string path = std::move(m_preloadAssets.back());
+        m_preloadAssets.pop_back();
+        try {
+            assets.LoadAssetOrThrow(path, nullptr);
+        } catch (const std::exception&) {
+            continue;  // reported where the scene loads it
+        }
+        return true;
     }
     while (!m_preload.empty()) {
         std::string path = std::move(m_preload.back());

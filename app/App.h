@@ -119,7 +119,8 @@ private:
     std::unique_ptr<engine::Engine> m_engine;
     Autoplay m_player;
     int m_startStep = kHostStep;
-    std::vector<std::string> m_preload;  // templates left to load ahead of the scene
+    std::vector<std::string> m_preload;        // templates left to load ahead of the scene
+    std::vector<std::string> m_preloadAssets;  // shared assets left to load ahead of it
     bool m_preloadListed = false;
     bool m_windowed = false;
     bool m_frameworkInstalled = false;

@@ -318,6 +318,12 @@ struct GlRenderDevice::Impl {
     glm::ivec2 sceneFbSize{0, 0};  // its size
     glm::ivec2 sceneScreen{0, 0};  // the screen's size it was made for
     glm::ivec2 sceneDrawn{0, 0};   // the last scene's size in it
+    // Its completeness is asked at the next frame's start, not where it is made: the answer is
+    // a wait for the GPU to run every command queued before it (tens of ms in a browser while
+    // the first frames' uploads are queued). A target found incomplete is dropped and the scene
+    // is drawn at the screen's size from then on.
+    bool sceneTargetUnchecked = false;
+    bool sceneTargetBroken = false;
     uint64_t frame = 0;
 
     struct GpuMesh {
@@ -598,9 +604,7 @@ struct GlRenderDevice::Impl {
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColorRb);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                       sceneDepthRb);
-            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-                Log::Error("render: the scene's framebuffer is incomplete ({} x {})", sceneFbSize.x,
-                           sceneFbSize.y);
+            sceneTargetUnchecked = true;
         }
         sceneDrawn = size;
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
@@ -610,7 +614,24 @@ struct GlRenderDevice::Impl {
         glScissor(0, 0, size.x, size.y);
     }
 
+    // Drawing into the target made on an earlier frame needs it complete; asked once a target.
+    void CheckSceneTarget() {
+        if (!sceneTargetUnchecked || !sceneFbo) return;
+        sceneTargetUnchecked = false;
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+        glBindFramebuffer(GL_FRAMEBUFFER, offscreen ? fbo : 0);
+        if (status == GL_FRAMEBUFFER_COMPLETE) return;
+        Log::Error(
+            "render: the scene's framebuffer is incomplete ({} x {}, status {:#x}); the scene "
+            "is drawn at the screen's size",
+            sceneFbSize.x, sceneFbSize.y, status);
+        DropSceneTarget();
+        sceneTargetBroken = true;
+    }
+
     void DropSceneTarget() {
+        sceneTargetUnchecked = false;
         if (!sceneFbo) return;
         glDeleteFramebuffers(1, &sceneFbo);
         glDeleteRenderbuffers(1, &sceneColorRb);
@@ -970,6 +991,7 @@ std::string GlRenderDevice::RendererName() {
 void GlRenderDevice::RenderScene(Scene& scene) {
     Impl& d = *m_impl;
     d.CheckPrograms();
+    d.CheckSceneTarget();
     ++d.frame;
     Engine& e = scene.engine();
     Camera* cam = Camera::MainOf(scene);
@@ -988,7 +1010,7 @@ void GlRenderDevice::DrawScene(int w, int h, int skipRows) {
     Impl& d = *m_impl;
     m_scenePending = false;
     const int screenW = w, screenH = h, screenSkip = skipRows;
-    const bool scaled = m_sceneScale < 1.0f && w > 0 && h > 0;
+    const bool scaled = m_sceneScale < 1.0f && w > 0 && h > 0 && !d.sceneTargetBroken;
     if (scaled) {
         w = std::max(static_cast<int>(std::lround(w * m_sceneScale)), 1);
         h = std::max(static_cast<int>(std::lround(h * m_sceneScale)), 1);
